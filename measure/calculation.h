@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "date_text.h"
+#include "extended.h"
+
+namespace tavo {
+
+// The figures of the last completed calculation.
+struct CalculationResult {
+    std::int32_t PageCount = 0;
+    Extended Density = 0;     // averaged lisanza, mVoK
+    Extended WrittenMpx = 0;  // black pixels of all sheets, millions
+    std::string SheetCode;
+};
+
+// What the calculation run needs of its window. The main window implements it,
+// and so do the tests and the headless lisanza-report. Texts are UTF-8 bytes.
+class CalculationView {
+public:
+    virtual ~CalculationView() = default;
+
+    virtual std::int32_t RowCount() = 0;                // read again when needed
+    virtual std::string RowPath(std::int32_t row) = 0;  // the row's path, as stored
+    virtual std::string CountLabelText() = 0;           // lcount
+    virtual std::string SheetCodeText() = 0;            // lcode
+
+    virtual void ClearReport() = 0;
+    virtual void AppendReportLine(const std::string& line) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetProgressMaximum(std::int32_t maximum) = 0;
+    virtual void SetProgressPosition(std::int32_t position) = 0;
+    virtual void SetResultsLabel(const std::string& text) = 0;
+    virtual std::string ResultsLabel() = 0;
+    virtual void EnableResultButtons() = 0;
+    virtual void StoreResult(const CalculationResult& result) = 0;
+
+    // Runs after every pixel column and after every sheet.
+    virtual void ProcessMessages() = 0;
+    virtual CivilDate CurrentDate() = 0;
+};
+
+// The report's fixed texts.
+std::string ReportTitleLine(); // "TAVO 1.2 - by Orvanni - " + the maker's host name
+
+// Runs the calculation over the view's rows. Throws Error on the first failure,
+// leaving the view as the run had left it at that point.
+void RunCalculation(CalculationView& view);
+
+} // namespace tavo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "extended.h"
+
+namespace tavo {
+
+// The figures of one sheet.
+struct SheetFigures {
+    std::int32_t BlackPixels = 0;
+    std::int32_t TotalPixels = 0;
+    Extended Ratio = 0;
+    Extended Density = 0;       // VoK
+    Extended MilliDensity = 0;  // mVoK
+};
+
+struct LoadedPicture; // what a successful load keeps (reader state, open file)
+
+// The sheet picture: one loaded picture at a time. A successful load replaces
+// it, a failed load leaves it as it was. Empty (0 x 0) until the first load.
+class SheetPicture {
+public:
+    std::int32_t Width() const;
+    std::int32_t Height() const;
+
+private:
+    friend void LoadSheet(SheetPicture& picture, const std::string& path);
+    friend std::int32_t CountWrittenPixels(const SheetPicture& picture,
+                                           const std::function<void()>& afterEachColumn);
+    std::shared_ptr<const LoadedPicture> loaded_;
+};
+
+// Loads the file at path (UTF-8 / file-system bytes) into the picture.
+// Throws Error with the messages of the measurement's failure table.
+void LoadSheet(SheetPicture& picture, const std::string& path);
+
+// Counts the pure-black pixels of the loaded sheet. afterEachColumn runs exactly
+// Width() times, once per pixel column, spread over the pass.
+std::int32_t CountWrittenPixels(const SheetPicture& picture,
+                                const std::function<void()>& afterEachColumn);
+
+// The figures from the count and the size. Throws
+// Error("Invalid floating point operation") for a sheet without pixels.
+SheetFigures FormSheetFigures(std::int32_t blackPixels, std::int32_t width, std::int32_t height);
+
+} // namespace tavo
