@@ -1,15 +1,42 @@
 #include <QApplication>
-#include <QWidget>
+#include <QEvent>
+#include <QStyleFactory>
 
+#include "frmMainUnit.h"
 #include "locale_loader.h"
+
+namespace {
+
+// Reloads the number and date settings when the user's locale changes; the
+// next texts follow the new settings.
+class LocaleWatcher final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+            tavo::LoadLocaleSettings();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Lisanza"));
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+    }
     tavo::LoadLocaleSettings();
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("TAVO 1.2 - by Orvanni"));
-    window.show();
+    LocaleWatcher localeWatcher;
+    application.installEventFilter(&localeWatcher);
+
+    TfrmMain frmMain;
+    frmMain.show();
     return application.exec();
 }

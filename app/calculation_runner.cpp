@@ -1,0 +1,122 @@
+#include "calculation_runner.h"
+
+#include <exception>
+#include <new>
+
+#include "error.h"
+
+namespace tavo {
+
+namespace {
+
+// Thrown from the step between pixel columns when the window goes away in the
+// middle of a run; it ends the run without a message.
+struct RunStopped {};
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+// The window as the worker sees it. Runs on the worker thread only.
+class CalculationRunner::View final : public CalculationView {
+public:
+    explicit View(CalculationRunner& runner)
+        : runner_(runner), resultsLabel_(runner.snapshot_.resultsLabel)
+    {
+    }
+
+    std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.paths.size()); }
+    std::string RowPath(std::int32_t row) override { return runner_.snapshot_.paths.at(std::size_t(row)); }
+    std::string CountLabelText() override { return runner_.snapshot_.countText; }
+    std::string SheetCodeText() override
+    {
+        std::lock_guard lock(runner_.codeMutex_);
+        return runner_.sheetCode_;
+    }
+
+    void ClearReport() override { emit runner_.ReportCleared(); }
+    void AppendReportLine(const std::string& line) override
+    {
+        emit runner_.ReportLineAppended(QByteArray(line.data(), qsizetype(line.size())));
+    }
+    void SetStatus(const std::string& text) override { emit runner_.StatusChanged(FromUtf8(text)); }
+    void SetProgressMaximum(std::int32_t maximum) override { emit runner_.ProgressMaximumChanged(maximum); }
+    void SetProgressPosition(std::int32_t position) override { emit runner_.ProgressPositionChanged(position); }
+    void SetResultsLabel(const std::string& text) override
+    {
+        resultsLabel_ = text;
+        emit runner_.ResultsLabelChanged(FromUtf8(text));
+    }
+    std::string ResultsLabel() override { return resultsLabel_; }
+    void EnableResultButtons() override { emit runner_.ResultButtonsEnabled(); }
+    void StoreResult(const CalculationResult& result) override { emit runner_.ResultStored(result); }
+
+    // The window keeps its own event loop; the worker only checks whether it
+    // is still wanted.
+    void ProcessMessages() override
+    {
+        if (runner_.stopRequested_.load(std::memory_order_relaxed)) {
+            throw RunStopped{};
+        }
+    }
+    CivilDate CurrentDate() override { return Today(); }
+
+private:
+    CalculationRunner& runner_;
+    std::string resultsLabel_;
+};
+
+CalculationRunner::CalculationRunner(Snapshot snapshot, QObject* parent)
+    : QObject(parent), snapshot_(std::move(snapshot)), sheetCode_(snapshot_.sheetCode)
+{
+    qRegisterMetaType<tavo::CalculationResult>();
+}
+
+CalculationRunner::~CalculationRunner()
+{
+    stopRequested_ = true;
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void CalculationRunner::Start()
+{
+    worker_ = std::thread([this] { Run(); });
+}
+
+void CalculationRunner::SetSheetCode(const std::string& code)
+{
+    std::lock_guard lock(codeMutex_);
+    sheetCode_ = code;
+}
+
+void CalculationRunner::Run()
+{
+    bool failed = false;
+    QString message;
+    try {
+        View view(*this);
+        RunCalculation(view);
+    } catch (const RunStopped&) {
+        return; // the window is going away: nobody is left to tell
+    } catch (const Error& error) {
+        failed = true;
+        message = QString::fromUtf8(error.what());
+    } catch (const std::bad_alloc&) {
+        failed = true;
+        message = QStringLiteral("Out of memory");
+    } catch (const std::exception& error) {
+        failed = true;
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        failed = true;
+        message = QStringLiteral("Unknown error");
+    }
+    emit Finished(failed, message);
+}
+
+} // namespace tavo

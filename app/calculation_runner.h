@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calculation.h"
+
+namespace tavo {
+
+// Runs one calculation on a worker thread so that the window never freezes.
+// The run's output reaches the window through queued signals, in the order the
+// run produced it; the rows and the count text come from a snapshot taken at
+// the start (the list commands are disabled while a run is under way), and the
+// sheet code is read as the window shows it at the moment the run asks.
+class CalculationRunner final : public QObject {
+    Q_OBJECT
+public:
+    struct Snapshot {
+        std::vector<std::string> paths;  // the rows' paths, in row order
+        std::string countText;           // lcount
+        std::string sheetCode;           // lcode
+        std::string resultsLabel;        // lrend
+    };
+
+    CalculationRunner(Snapshot snapshot, QObject* parent);
+    ~CalculationRunner() override; // stops a run still under way, then waits for it
+
+    void Start();
+    // The user picked another sheet type while the run goes on.
+    void SetSheetCode(const std::string& code);
+
+signals:
+    void ReportCleared();
+    void ReportLineAppended(const QByteArray& line);
+    void StatusChanged(const QString& text);
+    void ProgressMaximumChanged(int maximum);
+    void ProgressPositionChanged(int position);
+    void ResultsLabelChanged(const QString& text);
+    void ResultButtonsEnabled();
+    void ResultStored(const tavo::CalculationResult& result);
+    // The run is over; failed with the failure's message, or completed.
+    void Finished(bool failed, const QString& message);
+
+private:
+    class View;
+    void Run();
+
+    Snapshot snapshot_;
+    std::mutex codeMutex_;
+    std::string sheetCode_;
+    std::atomic<bool> stopRequested_{false};
+    std::thread worker_;
+};
+
+} // namespace tavo
+
+Q_DECLARE_METATYPE(tavo::CalculationResult)

@@ -1,0 +1,299 @@
+// Building the main window: its controls with their places, sizes, texts and
+// fonts, the tab order and the flat look.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "frmMainUnit.h"
+#include "picture_dialog.h"
+#include "pictures.h"
+#include "report_box.h"
+
+namespace {
+
+constexpr int ClientWidth = 397;
+constexpr int ClientHeight = 495;
+constexpr int SheetTypeItemHeight = 16;
+
+// The list's cells with grid lines; the path column cannot be edited in place.
+class GridDelegate final : public QStyledItemDelegate {
+public:
+    GridDelegate(bool editable, QObject* parent) : QStyledItemDelegate(parent), editable_(editable) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(0xd0, 0xd0, 0xd0));
+        const QRect cell = option.rect;
+        painter->drawLine(cell.topRight(), cell.bottomRight());
+        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        painter->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        return editable_ ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    }
+
+private:
+    bool editable_;
+};
+
+// The sheet-type items: one fixed height for every line.
+class FixedHeightDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), SheetTypeItemHeight};
+    }
+};
+
+QFont WithWeight(QFont font, bool bold)
+{
+    font.setBold(bold);
+    return font;
+}
+
+// The labels draw their text from their top-left corner, as the form's do.
+QLabel* MakeLabel(QWidget* parent, const QString& text, bool bold = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(WithWeight(label->font(), bold));
+    return label;
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const QString& text, bool bold = false)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(WithWeight(button->font(), bold));
+    return button;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QIcon& icon = {})
+{
+    auto* button = new QPushButton(icon, text, parent);
+    // Enter presses a push button that has the focus, as on the form.
+    button->setAutoDefault(true);
+    return button;
+}
+
+// A size wide enough for a label's changing text; labels have no background,
+// so the extra width is invisible.
+void PlaceLabel(QLabel* label, int left, int top, int width)
+{
+    label->setGeometry(left, top, std::max(width, label->sizeHint().width()), 13);
+}
+
+// The flat look the form's restyling component gave the buttons, the edit, the
+// drop-down list, the memo and the group box.
+const char* const FlatLook = R"(
+QGroupBox#GroupBox1 { border: 1px solid #a0a0a0; margin-top: 5px; }
+QPushButton {
+    border: 1px solid #8a8a8a; background: palette(button); padding: 0px 4px;
+}
+QPushButton:hover { border-color: palette(highlight); background: #dde7f5; }
+QPushButton:pressed { background: #c4d5ee; }
+QPushButton:focus { border: 1px solid #3a3a3a; }
+QPushButton:disabled { color: #9a9a9a; border-color: #b8b8b8; }
+QToolButton { border: 1px solid transparent; background: transparent; padding: 0px 2px; }
+QToolButton:hover { border-color: palette(highlight); background: #dde7f5; }
+QToolButton:pressed { background: #c4d5ee; }
+QToolButton:disabled { color: #9a9a9a; }
+QLineEdit#txtimage, QPlainTextEdit#mem { border: 1px solid #8a8a8a; background: palette(base); }
+QComboBox#cbsorg { combobox-popup: 0; }
+)";
+
+} // namespace
+
+void TfrmMain::CreateControls()
+{
+    open = new tavo::PictureDialog(this);
+    open->setObjectName(QStringLiteral("open"));
+    GroupBox1 = new QGroupBox(this);
+    txtimage = new QLineEdit(GroupBox1);
+    txtimage->setReadOnly(true);
+    Label1 = MakeLabel(GroupBox1, QStringLiteral(
+        "Aggiungi all'elenco il/i foglio/i scritto/i a mano e acquisito/i in bianco / nero:"));
+    Button1 = MakeButton(GroupBox1, QStringLiteral("Aggiungi ..."));
+    lprog = MakeLabel(GroupBox1, QStringLiteral("Clicca su \"Calcola\" per ottenere la lisanza."));
+    mem = new tavo::ReportBox(GroupBox1);
+    BitBtn1 = MakeButton(GroupBox1, QStringLiteral("Calcola"), tavo::CheckMarkIcon());
+    BitBtn1->setFont(WithWeight(BitBtn1->font(), true));
+    BitBtn1->setIconSize(QSize(18, 18));
+    BitBtn1->setDefault(true);
+    Label3 = MakeLabel(GroupBox1, QStringLiteral("Risultati:"));
+    Bevel2 = new QFrame(GroupBox1);
+    Bevel2->setFrameShape(QFrame::HLine);
+    Bevel2->setFrameShadow(QFrame::Sunken);
+    Label4 = MakeLabel(GroupBox1, QStringLiteral("Lisanza mediata:"), true);
+    Label5 = MakeLabel(GroupBox1, QString(QChar(0x03B7)), true); // η
+    Label6 = MakeLabel(GroupBox1, QStringLiteral("="));
+    lrend = MakeLabel(GroupBox1, QStringLiteral("0 mVok"), true);
+    BitBtn2 = MakeButton(GroupBox1, QStringLiteral("&Esci"), tavo::CloseIcon());
+    sbut = MakeSpeedButton(GroupBox1, QStringLiteral("Salva risultati"));
+    save = new QFileDialog(this);
+    save->setObjectName(QStringLiteral("save"));
+    save->setOption(QFileDialog::DontUseNativeDialog, true);
+    save->setAcceptMode(QFileDialog::AcceptSave);
+    save->setFileMode(QFileDialog::AnyFile);
+    save->setNameFilter(QStringLiteral("File di testo (*.txt)"));
+    save->setDefaultSuffix(QStringLiteral("txt"));
+    save->setSizeGripEnabled(true);
+    BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), tavo::HelpIcon());
+    Label7 = MakeLabel(GroupBox1, QStringLiteral("N. di files da processare (n. di pagine):"));
+    lcount = MakeLabel(GroupBox1, QStringLiteral("0"), true);
+    lista = new QTreeWidget(GroupBox1);
+    SpeedButton1 = MakeSpeedButton(GroupBox1, QStringLiteral("Cancella lista"));
+    SpeedButton2 = MakeSpeedButton(GroupBox1, QStringLiteral("Elimina selezionato"));
+    pbar = new QProgressBar(GroupBox1);
+    Label2 = MakeLabel(GroupBox1, QStringLiteral("L"), true);
+    Label8 = MakeLabel(GroupBox1, QStringLiteral("Seleziona il tipo di sorgente:"));
+    cbsorg = new QComboBox(GroupBox1);
+    Label9 = MakeLabel(GroupBox1, QStringLiteral("Codice relativo:"));
+    lcode = MakeLabel(GroupBox1, QStringLiteral("0"), true);
+    sbut2 = MakeSpeedButton(GroupBox1, QStringLiteral("Dati di targa"), true);
+
+    // Every control is named as on the form, so styles and tests can find it.
+    const std::pair<QObject*, const char*> names[] = {
+        {GroupBox1, "GroupBox1"}, {txtimage, "txtimage"}, {Label1, "Label1"},
+        {Button1, "Button1"},     {lprog, "lprog"},       {mem, "mem"},
+        {BitBtn1, "BitBtn1"},     {Label3, "Label3"},     {Bevel2, "Bevel2"},
+        {Label4, "Label4"},       {Label5, "Label5"},     {Label6, "Label6"},
+        {lrend, "lrend"},         {BitBtn2, "BitBtn2"},   {sbut, "sbut"},
+        {BitBtn3, "BitBtn3"},     {Label7, "Label7"},     {lcount, "lcount"},
+        {lista, "lista"},         {SpeedButton1, "SpeedButton1"},
+        {SpeedButton2, "SpeedButton2"}, {pbar, "pbar"},   {Label2, "Label2"},
+        {Label8, "Label8"},       {cbsorg, "cbsorg"},     {Label9, "Label9"},
+        {lcode, "lcode"},         {sbut2, "sbut2"},
+    };
+    for (const auto& [object, name] : names) {
+        object->setObjectName(QLatin1String(name));
+    }
+
+    // The result symbol: a red η with its red "L" set lower, as an index.
+    QPalette red = Label5->palette();
+    red.setColor(QPalette::WindowText, QColor(0xff, 0, 0));
+    for (QLabel* label : {Label5, Label2}) {
+        label->setPalette(red);
+    }
+    QFont symbol = Label5->font();
+    symbol.setFamily(QStringLiteral("DejaVu Sans"));
+    symbol.setStretch(QFont::Unstretched);
+    symbol.setPixelSize(16);
+    Label5->setFont(symbol);
+
+    lista->setColumnCount(2);
+    lista->setHeaderLabels({QStringLiteral("N."), QStringLiteral("File")});
+    lista->setRootIsDecorated(false);
+    lista->setIndentation(0);
+    lista->setUniformRowHeights(true);
+    lista->setAllColumnsShowFocus(true);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    lista->setSortingEnabled(false);
+    lista->setItemDelegateForColumn(0, new GridDelegate(true, lista));
+    lista->setItemDelegateForColumn(1, new GridDelegate(false, lista));
+    lista->header()->setSectionsClickable(false);
+    lista->header()->setSectionsMovable(false);
+    lista->header()->setStretchLastSection(false);
+    lista->header()->resizeSection(0, 30);
+    lista->header()->resizeSection(1, 340);
+    lista->setAcceptDrops(true);
+    lista->viewport()->setAcceptDrops(true);
+    // The selection shows only while the list has the focus.
+    QPalette listColours = lista->palette();
+    listColours.setColor(QPalette::Inactive, QPalette::Highlight, listColours.color(QPalette::Base));
+    listColours.setColor(QPalette::Inactive, QPalette::HighlightedText, listColours.color(QPalette::Text));
+    lista->setPalette(listColours);
+
+    cbsorg->addItems({
+        QStringLiteral("Foglio senza ordine (ex: A4 bianco)"),
+        QStringLiteral("Quadretti da 1 cm"),
+        QStringLiteral("Quadretti da 0,4 cm"),
+        QStringLiteral("Quadretti da 0,5 cm"),
+        QStringLiteral("Righe da 1 cm"),
+        QStringLiteral("Qualsiasi altro tipo"),
+    });
+    cbsorg->setItemDelegate(new FixedHeightDelegate(cbsorg));
+    cbsorg->setMaxVisibleItems(8);
+
+    pbar->setRange(0, 100);
+    pbar->setValue(0);
+    pbar->setTextVisible(false);
+    pbar->setFocusPolicy(Qt::NoFocus);
+
+    sbut->setEnabled(false);
+    sbut2->setEnabled(false);
+}
+
+void TfrmMain::PlaceControls()
+{
+    setFixedSize(ClientWidth, ClientHeight);
+    GroupBox1->setGeometry(0, 0, 393, 489);
+
+    PlaceLabel(Label1, 8, 16, 355);
+    txtimage->setGeometry(8, 34, 297, 21);
+    Button1->setGeometry(310, 32, 75, 25);
+    PlaceLabel(Label7, 8, 60, 180);
+    PlaceLabel(lcount, 193, 61, 60);
+    lista->setGeometry(8, 77, 377, 124);
+    SpeedButton1->setGeometry(10, 205, 119, 22);
+    SpeedButton2->setGeometry(138, 205, 119, 22);
+    PlaceLabel(Label8, 8, 230, 131);
+    PlaceLabel(Label9, 297, 230, 73);
+    cbsorg->setGeometry(8, 246, 281, 22);
+    PlaceLabel(lcode, 299, 250, 60);
+    PlaceLabel(lprog, 8, 272, 281);
+    pbar->setGeometry(8, 289, 281, 17);
+    BitBtn1->setGeometry(296, 283, 89, 25);
+    PlaceLabel(Label3, 8, 312, 40);
+    mem->setGeometry(8, 328, 377, 65);
+    PlaceLabel(Label4, 8, 398, 131);
+    Label5->setGeometry(24, 415, 11, 20);
+    PlaceLabel(Label2, 32, 428, 8);
+    PlaceLabel(Label6, 54, 421, 6);
+    PlaceLabel(lrend, 64, 421, 200);
+    Bevel2->setGeometry(8, 448, 377, 2);
+    sbut->setGeometry(16, 456, 81, 22);
+    sbut2->setGeometry(104, 456, 113, 22);
+    BitBtn3->setGeometry(224, 456, 75, 25);
+    BitBtn2->setGeometry(307, 456, 75, 25);
+
+    // Speed buttons and labels never take the focus; the rest in this order.
+    QWidget* const order[] = {txtimage, Button1, lista, cbsorg, BitBtn1, mem, BitBtn3, BitBtn2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TfrmMain::ApplyLook()
+{
+    setWindowTitle(QStringLiteral("TAVO 1.2 - by Orvanni"));
+    setWindowIcon(tavo::WindowIcon());
+    // A fixed single border: minimise and close, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setStyleSheet(QLatin1String(FlatLook));
+}

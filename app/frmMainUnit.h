@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "extended.h"
+#include "sheet.h"
+#include "sheet_list.h"
+
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tavo {
+class CalculationRunner;
+class PictureDialog;
+class ReportBox;
+struct CalculationResult;
+} // namespace tavo
+
+class TfrmMainTest;
+
+// The main window: the sheet list, the sheet type, the calculation with its
+// report and result, saving, About and Exit.
+class TfrmMain final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Whether a calculation is under way on its worker.
+    bool IsCalculating() const { return FRunner != nullptr; }
+
+    tavo::PictureDialog* open;
+    QGroupBox* GroupBox1;
+    QLineEdit* txtimage;
+    QLabel* Label1;
+    QPushButton* Button1;
+    tavo::SheetPicture img;
+    QLabel* lprog;
+    tavo::ReportBox* mem;
+    QPushButton* BitBtn1;
+    QLabel* Label3;
+    QFrame* Bevel2;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* lrend;
+    QPushButton* BitBtn2;
+    QToolButton* sbut;
+    QFileDialog* save;
+    QPushButton* BitBtn3;
+    QLabel* Label7;
+    QLabel* lcount;
+    QTreeWidget* lista;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QProgressBar* pbar;
+    QLabel* Label2;
+    QLabel* Label8;
+    QComboBox* cbsorg;
+    QLabel* Label9;
+    QLabel* lcode;
+    QToolButton* sbut2;
+
+signals:
+    // A calculation ended (completed or failed) and the window is back to normal.
+    void CalculationFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TfrmMainTest;
+
+    // Event handlers.
+    void Button1Click();
+    void BitBtn1Click();
+    void sbutClick();
+    void BitBtn3Click();
+    void listaChange();
+    void SpeedButton1Click();
+    void listaSelectItem(int row, bool selected);
+    void SpeedButton2Click();
+    void FormCreate();
+    void cbsorgChange();
+    void sbut2Click();
+
+    // Building the window (frmMainLayout.cpp).
+    void CreateControls();
+    void PlaceControls();
+    void ApplyLook();
+    void ConnectHandlers();
+
+    // The list commands' shared part: "Aggiungi ..." and a drop.
+    void AddChosenFiles(const QStringList& files);
+    void ShowSheetTexts();
+    void AppendListRows(int from);
+    void ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
+    void ListItemEdited(QTreeWidgetItem* item, int column);
+
+    // The calculation's end as the window sees it.
+    void SetCalculating(bool calculating);
+    void StoreResult(const tavo::CalculationResult& result);
+    void CalculationEnded(bool failed, const QString& message);
+
+    std::int32_t FSelectedIndex = -1;
+    std::int32_t FPageCount = 0;
+    tavo::Extended FDensity = 0;
+    tavo::Extended FWrittenMpx = 0;
+    std::string FSheetCode;
+
+    tavo::SheetList FSheets;
+    tavo::CalculationRunner* FRunner = nullptr;
+    bool FCloseAfterRun = false;
+    bool FQuietSelection = false;
+};

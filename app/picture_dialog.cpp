@@ -1,0 +1,176 @@
+#include "picture_dialog.h"
+
+#include <QAbstractItemView>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "pictures.h"
+
+namespace tavo {
+
+QRect PreviewPlacement(QSize picture, QSize area)
+{
+    if (picture.isEmpty() || area.isEmpty()) {
+        return {};
+    }
+    const qint64 pw = picture.width();
+    const qint64 ph = picture.height();
+    const qint64 aw = area.width();
+    const qint64 ah = area.height();
+    if (pw <= aw && ph <= ah) {
+        return QRect(int((aw - pw) / 2), int((ah - ph) / 2), int(pw), int(ph));
+    }
+    if (pw > ph) {
+        return QRect(0, 0, int(aw), int(ph * aw / pw));
+    }
+    return QRect(0, 0, int(pw * ah / ph), int(ah));
+}
+
+PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(150, 150);
+    setToolTip(QString());
+}
+
+void PicturePreview::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void PicturePreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    if (picture_.isNull()) {
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(inside, Qt::AlignCenter, QStringLiteral("(None)"));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(PreviewPlacement(picture_.size(), inside.size()).translated(inside.topLeft()),
+                      picture_);
+}
+
+void PicturePreview::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (!picture_.isNull()) {
+        emit DoubleClicked();
+    }
+}
+
+PictureViewer::PictureViewer(const QImage& picture, QWidget* parent)
+    : QDialog(parent, Qt::Tool), picture_(picture)
+{
+    setWindowTitle(QStringLiteral("Preview"));
+    setSizeGripEnabled(true);
+    QSize size = picture_.size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size() * 9 / 10);
+        resize(size);
+        move(available.center() - rect().center());
+    } else {
+        resize(size);
+    }
+}
+
+void PictureViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(rect(), picture_);
+}
+
+PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
+{
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a missing file must be taken as it is, which only the
+    // any-file mode allows; its views are widened to take several files.
+    setFileMode(QFileDialog::AnyFile);
+    for (const char* name : {"listView", "treeView"}) {
+        if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name))) {
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    }
+    setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    setSizeGripEnabled(true);
+
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("previewPane"));
+    caption_ = new QLabel(pane);
+    previewButton_ = new QToolButton(pane);
+    previewButton_->setIcon(MagnifierIcon());
+    previewButton_->setToolTip(QStringLiteral("Preview"));
+    previewButton_->setAutoRaise(true);
+    preview_ = new PicturePreview(pane);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(caption_, 1);
+    top->addWidget(previewButton_);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(4, 0, 0, 0);
+    column->addLayout(top);
+    column->addWidget(preview_, 1);
+
+    if (auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"))) {
+        splitter->addWidget(pane);
+        splitter->setStretchFactor(splitter->indexOf(pane), 0);
+    } else if (auto* grid = layout()) {
+        grid->addWidget(pane);
+    }
+
+    connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreviewOf);
+    connect(previewButton_, &QToolButton::clicked, this, &PictureDialog::ShowPreviewWindow);
+    connect(preview_, &PicturePreview::DoubleClicked, this, &PictureDialog::ShowPreviewWindow);
+    ShowPreviewOf(QString());
+    resize(760, 420);
+}
+
+QString PictureDialog::PreviewCaption() const
+{
+    return caption_->text();
+}
+
+bool PictureDialog::PreviewButtonEnabled() const
+{
+    return previewButton_->isEnabled();
+}
+
+void PictureDialog::ShowPreviewOf(const QString& path)
+{
+    QImage picture;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        picture = reader.read();
+    }
+    preview_->SetPicture(picture);
+    previewButton_->setEnabled(!picture.isNull());
+    caption_->setText(picture.isNull()
+                          ? QStringLiteral("Picture:")
+                          : QStringLiteral(" (%1x%2)").arg(picture.width()).arg(picture.height()));
+}
+
+void PictureDialog::ShowPreviewWindow()
+{
+    if (preview_->Picture().isNull()) {
+        return;
+    }
+    PictureViewer viewer(preview_->Picture(), this);
+    viewer.exec();
+}
+
+} // namespace tavo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+class QLabel;
+class QToolButton;
+
+namespace tavo {
+
+// Where the preview area draws a picture: centred at its natural size when it
+// fits both ways, otherwise scaled with its proportions kept, to the area's
+// full width when the picture is wider than tall, else to its full height,
+// from the area's top-left corner.
+QRect PreviewPlacement(QSize picture, QSize area);
+
+// The preview area beside the dialog's file list.
+class PicturePreview final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePreview(QWidget* parent = nullptr);
+
+    void SetPicture(const QImage& picture); // a null image shows "(None)"
+    const QImage& Picture() const { return picture_; }
+
+signals:
+    void DoubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+// The "Preview" window: the picture at its natural size, stretched to fill the
+// window when the user resizes it. Esc closes it.
+class PictureViewer final : public QDialog {
+    Q_OBJECT
+public:
+    PictureViewer(const QImage& picture, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+// The picture dialog of "Aggiungi ...": a file dialog with a preview pane.
+// Several files may be chosen at once, and a typed name is taken even when no
+// such file exists (loading it is what fails then).
+class PictureDialog final : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit PictureDialog(QWidget* parent);
+
+    // The chosen files, full paths, in the dialog's order; the first is FileName.
+    QStringList Files() const { return selectedFiles(); }
+
+    // The preview pane's caption: " (WxH)" or "Picture:".
+    QString PreviewCaption() const;
+    bool PreviewButtonEnabled() const;
+
+    // Opens the "Preview" window modally for the picture shown in the pane.
+    void ShowPreviewWindow();
+
+private:
+    void ShowPreviewOf(const QString& path);
+
+    QLabel* caption_ = nullptr;
+    QToolButton* previewButton_ = nullptr;
+    PicturePreview* preview_ = nullptr;
+};
+
+} // namespace tavo

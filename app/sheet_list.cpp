@@ -1,0 +1,60 @@
+#include "sheet_list.h"
+
+#include "number_text.h"
+
+namespace tavo {
+
+void SheetList::Append(const std::string& path)
+{
+    // The row is in the list before its number is set, so the number is the
+    // count that includes it; setting the number refreshes the count display.
+    rows_.push_back(Row{});
+    rows_.back().number = IntToStr(RowCount());
+    RefreshCount();
+    rows_.back().path = path;
+}
+
+void SheetList::AddOne(const std::string& path)
+{
+    selectedFileText_ = path;
+    Append(path);
+}
+
+void SheetList::AddSeveral(const std::vector<std::string>& paths)
+{
+    selectedFileText_ = "[" + IntToStr(static_cast<std::int32_t>(paths.size())) + " files scelti]";
+    for (const std::string& path : paths) {
+        Append(path);
+    }
+}
+
+void SheetList::Clear()
+{
+    rows_.clear();
+    selectedFileText_.clear();
+    RefreshCount();
+}
+
+bool SheetList::DeleteAt(std::int32_t position)
+{
+    if (position < 0 || position >= RowCount()) {
+        return false;
+    }
+    rows_.erase(rows_.begin() + position);
+    RefreshCount();
+    selectedFileText_.clear();
+    return true;
+}
+
+void SheetList::EditNumber(std::int32_t row, const std::string& text)
+{
+    rows_.at(static_cast<std::size_t>(row)).number = text;
+    RefreshCount();
+}
+
+void SheetList::RefreshCount()
+{
+    countText_ = IntToStr(RowCount());
+}
+
+} // namespace tavo
