@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -270,6 +271,15 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // A click on an empty part of the list leaves no row selected; the
+        // row that lost the selection is remembered.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (lista->itemAt(press->position().toPoint()) == nullptr) {
+            lista->clearSelection();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);

@@ -1,11 +1,15 @@
 #include "picture_dialog.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -132,11 +136,54 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
         grid->addWidget(pane);
     }
 
+    // The highlighted file: the one the cursor moved to, or the one just
+    // added to the selection (also when the program selects it).
     connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreviewOf);
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this](const QItemSelection& selected) {
+                    const QModelIndexList indexes = selected.indexes();
+                    if (!indexes.isEmpty()) {
+                        ShowPreviewOf(indexes.last().data(QFileSystemModel::FilePathRole).toString());
+                    }
+                });
+    }
     connect(previewButton_, &QToolButton::clicked, this, &PictureDialog::ShowPreviewWindow);
     connect(preview_, &PicturePreview::DoubleClicked, this, &PictureDialog::ShowPreviewWindow);
     ShowPreviewOf(QString());
     resize(760, 420);
+}
+
+// The names in the file-name field, which shows the files highlighted in the
+// list as well as names typed by hand: one name, or several each in double
+// quotes. Names of files that do not exist are kept, in the order given.
+QStringList PictureDialog::Files() const
+{
+    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = field != nullptr ? field->text().trimmed() : QString();
+    if (text.isEmpty()) {
+        return selectedFiles();
+    }
+    QStringList names;
+    if (!text.contains(QLatin1Char('"'))) {
+        names << text;
+    } else {
+        const QStringList pieces = text.split(QLatin1Char('"'));
+        for (qsizetype i = 1; i < pieces.size(); i += 2) { // every other piece is quoted
+            if (!pieces[i].isEmpty()) {
+                names << pieces[i];
+            }
+        }
+    }
+    const QDir folder = directory();
+    QStringList files;
+    for (QString name : names) {
+        if (name.startsWith(QLatin1String("~/"))) {
+            name = QDir::home().filePath(name.mid(2));
+        }
+        files << QDir::cleanPath(folder.absoluteFilePath(name));
+    }
+    return files;
 }
 
 QString PictureDialog::PreviewCaption() const

@@ -61,7 +61,7 @@ public:
     explicit PictureDialog(QWidget* parent);
 
     // The chosen files, full paths, in the dialog's order; the first is FileName.
-    QStringList Files() const { return selectedFiles(); }
+    QStringList Files() const;
 
     // The preview pane's caption: " (WxH)" or "Picture:".
     QString PreviewCaption() const;

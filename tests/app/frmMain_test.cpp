@@ -1,0 +1,637 @@
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+
+#include "frmMainUnit.h"
+#include "picture_dialog.h"
+#include "report_box.h"
+#include "window_test_support.h"
+
+using tavo::testing::AnswerFileDialog;
+using tavo::testing::AnswerMessageBox;
+using tavo::testing::ShownBox;
+
+namespace {
+
+// A 24-bit sheet of width x height whose first `black` pixels (row by row from
+// the top) are pure black and the others white.
+void WriteSheet(const QString& path, int width, int height, std::int64_t black)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t imageSize = std::uint32_t(stride) * std::uint32_t(height);
+    std::string bytes(54 + imageSize, '\0');
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        bytes[at] = char(v & 0xff);
+        bytes[at + 1] = char((v >> 8) & 0xff);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v & 0xffff);
+        put16(at + 2, v >> 16);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, std::uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, imageSize);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = 54 + std::size_t(height - 1 - y) * std::size_t(stride);
+        for (int x = 0; x < width; ++x) {
+            const bool isBlack = std::int64_t(y) * width + x < black;
+            const char value = isBlack ? '\0' : char(0xff);
+            for (int c = 0; c < 3; ++c) {
+                bytes[row + std::size_t(x) * 3 + std::size_t(c)] = value;
+            }
+        }
+    }
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+QStringList Column(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        texts << list->topLevelItem(i)->text(column);
+    }
+    return texts;
+}
+
+QStringList ReportLines(const tavo::ReportBox* report)
+{
+    QStringList lines;
+    for (const std::string& line : report->Lines()) {
+        lines << QString::fromStdString(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TfrmMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void controlPlaces_data();
+    void controlPlaces();
+    void sheetTypePicks_data();
+    void sheetTypePicks();
+    void numberingRule();
+    void remembersTheLastRowReported();
+    void oneBadFileAddsNoRow();
+    void severalFilesAreNotChecked();
+    void typedNameOfAMissingFileIsTried();
+    void droppedBitmapsAreAdded();
+    void enterRunsCalcola();
+    void fullCalculation();
+    void failingSecondSheet();
+    void savingThroughTheRealDialog();
+    void closingDuringARunWaitsForItsEnd();
+    void eventLoopKeepsTickingDuringARun();
+
+private:
+    // Adds files through the real picture dialog, typed into its name field.
+    void AddThroughDialog(const QString& typed, const QString& folder = QString());
+    void ClickRow(int row);
+    // Presses "Calcola" and waits for the run's end.
+    void Calculate(std::shared_ptr<ShownBox> errorBox = nullptr);
+    QString Sheet(const QString& name, int width, int height, std::int64_t black);
+
+    std::int32_t SelectedIndex() const { return window_->FSelectedIndex; }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TfrmMain> window_;
+};
+
+void TfrmMainTest::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TfrmMainTest::cleanup()
+{
+    tavo::testing::ForgetPendingAnswers();
+    window_.reset();
+    QVERIFY2(QApplication::activeModalWidget() == nullptr, "a dialog was left open");
+    folder_.reset();
+}
+
+QString TfrmMainTest::Sheet(const QString& name, int width, int height, std::int64_t black)
+{
+    const QString path = folder_->filePath(name);
+    WriteSheet(path, width, height, black);
+    return path;
+}
+
+void TfrmMainTest::AddThroughDialog(const QString& typed, const QString& folder)
+{
+    AnswerFileDialog(typed, folder);
+    window_->Button1->click();
+}
+
+void TfrmMainTest::ClickRow(int row)
+{
+    QTreeWidget* list = window_->lista;
+    const QRect place = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+void TfrmMainTest::Calculate(std::shared_ptr<ShownBox> errorBox)
+{
+    QSignalSpy finished(window_.get(), &TfrmMain::CalculationFinished);
+    if (errorBox) {
+        AnswerMessageBox(errorBox);
+    }
+    window_->BitBtn1->click();
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
+}
+
+void TfrmMainTest::startUpState()
+{
+    TfrmMain& w = *window_;
+    QCOMPARE(w.windowTitle(), QStringLiteral("TAVO 1.2 - by Orvanni"));
+    QCOMPARE(w.size(), QSize(397, 495));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!w.windowIcon().isNull());
+
+    QCOMPARE(w.txtimage->text(), QString());
+    QVERIFY(w.txtimage->isReadOnly());
+    QCOMPARE(w.lcount->text(), QStringLiteral("0"));
+    QCOMPARE(w.lcode->text(), QStringLiteral("0"));
+    QCOMPARE(w.cbsorg->currentIndex(), 0);
+    QCOMPARE(w.cbsorg->currentText(), QStringLiteral("Foglio senza ordine (ex: A4 bianco)"));
+    QCOMPARE(w.cbsorg->count(), 6);
+    QCOMPARE(w.lprog->text(), QStringLiteral("Clicca su \"Calcola\" per ottenere la lisanza."));
+    QCOMPARE(w.pbar->minimum(), 0);
+    QCOMPARE(w.pbar->maximum(), 100);
+    QCOMPARE(w.pbar->value(), 0);
+    QCOMPARE(w.mem->toPlainText(), QString());
+    QVERIFY(w.mem->isReadOnly());
+    QCOMPARE(w.lrend->text(), QStringLiteral("0 mVok"));
+    QCOMPARE(w.Label5->text(), QString(QChar(0x03B7)));
+    QCOMPARE(w.Label2->text(), QStringLiteral("L"));
+    QCOMPARE(w.Label6->text(), QStringLiteral("="));
+    QCOMPARE(w.Button1->text(), QStringLiteral("Aggiungi ..."));
+    QCOMPARE(w.BitBtn1->text(), QStringLiteral("Calcola"));
+    QCOMPARE(w.BitBtn2->text(), QStringLiteral("&Esci"));
+    QCOMPARE(w.BitBtn3->text(), QStringLiteral("&About"));
+    QCOMPARE(w.SpeedButton1->text(), QStringLiteral("Cancella lista"));
+    QCOMPARE(w.SpeedButton2->text(), QStringLiteral("Elimina selezionato"));
+    QCOMPARE(w.sbut->text(), QStringLiteral("Salva risultati"));
+    QCOMPARE(w.sbut2->text(), QStringLiteral("Dati di targa"));
+    QVERIFY(!w.sbut->isEnabled());
+    QVERIFY(!w.sbut2->isEnabled());
+    QVERIFY(w.BitBtn1->isDefault());
+    QVERIFY(w.BitBtn1->font().bold());
+    QVERIFY(w.sbut2->font().bold());
+    QVERIFY(w.lcount->font().bold() && w.lcode->font().bold() && w.lrend->font().bold());
+    QCOMPARE(w.lista->headerItem()->text(0), QStringLiteral("N."));
+    QCOMPARE(w.lista->headerItem()->text(1), QStringLiteral("File"));
+    QCOMPARE(w.lista->header()->sectionSize(0), 30);
+    QCOMPARE(w.lista->header()->sectionSize(1), 340);
+    QCOMPARE(w.lista->topLevelItemCount(), 0);
+
+    QCOMPARE(SelectedIndex(), -1);
+    QCOMPARE(w.FPageCount, 0);
+    QCOMPARE(w.FDensity, 0.0L);
+    QCOMPARE(w.FWrittenMpx, 0.0L);
+    QCOMPARE(w.FSheetCode, std::string());
+
+    // The tab order, from the selected-file display round to "&Esci".
+    QWidget* const order[] = {w.txtimage, w.Button1, w.lista, w.cbsorg, w.BitBtn1, w.mem, w.BitBtn3, w.BitBtn2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget* next = order[i - 1]->nextInFocusChain();
+        while (next != order[i] && !(next->focusPolicy() & Qt::TabFocus)) {
+            next = next->nextInFocusChain();
+        }
+        QCOMPARE(next, order[i]);
+    }
+    for (QWidget* never : {static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.sbut),
+                           static_cast<QWidget*>(w.pbar), static_cast<QWidget*>(w.lcount)}) {
+        QVERIFY(!(never->focusPolicy() & Qt::TabFocus));
+    }
+}
+
+void TfrmMainTest::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    const std::pair<const char*, QRect> places[] = {
+        {"GroupBox1", {0, 0, 393, 489}},       {"txtimage", {8, 34, 297, 21}},
+        {"Button1", {310, 32, 75, 25}},        {"lista", {8, 77, 377, 124}},
+        {"SpeedButton1", {10, 205, 119, 22}},  {"SpeedButton2", {138, 205, 119, 22}},
+        {"cbsorg", {8, 246, 281, 22}},         {"pbar", {8, 289, 281, 17}},
+        {"BitBtn1", {296, 283, 89, 25}},       {"mem", {8, 328, 377, 65}},
+        {"Label5", {24, 415, 11, 20}},         {"Bevel2", {8, 448, 377, 2}},
+        {"sbut", {16, 456, 81, 22}},           {"sbut2", {104, 456, 113, 22}},
+        {"BitBtn3", {224, 456, 75, 25}},       {"BitBtn2", {307, 456, 75, 25}},
+    };
+    for (const auto& [name, place] : places) {
+        QTest::newRow(name) << QString::fromLatin1(name) << place;
+    }
+    const std::pair<const char*, QPoint> labels[] = {
+        {"Label1", {8, 16}},   {"Label7", {8, 60}},   {"lcount", {193, 61}}, {"Label8", {8, 230}},
+        {"Label9", {297, 230}}, {"lcode", {299, 250}}, {"lprog", {8, 272}},  {"Label3", {8, 312}},
+        {"Label4", {8, 398}},  {"Label2", {32, 428}}, {"Label6", {54, 421}}, {"lrend", {64, 421}},
+    };
+    for (const auto& [name, at] : labels) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(at, QSize());
+    }
+}
+
+void TfrmMainTest::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    auto* control = window_->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    if (place.size().isEmpty()) {
+        // A label: its place, and room for its whole text inside the frame.
+        QCOMPARE(control->pos(), place.topLeft());
+        auto* label = qobject_cast<QLabel*>(control);
+        QVERIFY(label != nullptr);
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->x() + label->sizeHint().width() <= 393);
+        return;
+    }
+    QCOMPARE(control->geometry(), place);
+}
+
+void TfrmMainTest::sheetTypePicks_data()
+{
+    QTest::addColumn<QList<int>>("picks");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("1 cm squares") << QList<int>{1} << "Q10";
+    QTest::newRow("0.4 cm squares") << QList<int>{2} << "Q4";
+    QTest::newRow("0.5 cm squares") << QList<int>{3} << "Q5";
+    QTest::newRow("1 cm lines") << QList<int>{4} << "R10";
+    QTest::newRow("any other") << QList<int>{5} << "Z";
+    QTest::newRow("back to plain") << QList<int>{2, 0} << "0";
+}
+
+void TfrmMainTest::sheetTypePicks()
+{
+    QFETCH(QList<int>, picks);
+    QFETCH(QString, code);
+    QComboBox* cbsorg = window_->cbsorg;
+    cbsorg->setFocus();
+    for (int pick : picks) {
+        // The user steps through the items with the arrow keys.
+        while (cbsorg->currentIndex() != pick) {
+            QTest::keyClick(cbsorg, cbsorg->currentIndex() < pick ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+    QCOMPARE(window_->lcode->text(), code);
+}
+
+// Rows keep their numbers; the remembered position names whatever row moved
+// into it; after a clear the numbers start again.
+void TfrmMainTest::numberingRule()
+{
+    TfrmMain& w = *window_;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        AddThroughDialog(Sheet(QString::fromLatin1(name), 4, 3, 2));
+    }
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "2", "3"}));
+    QCOMPARE(w.txtimage->text(), folder_->filePath(QStringLiteral("c.bmp")));
+    QCOMPARE(w.lcount->text(), QStringLiteral("3"));
+
+    // "Elimina selezionato" before any row was ever selected does nothing.
+    w.SpeedButton2->click();
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+
+    ClickRow(1);
+    QCOMPARE(SelectedIndex(), 1);
+    w.SpeedButton2->click();
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "3"}));
+    QCOMPARE(w.lcount->text(), QStringLiteral("2"));
+    QCOMPARE(w.txtimage->text(), QString());
+    QCOMPARE(SelectedIndex(), 1);
+
+    AddThroughDialog(Sheet(QStringLiteral("d.bmp"), 4, 3, 0));
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "3", "3"}));
+
+    w.SpeedButton2->click();
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "3"}));
+    QCOMPARE(Column(w.lista, 1),
+             (QStringList{folder_->filePath(QStringLiteral("a.bmp")), folder_->filePath(QStringLiteral("d.bmp"))}));
+    QCOMPARE(SelectedIndex(), 1);
+
+    // The remembered position now lies past the end: nothing happens.
+    w.SpeedButton2->click();
+    QCOMPARE(w.lista->topLevelItemCount(), 1);
+    w.SpeedButton2->click();
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1"}));
+    QCOMPARE(w.lcount->text(), QStringLiteral("1"));
+
+    w.SpeedButton1->click();
+    QCOMPARE(w.lista->topLevelItemCount(), 0);
+    QCOMPARE(w.lcount->text(), QStringLiteral("0"));
+    QCOMPARE(w.txtimage->text(), QString());
+    QCOMPARE(SelectedIndex(), 1); // a clear does not touch it
+    AddThroughDialog(Sheet(QStringLiteral("e.bmp"), 4, 3, 0));
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1"}));
+
+    // Editing a number in place changes only its text and the count display.
+    QTreeWidgetItem* item = w.lista->topLevelItem(0);
+    item->setText(0, QStringLiteral("7"));
+    QCOMPARE(Column(w.lista, 0), (QStringList{"7"}));
+    QCOMPARE(w.lcount->text(), QStringLiteral("1"));
+}
+
+// A click on another row reports the old row unselected first and the new one
+// selected last; a click on an empty part keeps the last row remembered.
+void TfrmMainTest::remembersTheLastRowReported()
+{
+    TfrmMain& w = *window_;
+    AnswerFileDialog(QStringLiteral("\"a.bmp\" \"b.bmp\" \"c.bmp\""), folder_->path());
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        Sheet(QString::fromLatin1(name), 2, 2, 0);
+    }
+    w.Button1->click();
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+
+    ClickRow(2);
+    QCOMPARE(SelectedIndex(), 2);
+    ClickRow(0);
+    QCOMPARE(SelectedIndex(), 0);
+    // A click below the last row.
+    QTest::mouseClick(w.lista->viewport(), Qt::LeftButton, {},
+                      QPoint(40, w.lista->viewport()->height() - 5));
+    QCOMPARE(w.lista->selectedItems().size(), 0);
+    QCOMPARE(SelectedIndex(), 0);
+    w.SpeedButton2->click();
+    QCOMPARE(Column(w.lista, 1), (QStringList{folder_->filePath(QStringLiteral("b.bmp")),
+                                              folder_->filePath(QStringLiteral("c.bmp"))}));
+}
+
+void TfrmMainTest::oneBadFileAddsNoRow()
+{
+    TfrmMain& w = *window_;
+    const QString good = Sheet(QStringLiteral("good.bmp"), 3, 3, 1);
+    AddThroughDialog(good);
+    QCOMPARE(w.txtimage->text(), good);
+
+    const QString bad = folder_->filePath(QStringLiteral("bad.bmp"));
+    {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is no picture");
+    }
+    auto shown = std::make_shared<ShownBox>();
+    AnswerMessageBox(shown);
+    AddThroughDialog(bad);
+    QTRY_VERIFY(!shown->text.isEmpty());
+    QCOMPARE(shown->title, QStringLiteral("Lisanza"));
+    QVERIFY(shown->critical);
+    QVERIFY(shown->text.endsWith(QLatin1Char('.')));
+    QCOMPARE(w.lista->topLevelItemCount(), 1);
+    QCOMPARE(w.txtimage->text(), good);
+    QCOMPARE(w.lcount->text(), QStringLiteral("1"));
+}
+
+void TfrmMainTest::severalFilesAreNotChecked()
+{
+    TfrmMain& w = *window_;
+    for (const char* name : {"x1.bmp", "x2.bmp"}) {
+        QFile file(folder_->filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    AddThroughDialog(QStringLiteral("\"x1.bmp\" \"x2.bmp\""), folder_->path());
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "2"}));
+    QCOMPARE(w.txtimage->text(), QStringLiteral("[2 files scelti]"));
+    QCOMPARE(w.lcount->text(), QStringLiteral("2"));
+}
+
+void TfrmMainTest::typedNameOfAMissingFileIsTried()
+{
+    auto shown = std::make_shared<ShownBox>();
+    AnswerMessageBox(shown);
+    AddThroughDialog(folder_->filePath(QStringLiteral("missing.bmp")));
+    QTRY_VERIFY(!shown->text.isEmpty());
+    QVERIFY(shown->text.contains(QStringLiteral("missing.bmp")));
+    QCOMPARE(window_->lista->topLevelItemCount(), 0);
+}
+
+void TfrmMainTest::droppedBitmapsAreAdded()
+{
+    TfrmMain& w = *window_;
+    const auto drop = [&](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls << QUrl::fromLocalFile(path);
+        }
+        data.setUrls(urls);
+        const QPoint at = w.lista->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.lista->viewport(), &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.lista->viewport(), &dropped);
+        return accepted;
+    };
+    const QString one = Sheet(QStringLiteral("one.bmp"), 2, 2, 1);
+    QVERIFY(drop({one}));
+    QCOMPARE(w.txtimage->text(), one);
+    QVERIFY(drop({Sheet(QStringLiteral("p.bmp"), 2, 2, 0), folder_->filePath(QStringLiteral("notes.txt")),
+                  folder_->filePath(QStringLiteral("absent.bmp"))}));
+    QCOMPARE(w.txtimage->text(), QStringLiteral("[2 files scelti]"));
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "2", "3"}));
+    QVERIFY(!drop({folder_->filePath(QStringLiteral("notes.txt"))}));
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+}
+
+void TfrmMainTest::enterRunsCalcola()
+{
+    TfrmMain& w = *window_;
+    w.activateWindow();
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 2, 2, 1));
+
+    // The report box keeps Enter to itself.
+    w.mem->setFocus();
+    QTest::keyClick(w.mem, Qt::Key_Return);
+    QCOMPARE(w.mem->Lines().size(), std::size_t(0));
+
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    w.cbsorg->setFocus();
+    QTest::keyClick(w.cbsorg, Qt::Key_Return);
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(w.mem->Lines().size(), std::size_t(19));
+}
+
+void TfrmMainTest::fullCalculation()
+{
+    TfrmMain& w = *window_;
+    const QString first = Sheet(QStringLiteral("first.bmp"), 100, 100, 1000);
+    const QString second = Sheet(QStringLiteral("second.bmp"), 200, 100, 0);
+    AddThroughDialog(QStringLiteral("\"first.bmp\" \"second.bmp\""), folder_->path());
+    QCOMPARE(Column(w.lista, 1), (QStringList{first, second}));
+
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    w.BitBtn1->click();
+    // The list commands and "Calcola" wait for the run's end.
+    for (QWidget* command : {static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.Button1),
+                             static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
+        QVERIFY(!command->isEnabled());
+    }
+    // A pick during the run is the code the run keeps.
+    w.cbsorg->setCurrentIndex(4);
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+
+    const QStringList report = ReportLines(w.mem);
+    QCOMPARE(report.size(), 9 + 10 * 2);
+    QCOMPARE(report[4], QStringLiteral("N. di files processati: 2"));
+    QCOMPARE(report[6], QStringLiteral("#1 - Nome file: ") + first);
+    QCOMPARE(report[9], QStringLiteral("Nero: 1000 px"));
+    QCOMPARE(report[16], QStringLiteral("#2 - Nome file: ") + second);
+    QCOMPARE(report[17], QStringLiteral("Larghezza immagine: 200px"));
+    QVERIFY(report.last().startsWith(QStringLiteral("Lisanza media: 66.66666666666")));
+    QCOMPARE(report.last(), QStringLiteral("Lisanza media: ") + w.lrend->text());
+    QVERIFY(w.lrend->text().endsWith(QStringLiteral(" mVoK")));
+    QCOMPARE(w.mem->toPlainText(), report.join(QLatin1Char('\n')));
+    QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
+    QCOMPARE(w.pbar->maximum(), 2);
+    QCOMPARE(w.pbar->value(), 2);
+    QVERIFY(w.sbut->isEnabled());
+    QVERIFY(w.sbut2->isEnabled());
+    for (QWidget* command : {static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.Button1),
+                             static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
+        QVERIFY(command->isEnabled());
+    }
+    QCOMPARE(w.FPageCount, 2);
+    QVERIFY(w.FDensity > 66.66L && w.FDensity < 66.67L);
+    QCOMPARE(w.FWrittenMpx, 0.001L);
+    QCOMPARE(w.FSheetCode, std::string("R10"));
+}
+
+void TfrmMainTest::failingSecondSheet()
+{
+    TfrmMain& w = *window_;
+    Sheet(QStringLiteral("s1.bmp"), 10, 10, 5);
+    Sheet(QStringLiteral("s3.bmp"), 10, 10, 5);
+    AddThroughDialog(QStringLiteral("\"s1.bmp\" \"s2.bmp\" \"s3.bmp\""), folder_->path());
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+    QCOMPARE(w.lista->topLevelItem(1)->text(1), folder_->filePath(QStringLiteral("s2.bmp")));
+
+    auto shown = std::make_shared<ShownBox>();
+    Calculate(shown);
+    QCOMPARE(shown->title, QStringLiteral("Lisanza"));
+    QVERIFY(shown->text.contains(QStringLiteral("s2.bmp")));
+    // The box came after the report so far: the header and sheet 1's block.
+    QCOMPARE(w.mem->Lines().size(), std::size_t(6 + 10));
+    QCOMPARE(w.lprog->text(), QStringLiteral("Sto processando l'immagine 2 di 3 ..."));
+    QCOMPARE(w.pbar->value(), 1);
+    QCOMPARE(w.lrend->text(), QStringLiteral("0 mVok"));
+    QVERIFY(!w.sbut->isEnabled());
+    QVERIFY(!w.sbut2->isEnabled());
+    QCOMPARE(w.FPageCount, 0);
+    QCOMPARE(w.FSheetCode, std::string());
+    QVERIFY(w.BitBtn1->isEnabled() && w.Button1->isEnabled());
+}
+
+void TfrmMainTest::savingThroughTheRealDialog()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 100, 50, 0));
+    Calculate();
+    QCOMPARE(w.mem->Lines().size(), std::size_t(19));
+
+    const QString target = folder_->filePath(QStringLiteral("report.txt"));
+    auto announced = std::make_shared<ShownBox>();
+    AnswerFileDialog(folder_->filePath(QStringLiteral("report")));
+    QTimer::singleShot(0, [announced] { AnswerMessageBox(announced); });
+    w.sbut->click();
+    QTRY_COMPARE(announced->text, QStringLiteral("File creato correttamente."));
+
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray expected;
+    for (const std::string& line : w.mem->Lines()) {
+        expected += QByteArray::fromStdString(line) + "\r\n";
+    }
+    QCOMPARE(file.readAll(), expected);
+
+    // The next save proposes the path chosen the first time.
+    auto proposed = std::make_shared<QString>();
+    AnswerFileDialog(QString(), QString(), proposed);
+    w.sbut->click();
+    QCOMPARE(*proposed, QStringLiteral("report.txt"));
+}
+
+void TfrmMainTest::closingDuringARunWaitsForItsEnd()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("big.bmp"), 1500, 1500, 100000));
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    w.BitBtn1->click();
+    QVERIFY(w.IsCalculating());
+    w.BitBtn2->click(); // "&Esci"
+    QVERIFY(w.isVisible());
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
+    QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
+    QVERIFY(!w.isVisible());
+}
+
+// The window stays responsive during a run: the longest gap between two ticks
+// of a 5 ms timer is reported, not asserted.
+void TfrmMainTest::eventLoopKeepsTickingDuringARun()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("large.bmp"), 3000, 3000, 4000000));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++ticks;
+    });
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    clock.start();
+    ticker.start();
+    w.BitBtn1->click();
+    QVERIFY(finished.wait(120000));
+    ticker.stop();
+    qInfo("run of %lld ms on a 3000 x 3000 sheet: %d ticks, longest gap %lld ms", clock.elapsed(), ticks,
+          longest);
+    QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
+}
+
+QTEST_MAIN(TfrmMainTest)
+#include "frmMain_test.moc"

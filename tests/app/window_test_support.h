@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavo::testing {
+
+// Runs action on the next modal dialog of type Dialog as soon as it shows; the
+// test goes on into the call that opens the dialog.
+inline QObject& PendingAnswers()
+{
+    static QObject holder;
+    return holder;
+}
+
+// Drops the answers no dialog took (a test that failed half way).
+inline void ForgetPendingAnswers()
+{
+    qDeleteAll(PendingAnswers().children());
+}
+
+template <typename Dialog>
+void AnswerModal(std::function<void(Dialog*)> action)
+{
+    auto* timer = new QTimer(&PendingAnswers());
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        action(dialog);
+    });
+    timer->start();
+}
+
+// What a message box said.
+struct ShownBox {
+    QString title;
+    QString text;
+    bool critical = false;
+};
+
+// Answers the next message box with OK and records what it said.
+inline void AnswerMessageBox(std::shared_ptr<ShownBox> shown)
+{
+    AnswerModal<QMessageBox>([shown](QMessageBox* box) {
+        shown->title = box->windowTitle();
+        shown->text = box->text();
+        shown->critical = box->icon() == QMessageBox::Critical;
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            box->done(0);
+        }
+    });
+}
+
+// Answers the next file dialog by typing text into its name field and
+// pressing Enter, as a user would; an empty text cancels it. A folder, when given,
+// is shown first so that bare names refer to it.
+inline void AnswerFileDialog(const QString& text, const QString& folder = QString(),
+                             std::shared_ptr<QString> proposed = nullptr)
+{
+    AnswerModal<QFileDialog>([text, folder, proposed](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (proposed && name != nullptr) {
+            *proposed = name->text();
+        }
+        if (text.isEmpty() || name == nullptr) {
+            dialog->reject();
+            return;
+        }
+        if (!folder.isEmpty()) {
+            dialog->setDirectory(folder);
+        }
+        name->setText(text);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+} // namespace tavo::testing
