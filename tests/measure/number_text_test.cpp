@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -86,6 +87,48 @@ TEST(FloatToStr, FollowsTheSettingsInForce)
     EXPECT_EQ(tavo::FloatToStr(-2.5L), "-2,5");
     tavo::SetLocaleSettings(kPoint);
     EXPECT_EQ(tavo::FloatToStr(-2.5L), "-2.5");
+}
+
+// A number text in one normal form, "<significant digits>E<exponent>" for
+// the value 0.d1d2d3... * 10^exponent, without trailing zeros.
+std::string Normalized(std::string text)
+{
+    int exponent = 0;
+    if (const auto e = text.find_first_of("Ee"); e != std::string::npos) {
+        exponent = std::stoi(text.substr(e + 1));
+        text.erase(e);
+    }
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    std::string digits = whole + (point == std::string::npos ? "" : text.substr(point + 1));
+    const auto first = digits.find_first_not_of('0');
+    digits.erase(0, first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    exponent += static_cast<int>(whole.size()) - static_cast<int>(first);
+    return digits + "E" + std::to_string(exponent);
+}
+
+// Over the whole exponent range the text holds the value rounded correctly to
+// 15 digits, except near a tie at the 16th digit, where the rounding to 18
+// digits comes first.
+TEST(FloatToStr, AgreesWithCorrectRoundingAwayFromTies)
+{
+    std::mt19937_64 random(4932);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+        const int exponent = static_cast<int>(random() % 32766) + 1 - 16383 - 63;
+        const Extended value = std::ldexp(static_cast<Extended>(significand), exponent);
+
+        char wide[64];
+        std::snprintf(wide, sizeof wide, "%.20Le", value);
+        const std::string tail = std::string(wide).substr(16, 4);   // digits 16 to 19
+        if (tail >= "4990" && tail <= "5010")
+            continue;
+        char correct[64];
+        std::snprintf(correct, sizeof correct, "%.14Le", value);
+        const std::string text = tavo::FloatToStr(value, kPoint);
+        ASSERT_EQ(Normalized(text), Normalized(correct)) << text << " " << wide;
+    }
 }
 
 // ---- Float parse ----------------------------------------------------------
