@@ -113,7 +113,7 @@ QPushButton {
 }
 QPushButton:hover { border-color: palette(highlight); background: #dde7f5; }
 QPushButton:pressed { background: #c4d5ee; }
-QPushButton:focus { border: 1px solid #3a3a3a; }
+QPushButton:default, QPushButton:focus { border: 1px solid #3a3a3a; }
 QPushButton:disabled { color: #9a9a9a; border-color: #b8b8b8; }
 QToolButton { border: 1px solid transparent; background: transparent; padding: 0px 2px; }
 QToolButton:hover { border-color: palette(highlight); background: #dde7f5; }

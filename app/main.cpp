@@ -28,7 +28,10 @@ protected:
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lisanza"));
+    // The application's title. It is set as the application name, which the
+    // message boxes take as their caption: a display name would also be
+    // appended to every window title on X11 ("TAVO 1.2 - by Orvanni — Lisanza").
+    QApplication::setApplicationName(QStringLiteral("Lisanza"));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(fusion);
     }
