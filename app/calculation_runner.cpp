@@ -4,6 +4,7 @@
 #include <new>
 
 #include "error.h"
+#include "qt_text.h"
 
 namespace tavo {
 
@@ -12,11 +13,6 @@ namespace {
 // Thrown from the step between pixel columns when the window goes away in the
 // middle of a run; it ends the run without a message.
 struct RunStopped {};
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 } // namespace
 

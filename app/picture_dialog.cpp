@@ -154,19 +154,29 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
     resize(760, 420);
 }
 
-// The names in the file-name field, which shows the files highlighted in the
-// list as well as names typed by hand: one name, or several each in double
-// quotes. Names of files that do not exist are kept, in the order given.
+// The chosen files. The dialog itself gives the files highlighted in its list
+// or, when none is, the names typed in its file-name field. Of several typed
+// names it keeps only those of existing files, which it highlights; the names
+// typed are then taken instead, so that a missing file is kept too and fails
+// only when it is loaded.
 QStringList PictureDialog::Files() const
+{
+    const QStringList chosen = selectedFiles();
+    const QStringList typed = TypedFiles();
+    return typed.size() > chosen.size() ? typed : chosen;
+}
+
+// The names in the file-name field: one name, or several each in double
+// quotes, taken relative to the folder shown.
+QStringList PictureDialog::TypedFiles() const
 {
     const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     const QString text = field != nullptr ? field->text().trimmed() : QString();
-    if (text.isEmpty()) {
-        return selectedFiles();
-    }
     QStringList names;
     if (!text.contains(QLatin1Char('"'))) {
-        names << text;
+        if (!text.isEmpty()) {
+            names << text;
+        }
     } else {
         const QStringList pieces = text.split(QLatin1Char('"'));
         for (qsizetype i = 1; i < pieces.size(); i += 2) { // every other piece is quoted

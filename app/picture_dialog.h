@@ -71,6 +71,7 @@ public:
     void ShowPreviewWindow();
 
 private:
+    QStringList TypedFiles() const;
     void ShowPreviewOf(const QString& path);
 
     QLabel* caption_ = nullptr;

@@ -499,6 +499,7 @@ void TfrmMainTest::fullCalculation()
     AddThroughDialog(QStringLiteral("\"first.bmp\" \"second.bmp\""), folder_->path());
     QCOMPARE(Column(w.lista, 1), (QStringList{first, second}));
 
+    w.cbsorg->setCurrentIndex(3);
     QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
     w.BitBtn1->click();
     // The list commands and "Calcola" wait for the run's end.
@@ -506,8 +507,6 @@ void TfrmMainTest::fullCalculation()
                              static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
         QVERIFY(!command->isEnabled());
     }
-    // A pick during the run is the code the run keeps.
-    w.cbsorg->setCurrentIndex(4);
     QVERIFY(finished.count() == 1 || finished.wait(30000));
 
     const QStringList report = ReportLines(w.mem);
@@ -533,17 +532,18 @@ void TfrmMainTest::fullCalculation()
     QCOMPARE(w.FPageCount, 2);
     QVERIFY(w.FDensity > 66.66L && w.FDensity < 66.67L);
     QCOMPARE(w.FWrittenMpx, 0.001L);
-    QCOMPARE(w.FSheetCode, std::string("R10"));
+    QCOMPARE(w.FSheetCode, std::string("Q5"));
 }
 
 void TfrmMainTest::failingSecondSheet()
 {
     TfrmMain& w = *window_;
     Sheet(QStringLiteral("s1.bmp"), 10, 10, 5);
+    const QString second = Sheet(QStringLiteral("s2.bmp"), 10, 10, 5);
     Sheet(QStringLiteral("s3.bmp"), 10, 10, 5);
     AddThroughDialog(QStringLiteral("\"s1.bmp\" \"s2.bmp\" \"s3.bmp\""), folder_->path());
     QCOMPARE(w.lista->topLevelItemCount(), 3);
-    QCOMPARE(w.lista->topLevelItem(1)->text(1), folder_->filePath(QStringLiteral("s2.bmp")));
+    QVERIFY(QFile::remove(second)); // gone before the calculation reaches it
 
     auto shown = std::make_shared<ShownBox>();
     Calculate(shown);
@@ -626,11 +626,14 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
     clock.start();
     ticker.start();
     w.BitBtn1->click();
+    // A pick while the large sheet is measured is the code the run keeps.
+    w.cbsorg->setCurrentIndex(4);
     QVERIFY(finished.wait(120000));
     ticker.stop();
     qInfo("run of %lld ms on a 3000 x 3000 sheet: %d ticks, longest gap %lld ms", clock.elapsed(), ticks,
           longest);
     QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
+    QCOMPARE(w.FSheetCode, std::string("R10"));
 }
 
 QTEST_MAIN(TfrmMainTest)

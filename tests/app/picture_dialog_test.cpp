@@ -22,7 +22,7 @@ private slots:
     void settings();
     void previewOfTheHighlightedFile();
     void previewWindowShowsTheNaturalSizeAndClosesOnEsc();
-    void typedNamesAreKeptInTheirOrder();
+    void typedNamesOfMissingFilesAreKept();
 };
 
 void PictureDialogTest::placement_data()
@@ -106,13 +106,19 @@ void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
     QVERIFY(!viewer.isVisible());
 }
 
-void PictureDialogTest::typedNamesAreKeptInTheirOrder()
+void PictureDialogTest::typedNamesOfMissingFilesAreKept()
 {
     QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("a.bmp"))).open(QIODevice::WriteOnly);
     PictureDialog dialog(nullptr);
     dialog.setDirectory(folder.path());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name != nullptr);
+    name->setFocus(); // the user types into it
+    dialog.selectFile(folder.filePath(QStringLiteral("a.bmp")));
     name->setText(QStringLiteral("\"z.bmp\" \"a.bmp\" \"/elsewhere/m.bmp\""));
     QCOMPARE(dialog.Files(), (QStringList{folder.filePath(QStringLiteral("z.bmp")),
                                           folder.filePath(QStringLiteral("a.bmp")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,7 +68,7 @@ inline void AnswerMessageBox(std::shared_ptr<ShownBox> shown)
 }
 
 // Answers the next file dialog by typing text into its name field and
-// pressing Enter, as a user would; an empty text cancels it. A folder, when given,
+// confirming, as a user would; an empty text cancels it. A folder, when given,
 // is shown first so that bare names refer to it.
 inline void AnswerFileDialog(const QString& text, const QString& folder = QString(),
                              std::shared_ptr<QString> proposed = nullptr)
@@ -84,8 +85,29 @@ inline void AnswerFileDialog(const QString& text, const QString& folder = QStrin
         if (!folder.isEmpty()) {
             dialog->setDirectory(folder);
         }
+        // Typing goes to the focused name field; the dialog treats a field
+        // without the focus as a display of its list's selection.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog)) {
+            qWarning("the file dialog did not become active");
+        }
+        name->setFocus();
         name->setText(text);
-        QTest::keyClick(name, Qt::Key_Return);
+        // The user clicks the dialog's Open or Save button; a disabled one
+        // would leave the dialog open, so the dialog is cancelled instead and
+        // the test finds nothing added.
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* confirm = nullptr;
+        if (buttons != nullptr) {
+            confirm = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                      : QDialogButtonBox::Open);
+        }
+        if (confirm == nullptr || !confirm->isEnabled()) {
+            qWarning("the file dialog cannot be confirmed with \"%s\"", qPrintable(text));
+            dialog->reject();
+            return;
+        }
+        confirm->click();
     });
 }
 
