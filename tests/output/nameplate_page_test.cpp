@@ -6,7 +6,9 @@
 #include <string>
 
 #include "default_error_box.h"
+#include "locale_settings.h"
 #include "nameplate_page.h"
+#include "nameplate_texts.h"
 #include "print_qt.h"
 #include "save_and_open.h"
 #include "web_settings.h"
@@ -102,6 +104,29 @@ TEST(NameplatePageTest, ValuesGoInUnescapedInTheWindowsOrder)
     EXPECT_EQ(lines[24], valueCell + "3 Mpx</span></td>");
     EXPECT_EQ(lines[28], valueCell + "</span></td>");
     EXPECT_EQ(lines[34], "1.2</span></a> by Orvanni il <br>");
+}
+
+// The texts that the window and lisanza-report both put on the page.
+TEST(NameplateTextsTest, FollowTheDecimalSeparatorInForce)
+{
+    const CalculationResult result{3, 52.5L, 1.3125L, "Q10"};
+    for (const char* separator : {",", "."}) {
+        LocaleSettings settings;
+        settings.decimalSeparator = separator;
+        SetLocaleSettings(settings);
+        const NameplateTexts texts = FormatNameplate(result);
+        const std::string s = separator;
+        EXPECT_EQ(texts.Density, "52" + s + "5 mVok");
+        EXPECT_EQ(texts.PageCount, "3");
+        EXPECT_EQ(texts.WrittenMpx, "1" + s + "3125 Mpx");
+        EXPECT_EQ(texts.SheetCode, "Q10");
+    }
+    SetLocaleSettings(LocaleSettings{});
+
+    const NameplateTexts zero = FormatNameplate(CalculationResult{1, 0, 0, "0"});
+    EXPECT_EQ(zero.Density, "0 mVok");
+    EXPECT_EQ(zero.WrittenMpx, "0 Mpx");
+    EXPECT_EQ(zero.SheetCode, "0");
 }
 
 TEST(DefaultErrorTextTest, AFullStopFollowsALastCharacterThatSortsAfterIt)
