@@ -42,18 +42,29 @@ QFont Bold(QFont font)
     return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, bool isValue)
+QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);  // a value is shown as it stands, never as markup
     label->setFont(Bold(parent->font()));
-    if (isValue) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        label->setPalette(palette);
-    }
     label->move(left, top);
     label->adjustSize();
+    return label;
+}
+
+// A row's caption: bold, in the window-text colour.
+QLabel* MakeCaption(QWidget* parent, const QString& text, int top)
+{
+    return MakeLabel(parent, text, CaptionLeft, top);
+}
+
+// A row's value: bold and red.
+QLabel* MakeValue(QWidget* parent, const QString& text, int top)
+{
+    QLabel* label = MakeLabel(parent, text, ValueLeft, top);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    label->setPalette(palette);
     return label;
 }
 
@@ -98,18 +109,18 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     GroupBox1->setPalette(white);
 
     // Created in the form's declaration order; rows 2 to 5 hold lt1, lt3, lt2, lt4.
-    Label1 = MakeLabel(GroupBox1, QStringLiteral("Lisanza media:"), CaptionLeft, RowTops[1], false);
-    lt1 = MakeLabel(GroupBox1, QString(), ValueLeft, RowTops[1], true);
-    Label2 = MakeLabel(GroupBox1, QStringLiteral("Numero di pagine:"), CaptionLeft, RowTops[2], false);
+    Label1 = MakeCaption(GroupBox1, QStringLiteral("Lisanza media:"), RowTops[1]);
+    lt1 = MakeValue(GroupBox1, QString(), RowTops[1]);
+    Label2 = MakeCaption(GroupBox1, QStringLiteral("Numero di pagine:"), RowTops[2]);
     Bevel1 = MakeLine(GroupBox1, Qt::Vertical, 202, RowTops[0], 113);
     Bevel2 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[1], LineWidth);
     Bevel3 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[2], LineWidth);
-    lt3 = MakeLabel(GroupBox1, QString(), ValueLeft, RowTops[2], true);
-    Label3 = MakeLabel(GroupBox1, QStringLiteral("Scritto:"), CaptionLeft, RowTops[3], false);
-    lt2 = MakeLabel(GroupBox1, QString(), ValueLeft, RowTops[3], true);
+    lt3 = MakeValue(GroupBox1, QString(), RowTops[2]);
+    Label3 = MakeCaption(GroupBox1, QStringLiteral("Scritto:"), RowTops[3]);
+    lt2 = MakeValue(GroupBox1, QString(), RowTops[3]);
     Bevel4 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[3], LineWidth);
-    Label4 = MakeLabel(GroupBox1, QStringLiteral("Tipo di foglio:"), CaptionLeft, RowTops[4], false);
-    lt4 = MakeLabel(GroupBox1, QString(), ValueLeft, RowTops[4], true);
+    Label4 = MakeCaption(GroupBox1, QStringLiteral("Tipo di foglio:"), RowTops[4]);
+    lt4 = MakeValue(GroupBox1, QString(), RowTops[4]);
 
     bhtml = new QPushButton(QStringLiteral("Esporta in html"), client);
     bhtml->setGeometry(200, 152, 97, 25);
@@ -123,9 +134,8 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     Bevel5 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[0], LineWidth);
-    Label5 = MakeLabel(GroupBox1, QStringLiteral("Versione della teoria:"), CaptionLeft, RowTops[0],
-                       false);
-    Label6 = MakeLabel(GroupBox1, QStringLiteral("1.0"), ValueLeft, RowTops[0], true);
+    Label5 = MakeCaption(GroupBox1, QStringLiteral("Versione della teoria:"), RowTops[0]);
+    Label6 = MakeValue(GroupBox1, QStringLiteral("1.0"), RowTops[0]);
 
     save = new QFileDialog(this);
     save->setOption(QFileDialog::DontUseNativeDialog);

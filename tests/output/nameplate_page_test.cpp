@@ -150,7 +150,8 @@ TEST(DefaultErrorTextTest, AFullStopFollowsALastCharacterThatSortsAfterIt)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DefaultErrorText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
+        EXPECT_EQ(DefaultErrorText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown))
+            << c.message;
 }
 
 } // namespace

@@ -22,6 +22,8 @@ namespace {
 
 using Kind = ShellRecorder::Kind;
 
+constexpr QDir::Filters AllEntries = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+
 QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
@@ -54,7 +56,7 @@ protected:
     QString PathOf(const QString& name) const { return folder.filePath(name); }
     QStringList FolderEntries() const
     {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(folder.path()).entryList(AllEntries);
     }
 
     QTemporaryDir folder;
@@ -100,7 +102,8 @@ enum class Target { MissingFolder, Folder, ReadOnlyFile, ReadOnlyFolder };
 
 std::string TargetName(const ::testing::TestParamInfo<Target>& info)
 {
-    static const char* const names[] = {"MissingFolder", "Folder", "ReadOnlyFile", "ReadOnlyFolder"};
+    static const char* const names[] = {"MissingFolder", "Folder", "ReadOnlyFile",
+                                        "ReadOnlyFolder"};
     return names[static_cast<int>(info.param)];
 }
 
@@ -140,7 +143,7 @@ TEST_P(CannotCreateTest, FailsWithThePathAndAnnouncesNothing)
         EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
     }
     if (GetParam() == Target::ReadOnlyFolder) {
-        EXPECT_TRUE(QDir(lockedPath).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_TRUE(QDir(lockedPath).isEmpty(AllEntries));
     }
 
     if (!lockedPath.isEmpty())
@@ -195,7 +198,8 @@ TEST(OpenDocumentTest, WebAddressesStayAndPathsBecomeFileUrls)
         EXPECT_TRUE(url.isLocalFile()) << path.toStdString();
         EXPECT_EQ(url.toLocalFile(), path);
     }
-    EXPECT_EQ(DocumentUrl("report.txt").toLocalFile(), QDir::current().absoluteFilePath("report.txt"));
+    EXPECT_EQ(DocumentUrl("report.txt").toLocalFile(),
+              QDir::current().absoluteFilePath("report.txt"));
 
     ShellRecorder recorder;
     ScopedShell shell(recorder);
