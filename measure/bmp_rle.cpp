@@ -85,9 +85,7 @@ private:
 
     void EndOfLine()
     {
-        if (y_ >= height_)
-            Damaged();
-        x_ = 0;
+        x_ = 0; // y_ < stopRow <= height_: the pass ends when it reaches the stop row
         ++y_;
         sink_.RowChanged({input_.Offset(), x_, y_});
     }

@@ -39,10 +39,11 @@ public:
 
 // Decodes the run-length codes of an Rle8 or Rle4 layout from `from` on, until
 // the end-of-bitmap code, until the data ends after the last pixel, or until
-// the pass reaches row `stopRow` (a sink that wants only some rows).
+// the pass reaches row `stopRow` (a sink that wants only some rows; codes
+// after the last row are never read, as nothing there could be written).
 // Throws Error("Bitmap image is not valid") for a run, a literal or a delta
-// that passes the end of its row or the image, an end of line past the image,
-// and data that ends before the image does.
+// that passes the end of its row or the image, and data that ends before the
+// image does.
 void DecodeRle(const SheetFile& file, const BmpLayout& layout, ReadBuffer& buffer,
                RlePosition from, std::int32_t stopRow, RleSink& sink);
 

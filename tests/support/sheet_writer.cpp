@@ -426,6 +426,8 @@ std::string WriteSheet(const Mask& mask, SheetForm form, const WriteOptions& opt
     sheet.bitCount = d.bitCount;
     sheet.compression = d.compression;
     sheet.palette = d.palette;
+    if (d.palette.size() < (std::size_t{1} << d.bitCount))
+        sheet.colourCount = static_cast<std::uint32_t>(d.palette.size()); // a short table says so
     sheet.masks = d.masks;
     if (d.compression == kCompressionRle8 || d.compression == kCompressionRle4)
         sheet.pixels = RunLengthWriter(d.compression == kCompressionRle4).Encode(rows);
