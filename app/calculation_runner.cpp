@@ -1,6 +1,9 @@
 #include "calculation_runner.h"
 
+#include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
 #include <new>
 
 #include "error.h"
@@ -27,11 +30,7 @@ public:
     std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.paths.size()); }
     std::string RowPath(std::int32_t row) override { return runner_.snapshot_.paths.at(std::size_t(row)); }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
-    std::string SheetCodeText() override
-    {
-        std::lock_guard lock(runner_.codeMutex_);
-        return runner_.sheetCode_;
-    }
+    std::string SheetCodeText() override { return runner_.AskOwnThread(runner_.sheetCode_); }
 
     void ClearReport() override { emit runner_.ReportCleared(); }
     void AppendReportLine(const std::string& line) override
@@ -65,8 +64,8 @@ private:
     std::string resultsLabel_;
 };
 
-CalculationRunner::CalculationRunner(Snapshot snapshot, QObject* parent)
-    : QObject(parent), snapshot_(std::move(snapshot)), sheetCode_(snapshot_.sheetCode)
+CalculationRunner::CalculationRunner(Snapshot snapshot, TextSource sheetCode, QObject* parent)
+    : QObject(parent), snapshot_(std::move(snapshot)), sheetCode_(std::move(sheetCode))
 {
     qRegisterMetaType<tavo::CalculationResult>();
 }
@@ -84,10 +83,19 @@ void CalculationRunner::Start()
     worker_ = std::thread([this] { Run(); });
 }
 
-void CalculationRunner::SetSheetCode(const std::string& code)
+std::string CalculationRunner::AskOwnThread(const TextSource& source)
 {
-    std::lock_guard lock(codeMutex_);
-    sheetCode_ = code;
+    auto answer = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> answered = answer->get_future();
+    QMetaObject::invokeMethod(this, [answer, source] { answer->set_value(source()); },
+                              Qt::QueuedConnection);
+    // The window's thread may be going away instead of answering.
+    while (answered.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (stopRequested_.load()) {
+            throw RunStopped{};
+        }
+    }
+    return answered.get();
 }
 
 void CalculationRunner::Run()

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <mutex>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,24 +16,24 @@ namespace tavo {
 // Runs one calculation on a worker thread so that the window never freezes.
 // The run's output reaches the window through queued signals, in the order the
 // run produced it; the rows and the count text come from a snapshot taken at
-// the start (the list commands are disabled while a run is under way), and the
-// sheet code is read as the window shows it at the moment the run asks.
+// the start (the list commands are disabled while a run is under way). The
+// sheet code is read on the window's thread when the run asks for it, since
+// the user may pick another sheet type while the run goes on.
 class CalculationRunner final : public QObject {
     Q_OBJECT
 public:
     struct Snapshot {
         std::vector<std::string> paths;  // the rows' paths, in row order
         std::string countText;           // lcount
-        std::string sheetCode;           // lcode
         std::string resultsLabel;        // lrend
     };
+    using TextSource = std::function<std::string()>;
 
-    CalculationRunner(Snapshot snapshot, QObject* parent);
+    // sheetCode runs on the thread this object lives on.
+    CalculationRunner(Snapshot snapshot, TextSource sheetCode, QObject* parent);
     ~CalculationRunner() override; // stops a run still under way, then waits for it
 
     void Start();
-    // The user picked another sheet type while the run goes on.
-    void SetSheetCode(const std::string& code);
 
 signals:
     void ReportCleared();
@@ -50,10 +50,11 @@ signals:
 private:
     class View;
     void Run();
+    // Asks this object's thread for a text and waits for the answer (worker only).
+    std::string AskOwnThread(const TextSource& source);
 
     Snapshot snapshot_;
-    std::mutex codeMutex_;
-    std::string sheetCode_;
+    TextSource sheetCode_;
     std::atomic<bool> stopRequested_{false};
     std::thread worker_;
 };

@@ -105,7 +105,8 @@ void PlaceLabel(QLabel* label, int left, int top, int width)
 }
 
 // The flat look the form's restyling component gave the buttons, the edit, the
-// drop-down list, the memo and the group box.
+// drop-down list, the memo and the group box. It is set on the group box, so
+// the dialogs and the nameplate window keep the ordinary look.
 const char* const FlatLook = R"(
 QGroupBox#GroupBox1 { border: 1px solid #a0a0a0; margin-top: 5px; }
 QPushButton {
@@ -295,5 +296,5 @@ void TfrmMain::ApplyLook()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setStyleSheet(QLatin1String(FlatLook));
+    GroupBox1->setStyleSheet(QLatin1String(FlatLook));
 }

@@ -15,10 +15,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <array>
+#include <memory>
 
 #include "calculation.h"
 #include "calculation_runner.h"
 #include "corvello.h"
+#include "frmTargaUnit.h"
 #include "handler_guard.h"
 #include "qt_text.h"
 #include "report_box.h"
@@ -103,9 +105,6 @@ void TfrmMain::cbsorgChange()
         return;
     }
     lcode->setText(QLatin1String(SheetCodes[std::size_t(index)]));
-    if (FRunner != nullptr) {
-        FRunner->SetSheetCode(SheetCodes[std::size_t(index)]);
-    }
 }
 
 // --- The calculation ----------------------------------------------------------
@@ -120,10 +119,11 @@ void TfrmMain::BitBtn1Click()
         snapshot.paths.push_back(row.path);
     }
     snapshot.countText = ToUtf8(lcount->text());
-    snapshot.sheetCode = ToUtf8(lcode->text());
     snapshot.resultsLabel = ToUtf8(lrend->text());
+    // The code is read when the run asks for it, at its end.
+    const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
 
-    FRunner = new tavo::CalculationRunner(std::move(snapshot), this);
+    FRunner = new tavo::CalculationRunner(std::move(snapshot), sheetCode, this);
     const auto queued = Qt::QueuedConnection;
     connect(FRunner, &tavo::CalculationRunner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
     connect(FRunner, &tavo::CalculationRunner::ReportLineAppended, mem,
@@ -222,7 +222,11 @@ void TfrmMain::BitBtn3Click()
     tavo::OpenDocument(QString::fromUtf8(tavo::web::ProductUrl));
 }
 
+// A fresh nameplate for every press, owned by this window, showing the last
+// completed calculation; it is destroyed however its showing ends.
 void TfrmMain::sbut2Click()
 {
-    // Wired once the nameplate window is there.
+    const auto nameplate = std::make_unique<tavo::TfrmTarga>(this);
+    nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
+    nameplate->exec();
 }

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +16,15 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 
 #include "frmMainUnit.h"
+#include "frmTargaUnit.h"
 #include "picture_dialog.h"
 #include "report_box.h"
+#include "shell_seam.h"
+#include "sheet_writer.h"
+#include "web_settings.h"
 #include "window_test_support.h"
 
 using tavo::testing::AnswerFileDialog;
@@ -29,43 +33,16 @@ using tavo::testing::ShownBox;
 
 namespace {
 
-// A 24-bit sheet of width x height whose first `black` pixels (row by row from
-// the top) are pure black and the others white.
-void WriteSheet(const QString& path, int width, int height, std::int64_t black)
+// A sheet of width x height whose first `black` pixels (row by row from the
+// top) are written, in the given form.
+void WriteSheet(const QString& path, int width, int height, std::int64_t black,
+                tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24)
 {
-    const int stride = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t imageSize = std::uint32_t(stride) * std::uint32_t(height);
-    std::string bytes(54 + imageSize, '\0');
-    auto put16 = [&](std::size_t at, std::uint32_t v) {
-        bytes[at] = char(v & 0xff);
-        bytes[at + 1] = char((v >> 8) & 0xff);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xffff);
-        put16(at + 2, v >> 16);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, std::uint32_t(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, std::uint32_t(width));
-    put32(22, std::uint32_t(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, imageSize);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = 54 + std::size_t(height - 1 - y) * std::size_t(stride);
-        for (int x = 0; x < width; ++x) {
-            const bool isBlack = std::int64_t(y) * width + x < black;
-            const char value = isBlack ? '\0' : char(0xff);
-            for (int c = 0; c < 3; ++c) {
-                bytes[row + std::size_t(x) * 3 + std::size_t(c)] = value;
-            }
-        }
+    auto mask = tavo::testing::Mask::Blank(width, height);
+    for (std::int64_t i = 0; i < black; ++i) {
+        mask.black[std::size_t(i)] = true;
     }
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    tavo::testing::WriteFile(QFile::encodeName(path).toStdString(), tavo::testing::WriteSheet(mask, form));
 }
 
 QStringList Column(const QTreeWidget* list, int column)
@@ -85,6 +62,22 @@ QStringList ReportLines(const tavo::ReportBox* report)
     }
     return lines;
 }
+
+// Records the shell's calls. For each default error box it also notes how many
+// report lines the window held at that moment.
+class WindowShell final : public tavo::ShellRecorder {
+public:
+    using ShellRecorder::ShellRecorder;
+
+    void DefaultErrorBox(const QString& text) override
+    {
+        reportLinesAtBox.push_back(window != nullptr ? window->mem->Lines().size() : 0);
+        ShellRecorder::DefaultErrorBox(text);
+    }
+
+    const TfrmMain* window = nullptr;
+    std::vector<std::size_t> reportLinesAtBox;
+};
 
 } // namespace
 
@@ -110,6 +103,8 @@ private slots:
     void fullCalculation();
     void failingSecondSheet();
     void savingThroughTheRealDialog();
+    void aboutAndExitAnswerTheirKeys();
+    void nameplateShowsTheLastCompletedCalculation();
     void closingDuringARunWaitsForItsEnd();
     void eventLoopKeepsTickingDuringARun();
 
@@ -118,12 +113,18 @@ private:
     void AddThroughDialog(const QString& typed, const QString& folder = QString());
     void ClickRow(int row);
     // Presses "Calcola" and waits for the run's end.
-    void Calculate(std::shared_ptr<ShownBox> errorBox = nullptr);
-    QString Sheet(const QString& name, int width, int height, std::int64_t black);
+    void Calculate();
+    QString Sheet(const QString& name, int width, int height, std::int64_t black,
+                  tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24);
+    // The default error boxes the shell was asked for, in order.
+    QStringList DefaultErrors() const;
 
     std::int32_t SelectedIndex() const { return window_->FSelectedIndex; }
 
     std::unique_ptr<QTemporaryDir> folder_;
+    // Boxes are recorded, not shown, and nothing is handed to the desktop.
+    std::unique_ptr<WindowShell> shell_;
+    std::unique_ptr<tavo::ScopedShell> shellInstalled_;
     std::unique_ptr<TfrmMain> window_;
 };
 
@@ -131,7 +132,10 @@ void TfrmMainTest::init()
 {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
+    shell_ = std::make_unique<WindowShell>();
+    shellInstalled_ = std::make_unique<tavo::ScopedShell>(*shell_);
     window_ = std::make_unique<TfrmMain>();
+    shell_->window = window_.get();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
@@ -140,15 +144,29 @@ void TfrmMainTest::cleanup()
 {
     tavo::testing::ForgetPendingAnswers();
     window_.reset();
+    shellInstalled_.reset();
+    shell_.reset();
     QVERIFY2(QApplication::activeModalWidget() == nullptr, "a dialog was left open");
     folder_.reset();
 }
 
-QString TfrmMainTest::Sheet(const QString& name, int width, int height, std::int64_t black)
+QString TfrmMainTest::Sheet(const QString& name, int width, int height, std::int64_t black,
+                           tavo::testing::SheetForm form)
 {
     const QString path = folder_->filePath(name);
-    WriteSheet(path, width, height, black);
+    WriteSheet(path, width, height, black, form);
     return path;
+}
+
+QStringList TfrmMainTest::DefaultErrors() const
+{
+    QStringList texts;
+    for (const auto& event : shell_->events) {
+        if (event.kind == tavo::ShellRecorder::Kind::DefaultErrorBox) {
+            texts << event.text;
+        }
+    }
+    return texts;
 }
 
 void TfrmMainTest::AddThroughDialog(const QString& typed, const QString& folder)
@@ -164,12 +182,9 @@ void TfrmMainTest::ClickRow(int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
 }
 
-void TfrmMainTest::Calculate(std::shared_ptr<ShownBox> errorBox)
+void TfrmMainTest::Calculate()
 {
     QSignalSpy finished(window_.get(), &TfrmMain::CalculationFinished);
-    if (errorBox) {
-        AnswerMessageBox(errorBox);
-    }
     window_->BitBtn1->click();
     QVERIFY(finished.count() == 1 || finished.wait(60000));
 }
@@ -408,13 +423,16 @@ void TfrmMainTest::oneBadFileAddsNoRow()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is no picture");
     }
+    // This time the box is shown, and answered.
+    WindowShell showing(tavo::ShellRecorder::Boxes::Show);
+    const tavo::ScopedShell installed(showing);
     auto shown = std::make_shared<ShownBox>();
     AnswerMessageBox(shown);
     AddThroughDialog(bad);
-    QTRY_VERIFY(!shown->text.isEmpty());
     QCOMPARE(shown->title, QStringLiteral("Lisanza"));
     QVERIFY(shown->critical);
     QVERIFY(shown->text.endsWith(QLatin1Char('.')));
+    QCOMPARE(showing.events.size(), std::size_t(1));
     QCOMPARE(w.lista->topLevelItemCount(), 1);
     QCOMPARE(w.txtimage->text(), good);
     QCOMPARE(w.lcount->text(), QStringLiteral("1"));
@@ -436,12 +454,11 @@ void TfrmMainTest::severalFilesAreNotChecked()
 
 void TfrmMainTest::typedNameOfAMissingFileIsTried()
 {
-    auto shown = std::make_shared<ShownBox>();
-    AnswerMessageBox(shown);
     AddThroughDialog(folder_->filePath(QStringLiteral("missing.bmp")));
-    QTRY_VERIFY(!shown->text.isEmpty());
-    QVERIFY(shown->text.contains(QStringLiteral("missing.bmp")));
+    QCOMPARE(DefaultErrors().size(), 1);
+    QVERIFY(DefaultErrors().first().contains(QStringLiteral("missing.bmp")));
     QCOMPARE(window_->lista->topLevelItemCount(), 0);
+    QCOMPARE(window_->txtimage->text(), QString());
 }
 
 void TfrmMainTest::droppedBitmapsAreAdded()
@@ -476,7 +493,6 @@ void TfrmMainTest::droppedBitmapsAreAdded()
 void TfrmMainTest::enterRunsCalcola()
 {
     TfrmMain& w = *window_;
-    w.activateWindow();
     AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 2, 2, 1));
 
     // The report box keeps Enter to itself.
@@ -502,6 +518,8 @@ void TfrmMainTest::fullCalculation()
     w.cbsorg->setCurrentIndex(3);
     QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
     w.BitBtn1->click();
+    // A pick while the run goes on: the run ends after it, so it keeps this code.
+    w.cbsorg->setCurrentIndex(4);
     // The list commands and "Calcola" wait for the run's end.
     for (QWidget* command : {static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.Button1),
                              static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
@@ -532,7 +550,7 @@ void TfrmMainTest::fullCalculation()
     QCOMPARE(w.FPageCount, 2);
     QVERIFY(w.FDensity > 66.66L && w.FDensity < 66.67L);
     QCOMPARE(w.FWrittenMpx, 0.001L);
-    QCOMPARE(w.FSheetCode, std::string("Q5"));
+    QCOMPARE(w.FSheetCode, std::string("R10"));
 }
 
 void TfrmMainTest::failingSecondSheet()
@@ -545,11 +563,11 @@ void TfrmMainTest::failingSecondSheet()
     QCOMPARE(w.lista->topLevelItemCount(), 3);
     QVERIFY(QFile::remove(second)); // gone before the calculation reaches it
 
-    auto shown = std::make_shared<ShownBox>();
-    Calculate(shown);
-    QCOMPARE(shown->title, QStringLiteral("Lisanza"));
-    QVERIFY(shown->text.contains(QStringLiteral("s2.bmp")));
+    Calculate();
+    QCOMPARE(DefaultErrors().size(), 1);
+    QVERIFY(DefaultErrors().first().contains(QStringLiteral("s2.bmp")));
     // The box came after the report so far: the header and sheet 1's block.
+    QCOMPARE(shell_->reportLinesAtBox, std::vector<std::size_t>{6 + 10});
     QCOMPARE(w.mem->Lines().size(), std::size_t(6 + 10));
     QCOMPARE(w.lprog->text(), QStringLiteral("Sto processando l'immagine 2 di 3 ..."));
     QCOMPARE(w.pbar->value(), 1);
@@ -569,11 +587,15 @@ void TfrmMainTest::savingThroughTheRealDialog()
     QCOMPARE(w.mem->Lines().size(), std::size_t(19));
 
     const QString target = folder_->filePath(QStringLiteral("report.txt"));
-    auto announced = std::make_shared<ShownBox>();
     AnswerFileDialog(folder_->filePath(QStringLiteral("report")));
-    QTimer::singleShot(0, [announced] { AnswerMessageBox(announced); });
     w.sbut->click();
-    QTRY_COMPARE(announced->text, QStringLiteral("File creato correttamente."));
+    // Announced, then opened.
+    using Kind = tavo::ShellRecorder::Kind;
+    QCOMPARE(shell_->events.size(), std::size_t(2));
+    QVERIFY(shell_->events[0].kind == Kind::InformationBox);
+    QCOMPARE(shell_->events[0].text, QStringLiteral("File creato correttamente."));
+    QVERIFY(shell_->events[1].kind == Kind::Open);
+    QCOMPARE(shell_->events[1].url, QUrl::fromLocalFile(target));
 
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -588,6 +610,65 @@ void TfrmMainTest::savingThroughTheRealDialog()
     AnswerFileDialog(QString(), QString(), proposed);
     w.sbut->click();
     QCOMPARE(*proposed, QStringLiteral("report.txt"));
+    QCOMPARE(shell_->events.size(), std::size_t(2)); // cancelled: nothing more
+
+    // A file that cannot be created: the default error box, no announcement.
+    const QString unwritable = folder_->filePath(QStringLiteral("no-such-folder/report.txt"));
+    AnswerFileDialog(unwritable);
+    w.sbut->click();
+    QCOMPARE(DefaultErrors(), QStringList{QStringLiteral("Cannot create file ") + unwritable + "."});
+    QCOMPARE(shell_->events.size(), std::size_t(3));
+}
+
+void TfrmMainTest::aboutAndExitAnswerTheirKeys()
+{
+    TfrmMain& w = *window_;
+    QApplication::setActiveWindow(&w); // access keys act in the active window
+    QVERIFY(w.isActiveWindow());
+    const QUrl product(QString::fromUtf8(tavo::web::ProductUrl));
+
+    w.BitBtn3->click();
+    QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier); // pressed with a short animation
+    QTRY_COMPARE(shell_->events.size(), std::size_t(2));
+    for (const auto& event : shell_->events) {
+        QVERIFY(event.kind == tavo::ShellRecorder::Kind::Open);
+        QCOMPARE(event.url, product);
+    }
+
+    // Esc does nothing; Alt+E closes the window without a question.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTest::qWait(200);
+    QVERIFY(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(shell_->events.size(), std::size_t(2));
+}
+
+// Each press makes a fresh nameplate from the last completed calculation; it
+// is gone once closed.
+void TfrmMainTest::nameplateShowsTheLastCompletedCalculation()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("half.bmp"), 4, 2, 4, tavo::testing::SheetForm::Mono1));
+    w.cbsorg->setCurrentIndex(1);
+    Calculate();
+    w.cbsorg->setCurrentIndex(5); // picked after the run: not on the nameplate
+
+    QList<tavo::TfrmTarga*> seen;
+    QStringList values;
+    for (int press = 0; press < 2; ++press) {
+        tavo::testing::AnswerModal<tavo::TfrmTarga>([&](tavo::TfrmTarga* nameplate) {
+            seen << nameplate;
+            values = QStringList{nameplate->lt1->text(), nameplate->lt2->text(), nameplate->lt3->text(),
+                                 nameplate->lt4->text()};
+            QCOMPARE(nameplate->parentWidget(), &w);
+            nameplate->BitBtn1->click();
+        });
+        w.sbut2->click();
+        QCOMPARE(values, (QStringList{"1000 mVok", "4E-6 Mpx", "1", "Q10"}));
+    }
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(w.findChildren<tavo::TfrmTarga*>().isEmpty());
 }
 
 void TfrmMainTest::closingDuringARunWaitsForItsEnd()
@@ -609,7 +690,13 @@ void TfrmMainTest::closingDuringARunWaitsForItsEnd()
 void TfrmMainTest::eventLoopKeepsTickingDuringARun()
 {
     TfrmMain& w = *window_;
-    AddThroughDialog(Sheet(QStringLiteral("large.bmp"), 3000, 3000, 4000000));
+    constexpr int Width = 4000;
+    constexpr int Height = 4000;
+    constexpr int Sheets = 10;
+    Sheet(QStringLiteral("large.bmp"), Width, Height, std::int64_t(Width) * Height / 3);
+    AddThroughDialog(QStringLiteral("\"large.bmp\" ").repeated(Sheets), folder_->path());
+    QCOMPARE(w.lista->topLevelItemCount(), Sheets);
+
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
@@ -626,14 +713,12 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
     clock.start();
     ticker.start();
     w.BitBtn1->click();
-    // A pick while the large sheet is measured is the code the run keeps.
-    w.cbsorg->setCurrentIndex(4);
-    QVERIFY(finished.wait(120000));
+    QVERIFY(finished.wait(300000));
     ticker.stop();
-    qInfo("run of %lld ms on a 3000 x 3000 sheet: %d ticks, longest gap %lld ms", clock.elapsed(), ticks,
-          longest);
+    qInfo("run of %lld ms over %d sheets of %d x %d pixels (24 bits): %d ticks, longest gap %lld ms",
+          clock.elapsed(), Sheets, Width, Height, ticks, longest);
     QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
-    QCOMPARE(w.FSheetCode, std::string("R10"));
+    QCOMPARE(w.pbar->value(), Sheets);
 }
 
 QTEST_MAIN(TfrmMainTest)

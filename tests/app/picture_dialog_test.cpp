@@ -113,11 +113,11 @@ void PictureDialogTest::typedNamesOfMissingFilesAreKept()
     PictureDialog dialog(nullptr);
     dialog.setDirectory(folder.path());
     dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QApplication::setActiveWindow(&dialog);
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name != nullptr);
     name->setFocus(); // the user types into it
+    QVERIFY(name->hasFocus());
     dialog.selectFile(folder.filePath(QStringLiteral("a.bmp")));
     name->setText(QStringLiteral("\"z.bmp\" \"a.bmp\" \"/elsewhere/m.bmp\""));
     QCOMPARE(dialog.Files(), (QStringList{folder.filePath(QStringLiteral("z.bmp")),

@@ -87,11 +87,13 @@ inline void AnswerFileDialog(const QString& text, const QString& folder = QStrin
         }
         // Typing goes to the focused name field; the dialog treats a field
         // without the focus as a display of its list's selection.
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog)) {
-            qWarning("the file dialog did not become active");
-        }
+        // (Activation on the offscreen platform is asynchronous and may be
+        // overtaken by a late activation of the main window; this is not.)
+        QApplication::setActiveWindow(dialog);
         name->setFocus();
+        if (!name->hasFocus()) {
+            qWarning("the file dialog's name field did not take the focus");
+        }
         name->setText(text);
         // The user clicks the dialog's Open or Save button; a disabled one
         // would leave the dialog open, so the dialog is cancelled instead and
