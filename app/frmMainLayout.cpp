@@ -25,10 +25,10 @@ constexpr int ClientWidth = 397;
 constexpr int ClientHeight = 495;
 constexpr int SheetTypeItemHeight = 16;
 
-// The list's cells with grid lines; the path column cannot be edited in place.
+// The list's cells with grid lines.
 class GridDelegate final : public QStyledItemDelegate {
 public:
-    GridDelegate(bool editable, QObject* parent) : QStyledItemDelegate(parent), editable_(editable) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -41,15 +41,19 @@ public:
         painter->drawLine(cell.bottomLeft(), cell.bottomRight());
         painter->restore();
     }
+};
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+// The sheet list: only the number can be edited in place, wherever on its row
+// the edit starts (F2, or a click on the selected row).
+class SheetListView final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
-        return editable_ ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+        return QTreeWidget::edit(index.isValid() ? index.siblingAtColumn(0) : index, trigger, event);
     }
-
-private:
-    bool editable_;
 };
 
 // The sheet-type items: one fixed height for every line.
@@ -163,7 +167,7 @@ void TfrmMain::CreateControls()
     BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), tavo::HelpIcon());
     Label7 = MakeLabel(GroupBox1, QStringLiteral("N. di files da processare (n. di pagine):"));
     lcount = MakeLabel(GroupBox1, QStringLiteral("0"), true);
-    lista = new QTreeWidget(GroupBox1);
+    lista = new SheetListView(GroupBox1);
     SpeedButton1 = MakeSpeedButton(GroupBox1, QStringLiteral("Cancella lista"));
     SpeedButton2 = MakeSpeedButton(GroupBox1, QStringLiteral("Elimina selezionato"));
     pbar = new QProgressBar(GroupBox1);
@@ -213,8 +217,7 @@ void TfrmMain::CreateControls()
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     lista->setSortingEnabled(false);
-    lista->setItemDelegateForColumn(0, new GridDelegate(true, lista));
-    lista->setItemDelegateForColumn(1, new GridDelegate(false, lista));
+    lista->setItemDelegate(new GridDelegate(lista));
     lista->header()->setSectionsClickable(false);
     lista->header()->setSectionsMovable(false);
     lista->header()->setStretchLastSection(false);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -377,11 +378,20 @@ void TfrmMainTest::numberingRule()
     AddThroughDialog(Sheet(QStringLiteral("e.bmp"), 4, 3, 0));
     QCOMPARE(Column(w.lista, 0), (QStringList{"1"}));
 
-    // Editing a number in place changes only its text and the count display.
-    QTreeWidgetItem* item = w.lista->topLevelItem(0);
-    item->setText(0, QStringLiteral("7"));
-    QCOMPARE(Column(w.lista, 0), (QStringList{"7"}));
+    // Editing a number in place (F2 on the selected row) changes only its
+    // text and refreshes the count display.
+    QApplication::setActiveWindow(&w);
+    ClickRow(0);
+    QTest::keyClick(w.lista, Qt::Key_F2);
+    auto* editor = w.lista->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    editor->setText(QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(Column(w.lista, 0), (QStringList{"7"})); // committed once the key is handled
+    QCOMPARE(Column(w.lista, 1), (QStringList{folder_->filePath(QStringLiteral("e.bmp"))}));
     QCOMPARE(w.lcount->text(), QStringLiteral("1"));
+    QVERIFY(!w.IsCalculating()); // the editor took that Enter
+    QCOMPARE(w.mem->Lines().size(), std::size_t(0));
 }
 
 // A click on another row reports the old row unselected first and the new one
@@ -582,9 +592,12 @@ void TfrmMainTest::failingSecondSheet()
 void TfrmMainTest::savingThroughTheRealDialog()
 {
     TfrmMain& w = *window_;
-    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 100, 50, 0));
+    const QString first = Sheet(QStringLiteral("s1.bmp"), 100, 50, 0);
+    // A path beyond ASCII is saved as the file system's bytes.
+    const QString second = Sheet(QStringLiteral("p\u00e0gina 2.bmp"), 30, 20, 77, tavo::testing::SheetForm::Rle8);
+    AddThroughDialog(QStringLiteral("\"s1.bmp\" \"p\u00e0gina 2.bmp\""), folder_->path());
     Calculate();
-    QCOMPARE(w.mem->Lines().size(), std::size_t(19));
+    QCOMPARE(w.mem->Lines().size(), std::size_t(29));
 
     const QString target = folder_->filePath(QStringLiteral("report.txt"));
     AnswerFileDialog(folder_->filePath(QStringLiteral("report")));
@@ -603,7 +616,15 @@ void TfrmMainTest::savingThroughTheRealDialog()
     for (const std::string& line : w.mem->Lines()) {
         expected += QByteArray::fromStdString(line) + "\r\n";
     }
-    QCOMPARE(file.readAll(), expected);
+    const QByteArray saved = file.readAll();
+    QCOMPARE(saved, expected);
+
+    // The same bytes as the headless report of the same sheets.
+    QProcess report;
+    report.start(QStringLiteral(LISANZA_REPORT), {first, second});
+    QVERIFY(report.waitForFinished(30000));
+    QCOMPARE(report.exitCode(), 0);
+    QCOMPARE(report.readAllStandardOutput(), saved);
 
     // The next save proposes the path chosen the first time.
     auto proposed = std::make_shared<QString>();
@@ -612,12 +633,31 @@ void TfrmMainTest::savingThroughTheRealDialog()
     QCOMPARE(*proposed, QStringLiteral("report.txt"));
     QCOMPARE(shell_->events.size(), std::size_t(2)); // cancelled: nothing more
 
+    // Replacing a file asks first; the longer old content is gone entirely.
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(10000, 'x'));
+    }
+    auto asked = std::make_shared<QString>();
+    tavo::testing::AnswerModal<QMessageBox>([asked](QMessageBox* question) {
+        *asked = question->text();
+        question->button(QMessageBox::Yes)->click();
+    });
+    AnswerFileDialog(target);
+    w.sbut->click();
+    QVERIFY(asked->contains(QStringLiteral("report.txt")));
+    QCOMPARE(shell_->events.size(), std::size_t(4));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+
     // A file that cannot be created: the default error box, no announcement.
     const QString unwritable = folder_->filePath(QStringLiteral("no-such-folder/report.txt"));
     AnswerFileDialog(unwritable);
     w.sbut->click();
     QCOMPARE(DefaultErrors(), QStringList{QStringLiteral("Cannot create file ") + unwritable + "."});
-    QCOMPARE(shell_->events.size(), std::size_t(3));
+    QCOMPARE(shell_->events.size(), std::size_t(5));
 }
 
 void TfrmMainTest::aboutAndExitAnswerTheirKeys()
