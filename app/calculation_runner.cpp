@@ -73,6 +73,11 @@ CalculationRunner::CalculationRunner(Snapshot snapshot, TextSource sheetCode, QO
 CalculationRunner::~CalculationRunner()
 {
     stopRequested_ = true;
+    Wait();
+}
+
+void CalculationRunner::Wait()
+{
     if (worker_.joinable()) {
         worker_.join();
     }

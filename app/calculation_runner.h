@@ -34,6 +34,8 @@ public:
     ~CalculationRunner() override; // stops a run still under way, then waits for it
 
     void Start();
+    // Waits for the worker, which has returned once Finished was emitted.
+    void Wait();
 
 signals:
     void ReportCleared();

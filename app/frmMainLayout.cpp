@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "frmMainUnit.h"
 #include "picture_dialog.h"

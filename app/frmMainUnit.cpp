@@ -81,7 +81,9 @@ void TfrmMain::ConnectHandlers()
 
     // The list's change events: a row's text edited in place, or its selected
     // or focused state changed.
-    connect(lista, &QTreeWidget::itemChanged, this, &TfrmMain::ListItemEdited);
+    connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        tavo::Guarded([&] { ListItemEdited(item, column); });
+    });
     connect(lista, &QTreeWidget::currentItemChanged, this, [this] { listaChange(); });
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmMain::ReportSelectionChange);
@@ -162,7 +164,8 @@ void TfrmMain::StoreResult(const tavo::CalculationResult& result)
 
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
 {
-    delete FRunner; // its worker has returned: this only joins it
+    FRunner->Wait(); // its worker has returned: this only joins it
+    FRunner->deleteLater();
     FRunner = nullptr;
     SetCalculating(false);
     if (failed) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include "frmMainUnit.h"
 #include "locale_loader.h"
@@ -13,10 +14,22 @@ class LocaleWatcher final : public QObject {
 public:
     using QObject::QObject;
 
+private:
+    static bool IsApplicationOrWindow(QObject* object)
+    {
+        if (object == QCoreApplication::instance()) {
+            return true;
+        }
+        const auto* widget = qobject_cast<QWidget*>(object);
+        return widget != nullptr && widget->isWindow();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+        // The announcement reaches the application and its windows; the
+        // widgets inside a window are told too, and need no reload of their own.
+        if (event->type() == QEvent::LocaleChange && IsApplicationOrWindow(watched)) {
             tavo::LoadLocaleSettings();
         }
         return QObject::eventFilter(watched, event);
@@ -28,9 +41,9 @@ protected:
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    // The application's title. It is set as the application name, which the
-    // message boxes take as their caption: a display name would also be
-    // appended to every window title on X11 ("TAVO 1.2 - by Orvanni — Lisanza").
+    // The application's title, "Lisanza" (the boxes show it as their caption).
+    // It is the application name rather than the display name, which Qt would
+    // append to every window title ("TAVO 1.2 - by Orvanni — Lisanza").
     QApplication::setApplicationName(QStringLiteral("Lisanza"));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(fusion);
