@@ -31,6 +31,7 @@ private:
     friend void LoadSheet(SheetPicture& picture, const std::string& path);
     friend std::int32_t CountWrittenPixels(const SheetPicture& picture,
                                            const std::function<void()>& afterEachColumn);
+    friend struct SheetPictureAccess; // the reader's own files (the row visitor)
     std::shared_ptr<const LoadedPicture> loaded_;
 };
 

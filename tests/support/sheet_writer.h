@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +44,58 @@ struct WriteOptions {
 
 std::vector<SheetForm> AllSheetForms();
 const char* SheetFormName(SheetForm form);
+bool IsRunLengthForm(SheetForm form);
+bool IsCoreForm(SheetForm form);   // always the 12-byte header
+bool HasMasks(SheetForm form);     // compression 3: not with the 64-byte OS/2 header
 
-// The file's bytes.
+// The file's bytes. Blank pixels vary between white and near-blacks; the
+// run-length forms leave long white stretches unset (end of line, deltas and an
+// early end of bitmap), which reads as blank, and their table has white at index 0.
 std::string WriteSheet(const Mask& mask, SheetForm form, const WriteOptions& options = {});
 
 // Writes the bytes to path; throws std::runtime_error when it cannot.
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// ---- Lower level, for odd and damaged files ----
+
+// Every field of a bitmap file, written as given.
+struct RawSheet {
+    std::uint32_t infoHeaderSize = 40; // 12 writes the OS/2 core header
+    std::int32_t width = 0;
+    std::int32_t height = 0;           // negative: top-down
+    std::uint16_t planes = 1;
+    std::uint16_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colourCount = 0;     // the header's "colours used"
+    std::vector<std::uint32_t> palette; // 0xRRGGBB; 3 bytes each after a core header, else 4
+    // Red, green, blue, alpha. After a 40-byte header they are written when the
+    // compression is 3 (three masks) or 6 (four); larger headers hold them.
+    std::array<std::uint32_t, 4> masks{};
+    std::string pixels;                 // the pixel data as stored
+    std::optional<std::uint32_t> dataOffset; // default: right after the table
+};
+std::string WriteRawSheet(const RawSheet& sheet);
+
+// Stored rows of plain pixels (bottom row first unless the caller wants
+// otherwise): values are indices or little-endian colour values, padded to 4 bytes.
+std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bitCount);
+
+// Where the fields sit in a written file (offsets from its start).
+namespace field {
+inline constexpr std::size_t kFileSize = 2;
+inline constexpr std::size_t kDataOffset = 10;
+inline constexpr std::size_t kInfoHeaderSize = 14;
+inline constexpr std::size_t kWidth = 18;       // Windows headers
+inline constexpr std::size_t kHeight = 22;
+inline constexpr std::size_t kPlanes = 26;
+inline constexpr std::size_t kBitCount = 28;
+inline constexpr std::size_t kCompression = 30;
+inline constexpr std::size_t kColourCount = 46;
+inline constexpr std::size_t kMasks = 54;       // red, green, blue (after or inside the header)
+} // namespace field
+
+void PutLe16(std::string& bytes, std::size_t at, std::uint16_t value);
+void PutLe32(std::string& bytes, std::size_t at, std::uint32_t value);
+std::uint32_t GetLe32(const std::string& bytes, std::size_t at);
 
 } // namespace tavo::testing

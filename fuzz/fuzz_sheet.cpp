@@ -1,0 +1,172 @@
+// Fuzz target for the sheet reader: loads the input as a sheet (a .bmp unless
+// it starts like an icon or a metafile), counts it, and decodes its rows for a
+// viewer. Beyond the sanitizers' findings it stops on:
+// - a failure message that is empty or longer than one line,
+// - a size outside 0..2^31-1 pixels, a count above the pixel total,
+// - a column step count other than the width,
+// - a count and a row decoding that disagree (in the count or in the failure).
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "bmp_count.h"
+#include "error.h"
+#include "loaded_picture.h"
+#include "sheet.h"
+#include "sheet_messages.h"
+#include "sheet_rows.h"
+
+namespace {
+
+[[noreturn]] void Finding(const char* what)
+{
+    std::fprintf(stderr, "fuzz_sheet: %s\n", what);
+    std::abort();
+}
+
+void CheckMessage(const std::string& message)
+{
+    if (message.empty() || message.find('\n') != std::string::npos)
+        Finding("a failure message that is empty or not one line");
+}
+
+const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
+{
+    static const std::uint8_t icon[] = {0, 0, 1, 0};
+    static const std::uint8_t placeable[] = {0xD7, 0xCD, 0xC6, 0x9A};
+    if (size >= 4 && std::memcmp(data, icon, 4) == 0)
+        return "ico";
+    if (size >= 4 && std::memcmp(data, placeable, 4) == 0)
+        return "wmf";
+    if (size >= 44 && data[0] == 1 && data[1] == 0 && data[2] == 0 && data[3] == 0
+        && std::memcmp(data + 40, " EMF", 4) == 0)
+        return "emf";
+    return "bmp";
+}
+
+// One file per process, rewritten for every input.
+std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* extension)
+{
+    static const std::string directory = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_sheet-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            Finding("cannot make a temporary directory");
+        return pattern;
+    }();
+    const std::string path = directory + "/sheet." + extension;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        Finding("cannot write the input file");
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n <= 0)
+            Finding("cannot write the input file");
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return path;
+}
+
+struct Outcome {
+    bool failed = false;
+    std::string message;
+    std::int64_t written = 0;
+};
+
+// Counts, with the column steps when there are not too many of them to run
+// (an icon or metafile with pixels fails before its first step).
+Outcome Count(const tavo::SheetPicture& picture)
+{
+    const auto loaded = tavo::SheetPictureAccess::Loaded(picture);
+    const bool bitmap = loaded->kind == tavo::LoadedPicture::Kind::Bitmap;
+    Outcome outcome;
+    try {
+        if (picture.Width() <= (1 << 16) || (!bitmap && picture.Height() > 0)) {
+            std::int64_t steps = 0;
+            outcome.written = tavo::CountWrittenPixels(picture, [&steps] { ++steps; });
+            if (steps != picture.Width())
+                Finding("the column step did not run once per column");
+        } else if (bitmap && picture.Height() > 0) {
+            outcome.written = static_cast<std::int64_t>(tavo::bmp::CountWrittenInBitmap(
+                *loaded->file, loaded->layout, [](std::uint64_t, std::uint64_t) {}));
+        }
+    } catch (const tavo::Error& e) {
+        outcome.failed = true;
+        outcome.message = e.what();
+        CheckMessage(outcome.message);
+    }
+    return outcome;
+}
+
+Outcome CountShownBlack(const tavo::SheetPicture& picture)
+{
+    Outcome outcome;
+    std::int32_t nextRow = 0;
+    try {
+        tavo::VisitSheetRows(picture, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
+            if (y != nextRow++ || colours.size() != static_cast<std::size_t>(picture.Width()))
+                Finding("rows out of order or of the wrong width");
+            for (const std::uint32_t colour : colours)
+                outcome.written += colour == 0;
+        });
+        if (picture.Width() > 0 && nextRow != picture.Height())
+            Finding("not every row was visited");
+    } catch (const tavo::Error& e) {
+        outcome.failed = true;
+        outcome.message = e.what();
+        CheckMessage(outcome.message);
+    }
+    return outcome;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = WriteInput(data, size, ExtensionFor(data, size));
+    tavo::SheetPicture picture;
+    try {
+        tavo::LoadSheet(picture, path);
+    } catch (const tavo::Error& e) {
+        CheckMessage(e.what());
+        if (picture.Width() != 0 || picture.Height() != 0)
+            Finding("a failed load changed the picture");
+        return 0;
+    }
+
+    // A bitmap's pixel total fits 32 bits; an icon or metafile never gets as
+    // far as a total (its count fails), so its size need only be positive.
+    const std::int64_t width = picture.Width();
+    const std::int64_t height = picture.Height();
+    const bool bitmap = tavo::SheetPictureAccess::Loaded(picture)->kind
+        == tavo::LoadedPicture::Kind::Bitmap;
+    if (width < 0 || height < 0 || (bitmap && width * height > INT32_MAX))
+        Finding("a size outside the 32-bit pixel count");
+
+    const Outcome counted = Count(picture);
+    if (!counted.failed && (counted.written < 0 || counted.written > width * height))
+        Finding("more written pixels than pixels");
+
+    // The viewer must agree with the count, pixel for pixel, failure for failure.
+    if (width * height <= (1 << 22) || !bitmap) {
+        const Outcome shown = CountShownBlack(picture);
+        if (counted.failed != shown.failed || counted.message != shown.message
+            || counted.written != shown.written)
+            Finding("the count and the row decoding disagree");
+    }
+
+    if (!counted.failed && bitmap && width * height > 0) {
+        const tavo::SheetFigures figures = tavo::FormSheetFigures(
+            static_cast<std::int32_t>(counted.written), picture.Width(), picture.Height());
+        if (!(figures.Ratio >= 0 && figures.Ratio <= 1))
+            Finding("a ratio outside 0..1");
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "bmp_header.h"
+
+namespace tavo {
+class SheetFile;
+}
+
+namespace tavo::bmp {
+
+// Told, now and then during a pass, how much of the pixel data is behind it:
+// done out of total (bytes), done <= total, total > 0.
+using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Counts the written pixels of a bitmap in one pass over its pixel data, read
+// in large chunks into one reused buffer; memory does not grow with the sheet.
+// Throws Error for damage the header could not show (run-length codes) and
+// "Stream read error" when the file shrank since it was opened.
+std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layout,
+                                   const PassProgress& progress);
+
+} // namespace tavo::bmp

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// How a bitmap's stored pixel values become colours, and which of them are
+// written (pure black). This is the one place that decides it: the fast counters
+// derive their tables from it, and the viewer's colours come from it, so what
+// is shown black is exactly what is counted.
+namespace tavo::bmp {
+
+// Colours are 0xRRGGBB. Two values outside that range stand for pixels that
+// hold no colour; both are blank paper.
+inline constexpr std::uint32_t kNeverSet = 0x01000000;  // skipped by a run-length code
+inline constexpr std::uint32_t kPastTable = 0x02000000; // index beyond the colour table
+
+struct ChannelMasks {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+};
+
+class PixelFormat {
+public:
+    static constexpr int kMaxPaletteSize = 256;
+
+    PixelFormat() = default;
+
+    // 1, 4 or 8 bits per pixel; palette holds 0xRRGGBB, at most 256 entries.
+    static PixelFormat Indexed(int bitCount, const std::uint32_t* palette, int paletteSize);
+    // 16, 24 or 32 bits per pixel, the value read little-endian. The masks are
+    // non-zero, disjoint and inside the pixel (the header reader checks that).
+    static PixelFormat Direct(int bitCount, ChannelMasks masks);
+
+    int BitCount() const { return bitCount_; }
+    bool IsIndexed() const { return bitCount_ <= 8; }
+    int PaletteSize() const { return paletteSize_; }
+
+    // An index is written when its table entry is (0, 0, 0); an index past the
+    // end of the table holds no colour and is not written.
+    bool IndexIsWritten(unsigned index) const
+    {
+        return index < static_cast<unsigned>(paletteSize_) && palette_[index] == 0;
+    }
+    std::uint32_t IndexColour(unsigned index) const
+    {
+        return index < static_cast<unsigned>(paletteSize_) ? palette_[index] : kPastTable;
+    }
+
+    // A value is written when every bit under the red, green and blue masks is
+    // zero; alpha and unused bits do not matter.
+    std::uint32_t ColourBits() const { return colourBits_; }
+    bool ValueIsWritten(std::uint32_t value) const { return (value & colourBits_) == 0; }
+    // 0 exactly when ValueIsWritten: a channel with any bit set never rounds to 0.
+    std::uint32_t ValueColour(std::uint32_t value) const;
+
+private:
+    struct Channel {
+        std::uint32_t mask = 0;
+        int shift = 0;          // of the mask's lowest bit
+        std::uint32_t max = 0;  // mask >> shift
+    };
+    static Channel MakeChannel(std::uint32_t mask);
+    static std::uint32_t To8Bits(const Channel& channel, std::uint32_t value);
+
+    int bitCount_ = 0;
+    int paletteSize_ = 0;
+    std::array<std::uint32_t, kMaxPaletteSize> palette_{};
+    std::uint32_t colourBits_ = 0;
+    Channel red_, green_, blue_;
+};
+
+} // namespace tavo::bmp

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "bmp_header.h"
+#include "sheet.h"
+#include "sheet_file.h"
+
+namespace tavo {
+
+// What a successful load keeps: the size, and for a bitmap with pixels its
+// layout and the open file, which the count and the viewer read.
+struct LoadedPicture {
+    enum class Kind {
+        Bitmap,
+        Icon,     // loads with its size, cannot be measured
+        Metafile, // likewise
+    };
+
+    Kind kind = Kind::Bitmap;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::optional<SheetFile> file; // a bitmap that is not an empty file
+    bmp::BmpLayout layout;         // valid with file
+};
+
+// The reader's own files reach the loaded picture through here.
+struct SheetPictureAccess {
+    static std::shared_ptr<const LoadedPicture> Loaded(const SheetPicture& picture)
+    {
+        return picture.loaded_;
+    }
+};
+
+} // namespace tavo

@@ -1,0 +1,162 @@
+#include "sheet.h"
+
+#include <algorithm>
+
+#include "bmp_count.h"
+#include "error.h"
+#include "loaded_picture.h"
+#include "picture_sizes.h"
+#include "sheet_messages.h"
+
+namespace tavo {
+
+namespace {
+
+// The part of the file name after its last dot, as written; empty without a dot.
+std::string ExtensionOf(const std::string& path)
+{
+    const std::size_t nameStart = path.find_last_of('/') == std::string::npos
+        ? 0 : path.find_last_of('/') + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return {};
+    return path.substr(dot + 1);
+}
+
+std::string LowerAscii(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+std::shared_ptr<LoadedPicture> LoadBitmap(SheetFile file)
+{
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Bitmap;
+    if (file.Size() == 0)
+        return loaded; // an empty file is an empty picture, 0 x 0
+    loaded->layout = bmp::ReadBmpLayout(file);
+    loaded->width = loaded->layout.width;
+    loaded->height = loaded->layout.height;
+    loaded->file = std::move(file);
+    return loaded;
+}
+
+std::shared_ptr<LoadedPicture> WithSize(LoadedPicture::Kind kind, PictureSize size)
+{
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = kind;
+    loaded->width = size.width;
+    loaded->height = size.height;
+    return loaded;
+}
+
+// Runs the caller's step once per column, Width() times in all, spread over the
+// pass in proportion to the pixel data behind it.
+class ColumnSteps {
+public:
+    ColumnSteps(std::int32_t columns, const std::function<void()>& step)
+        : columns_(static_cast<std::uint64_t>(columns)), step_(step)
+    {
+    }
+
+    void RunDue(std::uint64_t done, std::uint64_t total)
+    {
+        // columns < 2^31 and done < 2^40 or so: the product needs 128 bits to be safe.
+        const auto due = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(columns_) * done / total);
+        while (ran_ < due) {
+            ++ran_;
+            if (step_)
+                step_();
+        }
+    }
+
+    void RunRest() { RunDue(1, 1); }
+
+private:
+    const std::uint64_t columns_;
+    const std::function<void()>& step_;
+    std::uint64_t ran_ = 0;
+};
+
+} // namespace
+
+std::int32_t SheetPicture::Width() const
+{
+    return loaded_ ? loaded_->width : 0;
+}
+
+std::int32_t SheetPicture::Height() const
+{
+    return loaded_ ? loaded_->height : 0;
+}
+
+void LoadSheet(SheetPicture& picture, const std::string& path)
+{
+    // 1. The reader follows the extension, before the file is even opened.
+    const std::string extension = ExtensionOf(path);
+    const std::string kind = LowerAscii(extension);
+    if (kind != "bmp" && kind != "ico" && kind != "wmf" && kind != "emf")
+        throw Error(messages::UnknownExtension(extension));
+
+    // 2. Open and read; only a complete load replaces the picture.
+    SheetFile file = SheetFile::Open(path);
+    std::shared_ptr<LoadedPicture> loaded;
+    if (kind == "bmp")
+        loaded = LoadBitmap(std::move(file));
+    else if (kind == "ico")
+        loaded = WithSize(LoadedPicture::Kind::Icon, ReadIconSize(file));
+    else if (kind == "wmf")
+        loaded = WithSize(LoadedPicture::Kind::Metafile, ReadMetafileSize(file));
+    else
+        loaded = WithSize(LoadedPicture::Kind::Metafile, ReadEnhancedMetafileSize(file));
+    picture.loaded_ = std::move(loaded);
+}
+
+std::int32_t CountWrittenPixels(const SheetPicture& picture,
+                                const std::function<void()>& afterEachColumn)
+{
+    // Our own reference keeps the picture alive and unchanged even if a step
+    // loads another sheet into the same SheetPicture.
+    const std::shared_ptr<const LoadedPicture> loaded = picture.loaded_;
+    if (!loaded || loaded->width == 0)
+        return 0; // no column, no pixel, no step
+    ColumnSteps steps(loaded->width, afterEachColumn);
+    if (loaded->height == 0) {
+        steps.RunRest(); // columns without pixels
+        return 0;
+    }
+    if (loaded->kind != LoadedPicture::Kind::Bitmap)
+        throw Error(messages::kNotABitmap); // at the first pixel, before any step
+
+    const std::uint64_t written = bmp::CountWrittenInBitmap(
+        *loaded->file, loaded->layout,
+        [&steps](std::uint64_t done, std::uint64_t total) { steps.RunDue(done, total); });
+    steps.RunRest();
+    return static_cast<std::int32_t>(written); // <= width * height, which fits
+}
+
+SheetFigures FormSheetFigures(std::int32_t blackPixels, std::int32_t width, std::int32_t height)
+{
+    // The constants are single-precision values, widened exactly.
+    constexpr float kHalf = 0.5f;
+    constexpr float kThousand = 1000.0f;
+
+    SheetFigures figures;
+    figures.BlackPixels = blackPixels;
+    // A 32-bit signed product: it wraps as the 32-bit multiply does.
+    figures.TotalPixels = static_cast<std::int32_t>(static_cast<std::uint32_t>(width)
+                                                    * static_cast<std::uint32_t>(height));
+    if (figures.TotalPixels == 0) {
+        throw Error(blackPixels == 0 ? messages::kInvalidFloatingPointOperation
+                                     : messages::kFloatingPointDivisionByZero);
+    }
+    figures.Ratio = static_cast<Extended>(figures.BlackPixels) / static_cast<Extended>(figures.TotalPixels);
+    figures.Density = figures.Ratio / static_cast<Extended>(kHalf);
+    figures.MilliDensity = figures.Density * static_cast<Extended>(kThousand);
+    return figures;
+}
+
+} // namespace tavo

@@ -1,0 +1,23 @@
+#include "sheet_rows.h"
+
+#include "bmp_rows.h"
+#include "error.h"
+#include "loaded_picture.h"
+#include "sheet_messages.h"
+
+namespace tavo {
+
+static_assert(kSheetNeverSet == bmp::kNeverSet && kSheetPastTable == bmp::kPastTable);
+
+void VisitSheetRows(const SheetPicture& picture,
+                    const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || loaded->width == 0 || loaded->height == 0)
+        return;
+    if (loaded->kind != LoadedPicture::Kind::Bitmap)
+        throw Error(messages::kNotABitmap);
+    bmp::DecodeRows(*loaded->file, loaded->layout, visit);
+}
+
+} // namespace tavo

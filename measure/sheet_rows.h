@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "sheet.h"
+
+namespace tavo {
+
+// Colours of the row visitor: 0xRRGGBB, or one of these for pixels that hold
+// no colour at all. Both are blank paper; a viewer may show them as it likes.
+inline constexpr std::uint32_t kSheetNeverSet = 0x01000000;  // skipped by the run-length codes
+inline constexpr std::uint32_t kSheetPastTable = 0x02000000; // colour index beyond the table
+
+// Visits the loaded sheet's rows top to bottom, for a viewer: y and Width()
+// colours. The same reader decides as the count does, so a pixel is 0 (pure
+// black) exactly when CountWrittenPixels counts it. Slower than the count, and
+// its memory grows with the width (a row, or about 1 MiB of rows for a
+// run-length coded sheet). Throws Error as CountWrittenPixels does: an icon or
+// metafile with pixels gives "Can only modify an image if it contains a bitmap".
+void VisitSheetRows(const SheetPicture& picture,
+                    const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit);
+
+} // namespace tavo

@@ -1,0 +1,386 @@
+// The failures of loading and counting: the messages users see, damage after
+// the BMP Suite's classes, truncation at every offset, sheets too big to count.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <set>
+
+#include "error.h"
+#include "sheet.h"
+#include "sheet_test_support.h"
+
+namespace {
+
+using namespace tavo;
+using namespace tavo::testing;
+
+constexpr char kNotValid[] = "Bitmap image is not valid";
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (const int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
+// ---- The failure table ----
+
+class SheetFailures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        goodPath_ = dir_.Write("good.bmp", WriteSheet(PatternMask(6, 4), SheetForm::Gray8));
+        LoadSheet(picture_, goodPath_);
+    }
+
+    // Loading path fails with message, and the picture still holds the good sheet.
+    void ExpectLoadFails(const std::string& path, const std::string& message)
+    {
+        EXPECT_EQ(MessageOf([&] { LoadSheet(picture_, path); }), message);
+        EXPECT_EQ(picture_.Width(), 6);
+        EXPECT_EQ(picture_.Height(), 4);
+        EXPECT_EQ(CountWrittenPixels(picture_, {}), CountMask(PatternMask(6, 4)));
+    }
+
+    TempDir dir_;
+    std::string goodPath_;
+    SheetPicture picture_;
+};
+
+TEST_F(SheetFailures, AMissingFileCannotBeOpened)
+{
+    const std::string path = dir_.Path("missing.bmp");
+    ExpectLoadFails(path, "Cannot open file " + path);
+}
+
+TEST_F(SheetFailures, ADirectoryCannotBeOpened)
+{
+    const std::string path = dir_.Path("folder.bmp");
+    std::filesystem::create_directory(path);
+    ExpectLoadFails(path, "Cannot open file " + path);
+}
+
+TEST_F(SheetFailures, AFileShorterThanTheFileHeaderIsAStreamReadError)
+{
+    ExpectLoadFails(dir_.Write("short.bmp", "BM\x36\0\0\0\0\0\0\0"), "Stream read error");
+}
+
+TEST_F(SheetFailures, AFileWithoutBMOrWithTwoPlanesIsNotABitmap)
+{
+    std::string good = WriteSheet(PatternMask(3, 3), SheetForm::Rgb24);
+    std::string noMagic = good;
+    noMagic[0] = 'X';
+    std::string twoPlanes = good;
+    PutLe16(twoPlanes, field::kPlanes, 2);
+    ExpectLoadFails(dir_.Write("magic.bmp", noMagic), kNotValid);
+    ExpectLoadFails(dir_.Write("planes.bmp", twoPlanes), kNotValid);
+}
+
+TEST_F(SheetFailures, TheExtensionPicksTheReaderBeforeTheFileIsOpened)
+{
+    // The files need not exist: the extension is judged first.
+    ExpectLoadFails(dir_.Path("scan.jpg"), "Unknown picture file extension (.jpg)");
+    ExpectLoadFails(dir_.Path("SCAN.Jpeg"), "Unknown picture file extension (.Jpeg)");
+    ExpectLoadFails(dir_.Path("scan"), "Unknown picture file extension (.)");
+    ExpectLoadFails(dir_.Path("scans.bmp/scan"), "Unknown picture file extension (.)");
+    ExpectLoadFails(dir_.Path("scan."), "Unknown picture file extension (.)");
+}
+
+TEST_F(SheetFailures, ExtensionsAreMatchedWithoutRegardToCase)
+{
+    const std::string bytes = WriteSheet(PatternMask(5, 2), SheetForm::Mono1);
+    for (const char* name : {"SCAN.BMP", "scan.Bmp", "archive.tar.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadAndCount(dir_.Write(name, bytes)).written, CountMask(PatternMask(5, 2)));
+    }
+}
+
+TEST_F(SheetFailures, AnEmptyBitmapLoadsAsNothingAndHasNoFigures)
+{
+    LoadSheet(picture_, dir_.Write("empty.bmp", ""));
+    EXPECT_EQ(picture_.Width(), 0);
+    EXPECT_EQ(picture_.Height(), 0);
+    EXPECT_EQ(CountWrittenPixels(picture_, [] { FAIL() << "no column, no step"; }), 0);
+    EXPECT_EQ(MessageOf([] { FormSheetFigures(0, 0, 0); }), "Invalid floating point operation");
+}
+
+// Icons and metafiles load with their size, then refuse to be measured.
+std::string IconFile(int width, int height)
+{
+    std::string file = Bytes({0, 0, 1, 0, 1, 0, width, height, 0, 0, 1, 0, 32, 0});
+    file.append(8, '\0');
+    PutLe32(file, 14, 100); // image bytes
+    PutLe32(file, 18, 22);  // image offset
+    return file.append(100, '\0');
+}
+
+std::string MetafileFile(int right, int bottom, int unitsPerInch)
+{
+    std::string file(22 + 18, '\0');
+    PutLe32(file, 0, 0x9AC6CDD7);
+    PutLe16(file, 10, static_cast<std::uint16_t>(right));
+    PutLe16(file, 12, static_cast<std::uint16_t>(bottom));
+    PutLe16(file, 14, static_cast<std::uint16_t>(unitsPerInch));
+    PutLe16(file, 22, 1); // in memory
+    PutLe16(file, 24, 9); // header words
+    return file;
+}
+
+std::string EnhancedMetafileFile()
+{
+    std::string file(100, '\0');
+    PutLe32(file, 0, 1);
+    PutLe32(file, 4, 100);
+    PutLe32(file, 32, 21000); // frame 210 x 297 mm
+    PutLe32(file, 36, 29700);
+    PutLe32(file, 40, 0x464D4520);
+    PutLe32(file, 72, 1000); // 1000 x 2000 pixels on 250 x 500 mm: 4 pixels a millimetre
+    PutLe32(file, 76, 2000);
+    PutLe32(file, 80, 250);
+    PutLe32(file, 84, 500);
+    return file;
+}
+
+TEST_F(SheetFailures, IconsAndMetafilesLoadWithTheirSizeButCannotBeCounted)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {"logo.ico", IconFile(32, 0), 32, 256},
+        {"drawing.WMF", MetafileFile(1440, 720, 1440), 96, 48},
+        {"drawing.emf", EnhancedMetafileFile(), 840, 1188},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetPicture picture;
+        LoadSheet(picture, dir_.Write(c.name, c.bytes));
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        int steps = 0;
+        EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, [&] { ++steps; }); }),
+                  "Can only modify an image if it contains a bitmap");
+        EXPECT_EQ(steps, 0); // it fails at the first pixel, before the first step
+    }
+}
+
+TEST_F(SheetFailures, DamagedIconsAndMetafilesSaySo)
+{
+    std::string notAnIcon = IconFile(16, 16);
+    notAnIcon[2] = 2; // a cursor
+    ExpectLoadFails(dir_.Write("a.ico", notAnIcon), "Icon image is not valid");
+    ExpectLoadFails(dir_.Write("b.ico", "\0\0\1\0"), "Stream read error");
+    ExpectLoadFails(dir_.Write("c.wmf", MetafileFile(100, 100, 0)), "Metafile is not valid");
+    std::string noSignature = EnhancedMetafileFile();
+    noSignature[41] = 'X';
+    ExpectLoadFails(dir_.Write("d.emf", noSignature), "Metafile is not valid");
+}
+
+// ---- Damage beyond the failure table ----
+
+struct Damage {
+    const char* name;
+    std::function<std::string()> file;
+};
+
+// A good 8-bit sheet with a 4-entry table, 5 x 3.
+std::string Indexed8()
+{
+    RawSheet sheet;
+    sheet.width = 5;
+    sheet.height = 3;
+    sheet.bitCount = 8;
+    sheet.palette = {0xFFFFFF, 0x000000, 0x010101, 0x000001};
+    sheet.colourCount = 4;
+    sheet.pixels = PackRows({{0, 1, 2, 3, 1}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}}, 8);
+    return WriteRawSheet(sheet);
+}
+
+std::string Patched32(std::string file, std::size_t at, std::uint32_t value)
+{
+    PutLe32(file, at, value);
+    return file;
+}
+
+std::string Patched16(std::string file, std::size_t at, std::uint16_t value)
+{
+    PutLe16(file, at, value);
+    return file;
+}
+
+std::string Bitfields16(std::array<std::uint32_t, 4> masks)
+{
+    RawSheet sheet;
+    sheet.width = 2;
+    sheet.height = 1;
+    sheet.bitCount = 16;
+    sheet.compression = 3;
+    sheet.masks = masks;
+    sheet.pixels = PackRows({{0, 0x1234}}, 16);
+    return WriteRawSheet(sheet);
+}
+
+std::string Coded8(std::int32_t width, std::int32_t height, std::string codes)
+{
+    RawSheet sheet;
+    sheet.width = width;
+    sheet.height = height;
+    sheet.bitCount = 8;
+    sheet.compression = 1;
+    sheet.palette = {0xFFFFFF, 0x000000};
+    sheet.pixels = std::move(codes);
+    return WriteRawSheet(sheet);
+}
+
+TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
+{
+    using namespace field;
+    const std::string base = Indexed8();
+    const std::string rgb = WriteSheet(PatternMask(4, 2), SheetForm::Rgb24);
+    const Damage cases[] = {
+        // Bit counts and compressions.
+        {"bit count 0", [&] { return Patched16(base, kBitCount, 0); }},
+        {"bit count 2", [&] { return Patched16(base, kBitCount, 2); }},
+        {"bit count 7", [&] { return Patched16(base, kBitCount, 7); }},
+        {"bit count 64", [&] { return Patched16(base, kBitCount, 64); }},
+        {"16 bits in an OS/2 core header", [] {
+             std::string f = WriteSheet(PatternMask(2, 2), SheetForm::Core24);
+             return Patched16(f, 24, 16);
+         }},
+        {"compression JPEG", [&] { return Patched32(rgb, kCompression, 4); }},
+        {"compression PNG", [&] { return Patched32(rgb, kCompression, 5); }},
+        {"compression 7", [&] { return Patched32(rgb, kCompression, 7); }},
+        {"RLE8 at 4 bits", [&] { return Patched32(base, kCompression, 1).replace(kBitCount, 1, "\4"); }},
+        {"bitfields at 24 bits", [&] { return Patched32(rgb, kCompression, 3); }},
+        {"bitfields in an OS/2 2.x header", [] {
+             return WriteSheet(PatternMask(2, 2), SheetForm::Rgb565Bitfields, {false, 52})
+                 .replace(kInfoHeaderSize, 1, "\x40");
+         }},
+        // Header sizes and plane counts.
+        {"header size 66", [&] { return Patched32(base, kInfoHeaderSize, 66); }},
+        {"header size 0", [&] { return Patched32(base, kInfoHeaderSize, 0); }},
+        {"header size 41", [&] { return Patched32(base, kInfoHeaderSize, 41); }},
+        {"header larger than the file", [&] { return Patched32(base, kInfoHeaderSize, 124); }},
+        {"planes 0", [&] { return Patched16(base, kPlanes, 0); }},
+        {"planes 2 in an OS/2 core header", [] {
+             return Patched16(WriteSheet(PatternMask(2, 2), SheetForm::Core1), 22, 2);
+         }},
+        // Sizes.
+        {"width 0", [&] { return Patched32(base, kWidth, 0); }},
+        {"width -5", [&] { return Patched32(base, kWidth, static_cast<std::uint32_t>(-5)); }},
+        {"height -2^31", [&] { return Patched32(base, kHeight, 0x80000000u); }},
+        {"core width 0", [] { return Patched16(WriteSheet(PatternMask(2, 2), SheetForm::Core24), 18, 0); }},
+        // Tables and masks.
+        {"a table larger than the file", [&] { return Patched32(base, kColourCount, 0x10000000); }},
+        {"a table one entry longer than the file", [&] { return Patched32(base, kColourCount, 1 + (std::uint32_t(base.size()) - 54) / 4); }},
+        {"a zero red mask", [] { return Bitfields16({0, 0x00F0, 0x000F, 0}); }},
+        {"a zero blue mask", [] { return Bitfields16({0x0F00, 0x00F0, 0, 0}); }},
+        {"overlapping masks", [] { return Bitfields16({0x0F80, 0x00F0, 0x000F, 0}); }},
+        {"a mask wider than the pixel", [] { return Bitfields16({0x1F000, 0x00F0, 0x000F, 0}); }},
+        {"masks cut off by the end of the file", [] { return Bitfields16({0xF800, 0x07E0, 0x001F, 0}).substr(0, 60); }},
+        // Offsets.
+        {"data offset past the end of the file", [&] { return Patched32(base, kDataOffset, 0x7FFFFFFF); }},
+        {"data offset inside the headers", [&] { return Patched32(base, kDataOffset, 20); }},
+        {"data offset 0", [&] { return Patched32(base, kDataOffset, 0); }},
+        {"data offset leaving too little pixel data", [&] { return Patched32(base, kDataOffset, GetLe32(base, kDataOffset) + 4); }},
+        // Pixel data.
+        {"truncated pixel data", [&] { return base.substr(0, base.size() - 1); }},
+        {"a row count larger than the data", [&] { return Patched32(base, kHeight, 4); }},
+        {"top-down run-length codes", [] { return Patched32(Coded8(2, 1, Bytes({2, 1, 0, 1})), kHeight, static_cast<std::uint32_t>(-1)); }},
+        {"run-length data without a single code", [] { return Coded8(2, 1, Bytes({2})); }},
+    };
+    TempDir dir;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        SheetPicture picture;
+        EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("damaged.bmp", damage.file())); }), kNotValid);
+    }
+    // The base files themselves are sound.
+    EXPECT_EQ(LoadAndCount(dir.Write("base.bmp", base)).written, 7);
+    EXPECT_EQ(LoadAndCount(dir.Write("rgb.bmp", rgb)).written, CountMask(PatternMask(4, 2)));
+}
+
+// Codes after the last row are never read: nothing there could be written.
+TEST(SheetDamage, RunLengthDamageShowsWhenTheCodesAreRead)
+{
+    const Damage cases[] = {
+        {"a run past the end of the row", [] { return Coded8(4, 2, Bytes({5, 1, 0, 1})); }},
+        {"a run after the row is full", [] { return Coded8(4, 2, Bytes({4, 1, 1, 1, 0, 1})); }},
+        {"a literal past the end of the row", [] { return Coded8(4, 2, Bytes({0, 5, 1, 1, 1, 1, 1, 0, 0, 1})); }},
+        {"a literal cut off by the end of the data", [] { return Coded8(8, 2, Bytes({0, 8, 1, 1, 1})); }},
+        {"a delta past the end of the row", [] { return Coded8(4, 2, Bytes({2, 1, 0, 2, 3, 0, 0, 1})); }},
+        {"a delta past the top of the image", [] { return Coded8(4, 2, Bytes({0, 2, 0, 3, 0, 1})); }},
+        {"a delta cut off by the end of the data", [] { return Coded8(4, 2, Bytes({0, 2, 1})); }},
+        {"data that ends before the image does", [] { return Coded8(4, 2, Bytes({4, 1, 0, 0, 2, 1})); }},
+    };
+    TempDir dir;
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        SheetPicture picture;
+        LoadSheet(picture, dir.Write("coded.bmp", damage.file()));
+        EXPECT_EQ(picture.Width() > 0, true);
+        EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, {}); }), kNotValid);
+    }
+}
+
+TEST(SheetDamage, CuttingAGoodFileAnywhereGivesACleanErrorOrTheRightCount)
+{
+    const Mask mask = PatternMask(13, 5);
+    const std::set<std::string> expected = {"", "Stream read error", kNotValid};
+    TempDir dir;
+    for (const SheetForm form : AllSheetForms()) {
+        SCOPED_TRACE(SheetFormName(form));
+        const std::string whole = WriteSheet(mask, form);
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            const std::string path = dir.Write("cut.bmp", whole.substr(0, length));
+            Counted counted;
+            const std::string message = MessageOf([&] { counted = LoadAndCount(path); });
+            ASSERT_TRUE(expected.count(message)) << length << ": " << message;
+            // A cut that still counts (an empty file, or run-length codes
+            // missing only their end code) must count right.
+            if (message.empty() && counted.width > 0) {
+                EXPECT_EQ(counted.written, CountMask(mask)) << length;
+            }
+        }
+    }
+}
+
+// ---- Too big to count, which is not damage ----
+
+TEST(SheetTooBig, APixelTotalBeyond32BitsHasAMessageOfItsOwn)
+{
+    TempDir dir;
+    // 2 x 2^30 = 2^31 pixels in a 40-byte run-length file.
+    const std::string tooBig = Coded8(2, 1 << 30, Bytes({0, 1}));
+    EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("big.bmp", tooBig)); }),
+              "Bitmap image is too big to measure (2 x 1073741824 pixels)");
+    // The same size in plain rows says so before it looks for the rows.
+    const std::string plain = Patched32(Patched32(Indexed8(), field::kWidth, 65536), field::kHeight, 32768);
+    EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("plain.bmp", plain)); }),
+              "Bitmap image is too big to measure (65536 x 32768 pixels)");
+}
+
+TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
+{
+    TempDir dir;
+    // 1 x (2^31 - 1) pixels, all unset: a few bytes for the largest sheet.
+    const Counted largest = LoadAndCount(dir.Write("tall.bmp", Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1}))));
+    EXPECT_EQ(largest.height, INT32_MAX);
+    EXPECT_EQ(largest.written, 1);
+    EXPECT_EQ(largest.steps, 1);
+    const SheetFigures figures = FormSheetFigures(largest.written, largest.width, largest.height);
+    EXPECT_EQ(figures.TotalPixels, INT32_MAX);
+
+    // 46340 x 46340 claimed by a hundred bytes of codes: damage found at once.
+    std::string codes;
+    for (int i = 0; i < 48; ++i)
+        codes += Bytes({0, 0});
+    EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("claims.bmp", Coded8(46340, 46340, codes))); }), kNotValid);
+}
+
+} // namespace

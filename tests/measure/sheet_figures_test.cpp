@@ -1,0 +1,68 @@
+// A sheet's figures: pixel total, ratio, lisanza in VoK and mVoK, each the
+// nearest extended value.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "sheet.h"
+#include "sheet_test_support.h"
+
+namespace {
+
+using namespace tavo;
+using namespace tavo::testing;
+
+TEST(SheetFigures, BlackWhiteBlackFromAFile)
+{
+    Mask mask = Mask::Blank(3, 1);
+    mask.black = {true, false, true};
+    TempDir dir;
+    const Counted counted = LoadAndCount(dir.Write("bwb.bmp", WriteSheet(mask, SheetForm::Mono1Inverted)));
+    const SheetFigures f = FormSheetFigures(counted.written, counted.width, counted.height);
+
+    EXPECT_EQ(f.BlackPixels, 2);
+    EXPECT_EQ(f.TotalPixels, 3);
+    const Extended ratio = 2.0L / 3.0L;
+    EXPECT_EQ(f.Ratio, ratio);
+    EXPECT_EQ(f.Density, ratio / 0.5L);
+    EXPECT_EQ(f.Density, 4.0L / 3.0L); // halving by 0.5 is exact
+    EXPECT_EQ(f.MilliDensity, f.Density * 1000.0L);
+    EXPECT_NEAR(static_cast<double>(f.MilliDensity), 1333.3333333333333, 1e-9);
+}
+
+TEST(SheetFigures, Table)
+{
+    struct Case {
+        std::int32_t black, width, height;
+        std::int32_t total;
+        Extended milli;
+    };
+    const Case cases[] = {
+        {0, 10, 10, 100, 0.0L},
+        {50, 10, 10, 100, 1000.0L}, // half black: one VoK
+        {100, 10, 10, 100, 2000.0L},
+        {1, 1, INT32_MAX, INT32_MAX, 1.0L / INT32_MAX / 0.5L * 1000.0L},
+        {7, 4960, 7016, 34799360, 7.0L / 34799360 / 0.5L * 1000.0L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.black);
+        const SheetFigures f = FormSheetFigures(c.black, c.width, c.height);
+        EXPECT_EQ(f.TotalPixels, c.total);
+        EXPECT_EQ(f.MilliDensity, c.milli);
+    }
+}
+
+TEST(SheetFigures, NoPixelsIsAnInvalidOperation)
+{
+    EXPECT_EQ(MessageOf([] { FormSheetFigures(0, 0, 0); }), "Invalid floating point operation");
+    EXPECT_EQ(MessageOf([] { FormSheetFigures(0, 7, 0); }), "Invalid floating point operation");
+    EXPECT_EQ(MessageOf([] { FormSheetFigures(0, 0, 7); }), "Invalid floating point operation");
+}
+
+TEST(SheetFigures, TheTotalIsA32BitProduct)
+{
+    // Only reachable by handing in a size no sheet can load with.
+    EXPECT_EQ(FormSheetFigures(0, 65536, 32769).TotalPixels, static_cast<std::int32_t>(0x80010000u));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "sheet.h"
+#include "sheet_writer.h"
+
+namespace tavo::testing {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavo-sheet-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = Path(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A picture with strokes, dots, a black row and a white one, so that every
+// byte and word boundary of a row meets both kinds of pixel.
+inline Mask PatternMask(std::int32_t width, std::int32_t height)
+{
+    Mask mask = Mask::Blank(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u
+                ^ static_cast<std::uint32_t>(y) * 19349663u;
+            const bool stroke = (x + 2 * y) % 17 < 3 || (x / 4 + y) % 9 == 0;
+            const bool dot = h % 23 == 0;
+            bool black = stroke || dot;
+            if (y == 1)
+                black = true;
+            if (y == 2)
+                black = false;
+            mask.black[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = black;
+        }
+    }
+    return mask;
+}
+
+inline std::int64_t CountMask(const Mask& mask)
+{
+    std::int64_t n = 0;
+    for (const bool b : mask.black)
+        n += b;
+    return n;
+}
+
+// Loads and counts, with the number of column steps.
+struct Counted {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t written = 0;
+    std::int64_t steps = 0;
+};
+
+inline Counted LoadAndCount(const std::string& path)
+{
+    SheetPicture picture;
+    LoadSheet(picture, path);
+    Counted counted;
+    counted.width = picture.Width();
+    counted.height = picture.Height();
+    counted.written = CountWrittenPixels(picture, [&counted] { ++counted.steps; });
+    return counted;
+}
+
+// The message of the Error that f throws, or "" when it throws none.
+template <typename F>
+std::string MessageOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace tavo::testing
