@@ -22,20 +22,25 @@ namespace {
 // What one pixel of the image has seen of its block so far.
 struct Block {
     std::uint8_t classes = 0; // bit (1 << MarkClass) for every class met
-    std::uint32_t paperPixels = 0;
-    std::uint64_t red = 0; // sums over the paper pixels
+    std::uint32_t whitePixels = 0; // paper of 0xFFFFFF, by far the most common: kept apart
+    std::uint32_t otherPaperPixels = 0;
+    std::uint64_t red = 0; // sums over the other paper pixels
     std::uint64_t green = 0;
     std::uint64_t blue = 0;
 
+    bool HasCounted() const { return (classes & kCountedBit) != 0; }
+
     void Add(std::uint32_t colour)
     {
+        if (colour == 0xFFFFFF || (colour & 0xFF000000u) != 0) {
+            ++whitePixels; // pixels that hold no colour are shown as white paper
+            return;
+        }
         const MarkClass mark = ClassifyColour(colour);
         classes |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(mark));
         if (mark != MarkClass::Paper)
             return;
-        if ((colour & 0xFF000000u) != 0)
-            colour = 0xFFFFFF; // holds no colour: shown as white paper
-        ++paperPixels;
+        ++otherPaperPixels;
         red += colour >> 16 & 0xFF;
         green += colour >> 8 & 0xFF;
         blue += colour & 0xFF;
@@ -43,14 +48,21 @@ struct Block {
 
     std::uint32_t Shown() const
     {
-        if (classes & (1u << static_cast<unsigned>(MarkClass::Counted)))
+        if (HasCounted())
             return kCountedColour;
-        if (classes & (1u << static_cast<unsigned>(MarkClass::Dark)))
+        if (classes & kDarkBit)
             return kDarkColour;
-        return PaperTone(static_cast<std::uint32_t>(red / paperPixels),
-                         static_cast<std::uint32_t>(green / paperPixels),
-                         static_cast<std::uint32_t>(blue / paperPixels));
+        if (otherPaperPixels == 0)
+            return 0xFFFFFF;
+        const std::uint64_t pixels = std::uint64_t{whitePixels} + otherPaperPixels;
+        const std::uint64_t white = std::uint64_t{whitePixels} * 255;
+        return PaperTone(static_cast<std::uint32_t>((red + white) / pixels),
+                         static_cast<std::uint32_t>((green + white) / pixels),
+                         static_cast<std::uint32_t>((blue + white) / pixels));
     }
+
+    static constexpr unsigned kCountedBit = 1u << static_cast<unsigned>(MarkClass::Counted);
+    static constexpr unsigned kDarkBit = 1u << static_cast<unsigned>(MarkClass::Dark);
 };
 
 // Ends the row visit once the region's last row is done. The visitor offers
@@ -80,6 +92,8 @@ QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int fact
         const std::uint32_t* row = colours.data() + left;
         for (int column = 0; column < columns; ++column) {
             Block& block = blocks[static_cast<std::size_t>(column)];
+            if (block.HasCounted())
+                continue; // nothing in the block can change what it shows
             const int first = column * factor;
             const int end = std::min(first + factor, wanted.width());
             for (int x = first; x < end; ++x)

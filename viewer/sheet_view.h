@@ -26,6 +26,8 @@ public:
     // Sheet pixels per pixel of the image the view draws from right now: the
     // overview's factor, or a tile's.
     int ShownFactor() const;
+    // A tile is due: the view waits for the zoom to settle, then decodes it.
+    bool TilePending() const { return tileTimer_.isActive(); }
     // The sheet point under a point of the viewport.
     QPointF SheetPointAt(const QPointF& viewportPoint) const;
 

@@ -128,7 +128,11 @@ QLabel* SheetViewerWindow::CreateFiguresLine()
     for (const std::string& text :
          SheetFigureTexts(sheet.picture.Width(), sheet.picture.Height(), sheet.figures))
         texts << QString::fromStdString(text);
-    auto* line = new QLabel(texts.join(QStringLiteral("   \u00B7   ")), this);
+    // Size and counts on the first line, ratio and lisanza on the second, so
+    // that no figure is parted from its name.
+    const QString separator = QStringLiteral("   \u00B7   ");
+    auto* line = new QLabel(texts.mid(0, 4).join(separator) + QLatin1Char('\n') + texts.mid(4).join(separator),
+                            this);
     line->setObjectName(QStringLiteral("figures"));
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->setWordWrap(true);

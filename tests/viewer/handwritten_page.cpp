@@ -46,8 +46,9 @@ void WriteLine(QPainter& painter, std::mt19937& random, const QFont& font, QPoin
 
 QImage HandwrittenPage(int dpi, unsigned seed)
 {
-    const int width = static_cast<int>(Millimetres(dpi, 210) + 0.5);
-    const int height = static_cast<int>(Millimetres(dpi, 297) + 0.5);
+    // A4 as scanners size it: 2480 x 3508 at 300 dpi, 4960 x 7016 at 600.
+    const int width = dpi * 2480 / 300;
+    const int height = dpi * 3508 / 300;
     QImage page(width, height, QImage::Format_RGB32);
     page.fill(Qt::white);
     std::mt19937 random(seed);

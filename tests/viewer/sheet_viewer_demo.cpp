@@ -11,7 +11,11 @@
 
 #include <cstdio>
 
+#include <QFile>
+
 #include "locale_loader.h"
+#include "mark_image.h"
+#include "sheet.h"
 #include "sheet_view.h"
 #include "sheet_viewer.h"
 #include "sheet_viewer_window.h"
@@ -103,14 +107,35 @@ int main(int argc, char* argv[])
 
     if (time) {
         const long afterOpenKiB = PeakMemoryKiB();
+        // Zoomed in beyond the overview, the view decodes a tile (after a short
+        // pause meant for a run of wheel steps).
         timer.restart();
-        Settle(400); // the zoomed view's tile, if it needs one
+        const int overviewFactor = view->Sheet().overviewFactor;
+        while (zoom != QLatin1String("fit") && view->ShownFactor() >= overviewFactor && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (zoom != QLatin1String("fit"))
+            std::printf("zoomed view's tile: %lld ms after the zoom\n", static_cast<long long>(timer.elapsed()));
         std::printf("open (load, count, figures, overview, window): %lld ms\n"
                     "open and first paint: %lld ms\n"
                     "peak memory after opening: %ld KiB\n"
                     "peak memory after zooming: %ld KiB (shown factor %d)\n",
                     static_cast<long long>(openedMs), static_cast<long long>(shownMs), afterOpenKiB,
                     PeakMemoryKiB(), view->ShownFactor());
+        // The opening's steps once more, one by one (the file is in the cache by now).
+        tavo::SheetPicture picture;
+        QElapsedTimer step;
+        step.start();
+        tavo::LoadSheet(picture, QFile::encodeName(path).toStdString());
+        const qint64 loadMs = step.restart();
+        tavo::CountWrittenPixels(picture, [] {});
+        const qint64 countMs = step.restart();
+        const int factor = tavo::viewer::OverviewFactor(picture.Width(), picture.Height());
+        const QImage overview =
+            tavo::viewer::BuildMarkImage(picture, QRect(0, 0, picture.Width(), picture.Height()), factor);
+        const qint64 overviewMs = step.restart();
+        std::printf("steps: load %lld ms, count %lld ms, overview %lld ms (%d x %d, factor %d)\n",
+                    static_cast<long long>(loadMs), static_cast<long long>(countMs),
+                    static_cast<long long>(overviewMs), overview.width(), overview.height(), factor);
         return 0;
     }
     if (!grab.isEmpty()) {

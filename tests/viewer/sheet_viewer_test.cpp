@@ -33,6 +33,8 @@ private slots:
     void wheelZoomsAboutThePointerAndDraggingPans();
     void fittedViewShowsASingleCountedPixel();
     void actualSizeShowsThePixelsAtFullResolution();
+    void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded_data();
+    void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded();
 
 private:
     QString WriteSheet(const QString& name, const std::string& bytes);
@@ -172,6 +174,7 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
 
     const QStringList figures = window->findChild<QLabel*>(QStringLiteral("figures"))
                                     ->text()
+                                    .replace(QLatin1Char('\n'), QStringLiteral("   \u00B7   "))
                                     .split(QStringLiteral("   \u00B7   "));
     QCOMPARE(figures, (QStringList{
                           QStringLiteral("Larghezza immagine: 3px"),
@@ -341,6 +344,38 @@ void SheetViewerTest::actualSizeShowsThePixelsAtFullResolution()
     view->FitToWindow();
     QCOMPARE(view->ShownFactor(), 2);
     QVERIFY(shell_->events.empty());
+}
+
+void SheetViewerTest::zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("factor"); // sheet pixels per pixel drawn from
+
+    // 5000 pixels wide: an overview reduced by 3.
+    QTest::newRow("overview") << 0.2 << 3;
+    QTest::newRow("at the overview's resolution") << 0.3 << 3;
+    QTest::newRow("a little finer than the overview") << 0.34 << 2;
+    QTest::newRow("finer than the overview") << 0.45 << 2;
+    QTest::newRow("just below real size") << 0.9 << 1;
+    QTest::newRow("enlarged") << 4.0 << 1;
+}
+
+void SheetViewerTest::zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded()
+{
+    QFETCH(double, scale);
+    QFETCH(int, factor);
+    SheetViewerWindow* window =
+        Open(WriteSheet(QStringLiteral("long.bmp"), Rgb24Sheet(5000, 30, {{QPoint(4000, 10), 0x000000}})));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    QCOMPARE(view->Sheet().overviewFactor, 3);
+    view->SetScale(scale, QPointF(0, 0));
+    view->CentreOn(QPointF(4000.5, 10.5));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    view->viewport()->repaint(); // a paint asks for the tile the zoom needs
+    QTRY_VERIFY(!view->TilePending());
+    QCOMPARE(view->ShownFactor(), factor);
+    QCOMPARE(Marks(view).counted.size(), scale >= 1 ? qRound(scale) * qRound(scale) : 1);
 }
 
 QTEST_MAIN(SheetViewerTest)
