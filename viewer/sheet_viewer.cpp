@@ -1,5 +1,8 @@
 #include "sheet_viewer.h"
 
+#include <QApplication>
+#include <QCursor>
+
 #include <new>
 
 #include "default_error_box.h"
@@ -12,13 +15,22 @@ namespace tavo {
 void OpenSheetViewer(QWidget* parent, const QString& path)
 {
     viewer::ViewedSheet sheet;
+    bool failed = true;
+    QString failure;
+    // A large scan takes a moment to read: the cursor says so, and is back
+    // before any box shows.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         sheet = viewer::LoadViewedSheet(path);
+        failed = false;
     } catch (const Error& error) {
-        ShowDefaultError(QString::fromStdString(error.what()));
-        return;
+        failure = QString::fromStdString(error.what());
     } catch (const std::bad_alloc&) {
-        ShowDefaultError(QStringLiteral("Out of memory"));
+        failure = QStringLiteral("Out of memory");
+    }
+    QApplication::restoreOverrideCursor();
+    if (failed) {
+        ShowDefaultError(failure);
         return;
     }
     auto* window = new viewer::SheetViewerWindow(std::move(sheet), parent);
