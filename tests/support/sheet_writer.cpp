@@ -353,6 +353,11 @@ std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bi
     return out;
 }
 
+std::string EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& rows, int bitCount)
+{
+    return RunLengthWriter(bitCount == 4).Encode(rows);
+}
+
 std::string WriteRawSheet(const RawSheet& sheet)
 {
     const bool core = sheet.infoHeaderSize == 12;
@@ -430,7 +435,7 @@ std::string WriteSheet(const Mask& mask, SheetForm form, const WriteOptions& opt
         sheet.colourCount = static_cast<std::uint32_t>(d.palette.size()); // a short table says so
     sheet.masks = d.masks;
     if (d.compression == kCompressionRle8 || d.compression == kCompressionRle4)
-        sheet.pixels = RunLengthWriter(d.compression == kCompressionRle4).Encode(rows);
+        sheet.pixels = EncodeRunLength(rows, d.bitCount);
     else
         sheet.pixels = PackRows(rows, d.bitCount);
     return WriteRawSheet(sheet);
