@@ -12,4 +12,14 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The message as the default error box shows it: a full stop is appended when
+// the message's last character sorts after "." ("Bitmap image is not valid."
+// but "Unknown picture file extension (.jpg)").
+inline std::string ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + '.';
+    return message;
+}
+
 } // namespace tavo

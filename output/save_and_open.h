@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace tavo {
+#include "line_file.h"
 
-// Writes every line followed by CR LF, bytes unchanged, no BOM, replacing the
-// file only once everything is written. Throws Error("Cannot create file <path>")
-// or Error("Stream write error"); a failed write leaves an old file untouched.
-void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& lines);
+namespace tavo {
 
 // Write, check that the file exists, announce "File creato correttamente." and
 // open it; or show "C'è stato un errore nella creazione del file.".

@@ -1,0 +1,122 @@
+#include "calculation.h"
+
+#include <vector>
+
+#include "error.h"
+#include "number_text.h"
+#include "sheet.h"
+#include "web_settings.h"
+
+namespace tavo {
+
+namespace {
+
+// The run's constants are held as single-precision values and widened before use;
+// all three are exact.
+constexpr float kDivisor = 0.5f;
+constexpr float kMilli = 1000.0f;
+constexpr float kMega = 1000000.0f;
+
+Extended Divide(Extended dividend, Extended divisor)
+{
+    if (dividend == 0 && divisor == 0)
+        throw Error("Invalid floating point operation");
+    return dividend / divisor;
+}
+
+// ΣB or ΣT: the counts come back from their texts, first to last.
+Extended SumOf(const std::vector<std::string>& countTexts)
+{
+    Extended sum = 0;
+    for (const std::string& text : countTexts)
+        sum += StrToFloat(text);
+    return sum;
+}
+
+void AppendHeader(CalculationView& view)
+{
+    view.AppendReportLine(ReportTitleLine());
+    view.AppendReportLine("Calcolo della lisanza (teoria 1.0) - " + DateToStr(view.CurrentDate()));
+    view.AppendReportLine(std::string(40, '-'));
+    view.AppendReportLine("");
+    view.AppendReportLine("N. di files processati: " + view.CountLabelText());
+    view.AppendReportLine("");
+}
+
+} // namespace
+
+std::string ReportTitleLine()
+{
+    return std::string("TAVO 1.2 - by Orvanni - ") + web::MakerHost;
+}
+
+void RunCalculation(CalculationView& view)
+{
+    // An empty list changes nothing at all.
+    if (view.RowCount() == 0)
+        return;
+
+    view.ClearReport();
+    std::vector<std::string> blackCounts;
+    std::vector<std::string> pixelTotals;
+
+    const std::int32_t sheetCount = view.RowCount();
+    view.SetProgressMaximum(sheetCount);
+    view.SetStatus("Processo le immagini ...");
+    AppendHeader(view);
+
+    SheetPicture picture;
+    for (std::int32_t row = 0; row < sheetCount; ++row) {
+        const std::int32_t k = row + 1;
+        view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
+                       IntToStr(view.RowCount()) + " ...");
+
+        const std::string path = view.RowPath(row);
+        LoadSheet(picture, path);
+        const std::int32_t width = picture.Width();
+        const std::int32_t height = picture.Height();
+        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: " + path);
+        view.AppendReportLine("Larghezza immagine: " + IntToStr(width) + "px");
+        view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
+
+        const std::int32_t black = CountWrittenPixels(picture, [&view] { view.ProcessMessages(); });
+        // The load guarantees that the pixel total fits a 32-bit signed product.
+        const std::int32_t total = width * height;
+        view.AppendReportLine("Nero: " + FloatToStr(black) + " px");
+        view.AppendReportLine("Totale: " + FloatToStr(total) + " px");
+
+        // A sheet without pixels fails here, after its count and total are written.
+        const SheetFigures figures = FormSheetFigures(black, width, height);
+        view.AppendReportLine("Rapporto scritto / foglio: " + FloatToStr(figures.Ratio));
+        view.AppendReportLine("Lisanza: " + FloatToStr(figures.Density) + " VoK = " +
+                              FloatToStr(figures.MilliDensity) + " mVoK");
+
+        blackCounts.push_back(FloatToStr(figures.BlackPixels));
+        pixelTotals.push_back(FloatToStr(figures.TotalPixels));
+
+        view.AppendReportLine("");
+        view.AppendReportLine(std::string(19, '-'));
+        view.AppendReportLine("");
+        view.ProcessMessages();
+        view.SetProgressPosition(k);
+    }
+
+    view.SetStatus("Calcolo della densit\xC3\xA0 media...");
+    const Extended blackSum = SumOf(blackCounts);
+    const Extended totalSum = SumOf(pixelTotals);
+    const Extended ratio = Divide(blackSum, totalSum);
+    // Two steps, each rounded: the division by 0.5, then the multiplication by 1000.
+    const Extended density = ratio / Extended(kDivisor) * Extended(kMilli);
+    const Extended writtenMpx = blackSum / Extended(kMega);
+
+    view.SetResultsLabel(FloatToStr(density) + " mVoK");
+    view.AppendReportLine("Scritto: " + FloatToStr(writtenMpx) + " Mpx");
+    view.AppendReportLine("Totale: " + FloatToStr(totalSum / Extended(kMega)) + " Mpx");
+    view.AppendReportLine("Lisanza media: " + view.ResultsLabel());
+
+    view.EnableResultButtons();
+    view.StoreResult({view.RowCount(), density, writtenMpx, view.SheetCodeText()});
+    view.SetStatus("Finito.");
+}
+
+} // namespace tavo

@@ -1,0 +1,37 @@
+#include "corvello.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "shell_seam.h"
+
+namespace tavo {
+
+void ShowError(const QString& message)
+{
+    CurrentShell().ErrorBox(message);
+}
+
+void ShowInformation(const QString& message)
+{
+    CurrentShell().InformationBox(message);
+}
+
+QUrl DocumentUrl(const QString& target)
+{
+    // A scheme followed by "://" marks a web address ("https://...", "file:///...");
+    // anything else is a path on this machine, made absolute so the desktop
+    // is never asked to guess what it is relative to.
+    static const QRegularExpression webAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (webAddress.match(target).hasMatch())
+        return QUrl(target, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+}
+
+void OpenDocument(const QString& target)
+{
+    CurrentShell().Open(DocumentUrl(target));
+}
+
+} // namespace tavo

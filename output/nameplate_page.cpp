@@ -1,0 +1,92 @@
+#include "nameplate_page.h"
+
+#include "web_settings.h"
+
+namespace tavo {
+
+namespace {
+
+const std::string RowStart = R"(    <tr style="font-family: Verdana;">)";
+const std::string RowEnd = "    </tr>";
+const std::string ValueCellStart =
+    R"(      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">)";
+const std::string ValueCellEnd = "</span></td>";
+
+std::string CaptionCell(const std::string& caption)
+{
+    return R"(      <td style="font-weight: bold; text-align: right; width: 200px;">)" + caption +
+           "</td>";
+}
+
+std::string ValueCell(const std::string& value)
+{
+    return ValueCellStart + value + ValueCellEnd;
+}
+
+} // namespace
+
+std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::string& dateText)
+{
+    const std::string productUrl = web::ProductUrl;
+    const std::string theoryUrl = web::TheoryUrl;
+    const std::string makerUrl = web::MakerUrl;
+    const std::string makerHost = web::MakerHost;
+
+    // The label texts and the date go in as they stand, without escaping.
+    return {
+        R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">)",
+        "<html>",
+        "<head>",
+        R"(  <meta http-equiv="content-type" content="text/html; charset=ISO-8859-1">)",
+        "  <title>Dati di targa</title>",
+        "</head>",
+        "<body>",
+        R"(<div style="text-align: center; font-style: italic; font-family: Verdana;">)"
+        "DATI DI TARGA</div>",
+        R"(<table style="text-align: left; background-color: rgb(255, 255, 204); width: 100%;" )"
+        R"(border="1" cellpadding="2" cellspacing="1">)",
+        "  <tbody>",
+        // The five rows, in the window's order.
+        RowStart,
+        CaptionCell("Versione della teoria"),
+        ValueCell("1.0"),
+        RowEnd,
+        RowStart,
+        CaptionCell("Lisanza media"),
+        ValueCell(texts.Density),
+        RowEnd,
+        RowStart,
+        CaptionCell("Numero di pagine"),
+        ValueCell(texts.PageCount),
+        RowEnd,
+        RowStart,
+        CaptionCell("Scritto"),
+        ValueCell(texts.WrittenMpx),
+        RowEnd,
+        RowStart,
+        R"(      <td style="font-weight: bold; text-align: right; width: 200px; )"
+        R"(font-family: Verdana;">Tipo di foglio</td>)",
+        ValueCell(texts.SheetCode),
+        RowEnd,
+        "  </tbody>",
+        "</table>",
+        "<hr>",
+        // The footer: the product's name ends one line and its version opens
+        // the next; the theory link's tag is split over two lines.
+        R"(<div style="text-align: center;"><small><span style="font-family: Verdana;">)"
+        R"(Creato con <a href=")" + productUrl +
+            R"(" target="_blank"><span style="font-weight: bold;">TAVO)",
+        "1.2</span></a> by Orvanni il " + dateText + "<br>",
+        "Il testo integrale della teoria della lisanza",
+        "&egrave; disponibile a questo indirizzo:<a ",
+        R"( href=")" + theoryUrl + R"(" target="_blank">)" + theoryUrl + "</a>",
+        R"(</span><br /><span style="font-family: Verdana;">Visita il sito <a href=")" + makerUrl +
+            R"(" target="_blank"><span style="font-weight: bold;">)" + makerHost +
+            "</span></a></span></small>",
+        "</div>",
+        "</body>",
+        "</html>",
+    };
+}
+
+} // namespace tavo

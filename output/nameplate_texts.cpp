@@ -1,0 +1,23 @@
+#include "nameplate_texts.h"
+
+#include "number_text.h"
+
+namespace tavo {
+
+NameplateTexts FormatNameplate(std::int32_t pageCount, const std::string& sheetCode,
+                               Extended density, Extended writtenMpx)
+{
+    NameplateTexts texts;
+    texts.Density = FloatToStr(density) + " mVok";  // lower-case k, unlike the report's mVoK
+    texts.WrittenMpx = FloatToStr(writtenMpx) + " Mpx";
+    texts.PageCount = IntToStr(pageCount);
+    texts.SheetCode = sheetCode;
+    return texts;
+}
+
+NameplateTexts FormatNameplate(const CalculationResult& result)
+{
+    return FormatNameplate(result.PageCount, result.SheetCode, result.Density, result.WrittenMpx);
+}
+
+} // namespace tavo

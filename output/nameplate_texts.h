@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calculation.h"
+#include "extended.h"
+#include "nameplate_page.h"
+
+namespace tavo {
+
+// The four value texts of the nameplate as the window shows them, with the
+// number texts of the settings in force: the density and the written
+// megapixels as general float text with " mVok" and " Mpx", the page count as
+// integer text, the sheet code unchanged.
+NameplateTexts FormatNameplate(std::int32_t pageCount, const std::string& sheetCode,
+                               Extended density, Extended writtenMpx);
+NameplateTexts FormatNameplate(const CalculationResult& result);
+
+} // namespace tavo

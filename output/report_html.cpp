@@ -1,0 +1,19 @@
+#include "report_html.h"
+
+#include <QFile>
+
+#include "date_text.h"
+#include "line_file.h"
+#include "nameplate_page.h"
+#include "nameplate_texts.h"
+
+namespace tavo {
+
+void WriteNameplatePage(const std::string& path, const CalculationResult& result)
+{
+    const std::vector<std::string> page =
+        NameplatePage(FormatNameplate(result), DateToStr(Today()));
+    WriteLinesToFile(QFile::decodeName(path.c_str()), page);
+}
+
+} // namespace tavo

@@ -1,0 +1,91 @@
+#include "shell_seam.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+
+namespace tavo {
+
+namespace {
+
+Shell* installedShell = nullptr;
+
+// A modal box centred on the screen, sized to its text, with one OK button
+// that is both the default button and the answer to Esc. The text is plain:
+// a path or a message is never read as markup.
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+const QString ApplicationTitle = QStringLiteral("Lisanza");
+
+} // namespace
+
+void QtShell::ErrorBox(const QString& message)
+{
+    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), message);
+}
+
+void QtShell::DefaultErrorBox(const QString& text)
+{
+    ShowBox(QMessageBox::Critical, ApplicationTitle, text);
+}
+
+void QtShell::InformationBox(const QString& message)
+{
+    ShowBox(QMessageBox::NoIcon, ApplicationTitle, message);
+}
+
+void QtShell::Open(const QUrl& url)
+{
+    // Whether the desktop found something to open it with is not reported.
+    QDesktopServices::openUrl(url);
+}
+
+Shell& CurrentShell()
+{
+    static QtShell qtShell;
+    return installedShell ? *installedShell : qtShell;
+}
+
+ScopedShell::ScopedShell(Shell& shell) : previous_(installedShell)
+{
+    installedShell = &shell;
+}
+
+ScopedShell::~ScopedShell()
+{
+    installedShell = previous_;
+}
+
+void ShellRecorder::ErrorBox(const QString& message)
+{
+    events.push_back({Kind::ErrorBox, message, {}});
+    if (boxes_ == Boxes::Show)
+        QtShell().ErrorBox(message);
+}
+
+void ShellRecorder::DefaultErrorBox(const QString& text)
+{
+    events.push_back({Kind::DefaultErrorBox, text, {}});
+    if (boxes_ == Boxes::Show)
+        QtShell().DefaultErrorBox(text);
+}
+
+void ShellRecorder::InformationBox(const QString& message)
+{
+    events.push_back({Kind::InformationBox, message, {}});
+    if (boxes_ == Boxes::Show)
+        QtShell().InformationBox(message);
+}
+
+void ShellRecorder::Open(const QUrl& url)
+{
+    events.push_back({Kind::Open, url.toString(), url});
+}
+
+} // namespace tavo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <vector>
+
+namespace tavo {
+
+// Everything the program shows in a message box or hands to the desktop goes
+// through one Shell. The program runs on QtShell; a test installs a recorder
+// for as long as a ScopedShell lives, and nothing else is ever swapped.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual void ErrorBox(const QString& message) = 0;        // caption "Error"
+    virtual void DefaultErrorBox(const QString& text) = 0;    // caption "Lisanza", text as shown
+    virtual void InformationBox(const QString& message) = 0;  // caption "Lisanza", no icon
+    virtual void Open(const QUrl& url) = 0;
+};
+
+// The real boxes (modal, one OK button that is default and answers Esc) and
+// QDesktopServices::openUrl.
+class QtShell : public Shell {
+public:
+    void ErrorBox(const QString& message) override;
+    void DefaultErrorBox(const QString& text) override;
+    void InformationBox(const QString& message) override;
+    void Open(const QUrl& url) override;
+};
+
+// The shell in force: the installed one, else a QtShell.
+Shell& CurrentShell();
+
+// Installs a shell for its own lifetime and puts the previous one back.
+class ScopedShell {
+public:
+    explicit ScopedShell(Shell& shell);
+    ~ScopedShell();
+    ScopedShell(const ScopedShell&) = delete;
+    ScopedShell& operator=(const ScopedShell&) = delete;
+
+private:
+    Shell* previous_;
+};
+
+// Records every call in order. With Boxes::Show the boxes are also shown by a
+// QtShell (for window tests that answer them); the opener is never called.
+class ShellRecorder : public Shell {
+public:
+    enum class Boxes { Record, Show };
+    enum class Kind { ErrorBox, DefaultErrorBox, InformationBox, Open };
+    struct Event {
+        Kind kind;
+        QString text;  // the box's text, or the URL as text
+        QUrl url;      // Open only
+        bool operator==(const Event&) const = default;
+    };
+
+    explicit ShellRecorder(Boxes boxes = Boxes::Record) : boxes_(boxes) {}
+
+    void ErrorBox(const QString& message) override;
+    void DefaultErrorBox(const QString& text) override;
+    void InformationBox(const QString& message) override;
+    void Open(const QUrl& url) override;
+
+    std::vector<Event> events;
+
+private:
+    Boxes boxes_;
+};
+
+} // namespace tavo

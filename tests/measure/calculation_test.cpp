@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "calculation.h"
+#include "error.h"
+#include "locale_settings.h"
+#include "sheet_writer.h"
+#include "web_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavo::testing::Mask;
+using tavo::testing::SheetForm;
+
+// A window stand-in that records everything the run does to it.
+class RecordingView final : public tavo::CalculationView {
+public:
+    std::vector<std::string> rows;
+    std::string countLabel;
+    std::string code = "0";
+
+    std::vector<std::string> report;
+    std::vector<std::string> statuses;
+    std::vector<std::string> events; // clear, max, position, enable, store, step
+    std::string results = "0 mVok";
+    int progressMaximum = 100;
+    int progressPosition = 0;
+    bool buttonsEnabled = false;
+    bool stored = false;
+    tavo::CalculationResult result;
+    long steps = 0;
+
+    std::int32_t RowCount() override { return std::int32_t(rows.size()); }
+    std::string RowPath(std::int32_t row) override { return rows.at(std::size_t(row)); }
+    std::string CountLabelText() override { return countLabel; }
+    std::string SheetCodeText() override { return code; }
+    void ClearReport() override { report.clear(); events.push_back("clear"); }
+    void AppendReportLine(const std::string& line) override { report.push_back(line); }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void SetProgressMaximum(std::int32_t maximum) override
+    {
+        progressMaximum = maximum;
+        events.push_back("max " + std::to_string(maximum));
+    }
+    void SetProgressPosition(std::int32_t position) override
+    {
+        progressPosition = position;
+        events.push_back("position " + std::to_string(position));
+    }
+    void SetResultsLabel(const std::string& text) override { results = text; }
+    std::string ResultsLabel() override { return results; }
+    void EnableResultButtons() override { buttonsEnabled = true; events.push_back("enable"); }
+    void StoreResult(const tavo::CalculationResult& r) override
+    {
+        result = r;
+        stored = true;
+        events.push_back("store");
+    }
+    void ProcessMessages() override { ++steps; }
+    tavo::CivilDate CurrentDate() override { return {2006, 1, 18}; }
+};
+
+class CalculationRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tavo::SetLocaleSettings({});
+        dir_ = fs::temp_directory_path() /
+               ("tavo-calc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir_);
+        tavo::SetLocaleSettings({});
+    }
+
+    // A sheet of w x h pixels whose first `black` pixels (row by row) are black.
+    std::string Sheet(const std::string& name, int w, int h, long black,
+                      SheetForm form = SheetForm::Mono1)
+    {
+        Mask mask = Mask::Blank(w, h);
+        for (long i = 0; i < black; ++i)
+            mask.black[std::size_t(i)] = true;
+        const std::string path = (dir_ / name).string();
+        tavo::testing::WriteFile(path, tavo::testing::WriteSheet(mask, form));
+        return path;
+    }
+
+    RecordingView ViewOf(std::vector<std::string> rows)
+    {
+        RecordingView view;
+        view.countLabel = std::to_string(rows.size());
+        view.rows = std::move(rows);
+        return view;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> Header(const std::string& count)
+{
+    return {std::string("TAVO 1.2 - by Orvanni - ") + tavo::web::MakerHost,
+            "Calcolo della lisanza (teoria 1.0) - 1/18/06",
+            std::string(40, '-'),
+            "",
+            "N. di files processati: " + count,
+            ""};
+}
+
+void AppendBlock(std::vector<std::string>& lines, const std::vector<std::string>& block)
+{
+    lines.insert(lines.end(), block.begin(), block.end());
+    lines.insert(lines.end(), {"", std::string(19, '-'), ""});
+}
+
+TEST_F(CalculationRun, AnEmptyListChangesNothing)
+{
+    RecordingView view = ViewOf({});
+    view.report = {"earlier"};
+    view.progressPosition = 7;
+    tavo::RunCalculation(view);
+    EXPECT_EQ(view.report, std::vector<std::string>{"earlier"});
+    EXPECT_TRUE(view.statuses.empty());
+    EXPECT_TRUE(view.events.empty());
+    EXPECT_EQ(view.results, "0 mVok");
+    EXPECT_FALSE(view.stored);
+}
+
+TEST_F(CalculationRun, OneWhiteSheetGivesTheWholeReport)
+{
+    const std::string path = Sheet("white.bmp", 100, 50, 0);
+    RecordingView view = ViewOf({path});
+    view.code = "Q10";
+    tavo::RunCalculation(view);
+
+    std::vector<std::string> expected = Header("1");
+    AppendBlock(expected, {"#1 - Nome file: " + path, "Larghezza immagine: 100px",
+                           "Altezza immagine: 50px", "Nero: 0 px", "Totale: 5000 px",
+                           "Rapporto scritto / foglio: 0", "Lisanza: 0 VoK = 0 mVoK"});
+    expected.insert(expected.end(),
+                    {"Scritto: 0 Mpx", "Totale: 0.005 Mpx", "Lisanza media: 0 mVoK"});
+    EXPECT_EQ(view.report, expected);
+    EXPECT_EQ(view.report.size(), 19u);
+    EXPECT_EQ(view.results, "0 mVoK");
+    EXPECT_EQ(view.statuses,
+              (std::vector<std::string>{"Processo le immagini ...",
+                                        "Sto processando l'immagine 1 di 1 ...",
+                                        "Calcolo della densit\xC3\xA0 media...", "Finito."}));
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"clear", "max 1", "position 1", "enable", "store"}));
+    EXPECT_EQ(view.steps, 100 + 1); // one step per column, one after the sheet
+    EXPECT_EQ(view.result.PageCount, 1);
+    EXPECT_EQ(view.result.Density, 0.0L);
+    EXPECT_EQ(view.result.SheetCode, "Q10");
+}
+
+TEST_F(CalculationRun, SingleSheetFigures)
+{
+    struct Case {
+        int w, h;
+        long black;
+        const char* ratio;
+        const char* lisanza;
+        const char* average;
+        const char* written;
+    };
+    const Case cases[] = {
+        {2, 2, 1, "0.25", "Lisanza: 0.5 VoK = 500 mVoK", "500 mVoK", "Scritto: 1E-6 Mpx"},
+        {4, 3, 6, "0.5", "Lisanza: 1 VoK = 1000 mVoK", "1000 mVoK", "Scritto: 6E-6 Mpx"},
+        {3, 1, 2, "0.666666666666667", "Lisanza: 1.33333333333333 VoK = 1333.33333333333 mVoK",
+         "1333.33333333333 mVoK", "Scritto: 2E-6 Mpx"},
+        {1000, 1000, 1000000, "1", "Lisanza: 2 VoK = 2000 mVoK", "2000 mVoK", "Scritto: 1 Mpx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        RecordingView view = ViewOf({Sheet("s.bmp", c.w, c.h, c.black)});
+        tavo::RunCalculation(view);
+        ASSERT_EQ(view.report.size(), 19u);
+        EXPECT_EQ(view.report[11], "Rapporto scritto / foglio: " + std::string(c.ratio));
+        EXPECT_EQ(view.report[12], c.lisanza);
+        EXPECT_EQ(view.report[16], c.written);
+        EXPECT_EQ(view.results, c.average);
+        EXPECT_EQ(view.report[18], "Lisanza media: " + std::string(c.average));
+    }
+    RecordingView black = ViewOf({Sheet("black.bmp", 1000, 1000, 1000000)});
+    tavo::RunCalculation(black);
+    EXPECT_EQ(black.result.WrittenMpx, 1.0L);
+    EXPECT_EQ(black.result.Density, 2000.0L);
+    EXPECT_EQ(black.result.PageCount, 1);
+}
+
+TEST_F(CalculationRun, TheAverageIsPooledOverPixels)
+{
+    const std::string first = Sheet("a.bmp", 100, 100, 1000, SheetForm::Rgb24);
+    const std::string second = Sheet("b.bmp", 200, 100, 0, SheetForm::Gray8);
+    RecordingView view = ViewOf({first, second});
+    view.countLabel = "2";
+    tavo::RunCalculation(view);
+
+    std::vector<std::string> expected = Header("2");
+    AppendBlock(expected, {"#1 - Nome file: " + first, "Larghezza immagine: 100px",
+                           "Altezza immagine: 100px", "Nero: 1000 px", "Totale: 10000 px",
+                           "Rapporto scritto / foglio: 0.1", "Lisanza: 0.2 VoK = 200 mVoK"});
+    AppendBlock(expected, {"#2 - Nome file: " + second, "Larghezza immagine: 200px",
+                           "Altezza immagine: 100px", "Nero: 0 px", "Totale: 20000 px",
+                           "Rapporto scritto / foglio: 0", "Lisanza: 0 VoK = 0 mVoK"});
+    expected.insert(expected.end(), {"Scritto: 0.001 Mpx", "Totale: 0.03 Mpx",
+                                     "Lisanza media: 66.6666666666667 mVoK"});
+    EXPECT_EQ(view.report, expected);
+    EXPECT_EQ(view.result.Density, 1000.0L / 30000.0L / 0.5L * 1000.0L);
+    EXPECT_EQ(view.result.PageCount, 2);
+}
+
+TEST_F(CalculationRun, TheDecimalSeparatorFollowsTheLocale)
+{
+    tavo::LocaleSettings italian;
+    italian.decimalSeparator = ",";
+    italian.shortDatePattern = "dd/mm/yyyy";
+    tavo::SetLocaleSettings(italian);
+    RecordingView view = ViewOf({Sheet("s.bmp", 3, 1, 2)});
+    tavo::RunCalculation(view);
+    EXPECT_EQ(view.report[1], "Calcolo della lisanza (teoria 1.0) - 18/01/2006");
+    EXPECT_EQ(view.report[12], "Lisanza: 1,33333333333333 VoK = 1333,33333333333 mVoK");
+    EXPECT_EQ(view.results, "1333,33333333333 mVoK");
+}
+
+TEST_F(CalculationRun, AFailureLeavesTheWindowWhereTheRunStopped)
+{
+    const std::string good = Sheet("good.bmp", 2, 2, 1);
+    const std::string missing = (dir_ / "missing.bmp").string();
+    const std::string empty = (dir_ / "empty.bmp").string();
+    tavo::testing::WriteFile(empty, "");
+
+    struct Case {
+        std::string second;
+        std::string message;
+        std::size_t secondSheetLines; // lines of sheet 2 written before the failure
+    };
+    const Case cases[] = {
+        {missing, "Cannot open file " + missing, 0},
+        {empty, "Invalid floating point operation", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RecordingView view = ViewOf({good, c.second, good});
+        view.progressPosition = 9;
+        try {
+            tavo::RunCalculation(view);
+            ADD_FAILURE() << "the run did not fail";
+        } catch (const tavo::Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_EQ(view.report.size(), 6u + 10u + c.secondSheetLines);
+        EXPECT_EQ(view.statuses.back(), "Sto processando l'immagine 2 di 3 ...");
+        EXPECT_EQ(view.progressPosition, 1);
+        EXPECT_EQ(view.results, "0 mVok");
+        EXPECT_FALSE(view.buttonsEnabled);
+        EXPECT_FALSE(view.stored);
+        if (c.secondSheetLines == 5) {
+            EXPECT_EQ(view.report[16 + 3], "Nero: 0 px");
+            EXPECT_EQ(view.report[16 + 4], "Totale: 0 px");
+        }
+    }
+}
+
+TEST_F(CalculationRun, ASecondRunReplacesTheReportAndKeepsTheProgressUntilItsFirstSheet)
+{
+    RecordingView view = ViewOf({Sheet("a.bmp", 2, 2, 1), Sheet("b.bmp", 2, 2, 4)});
+    tavo::RunCalculation(view);
+    const std::vector<std::string> first = view.report;
+    view.events.clear();
+    view.rows.pop_back();
+    view.countLabel = "1";
+    view.code = "Z";
+    tavo::RunCalculation(view);
+    EXPECT_EQ(view.report.size(), 19u);
+    EXPECT_NE(view.report, first);
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"clear", "max 1", "position 1", "enable", "store"}));
+    EXPECT_EQ(view.result.SheetCode, "Z");
+    EXPECT_EQ(view.result.PageCount, 1);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "default_error_box.h"
+#include "locale_settings.h"
+#include "nameplate_page.h"
+#include "nameplate_texts.h"
+#include "print_qt.h"
+#include "save_and_open.h"
+#include "web_settings.h"
+
+namespace tavo {
+namespace {
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The page for the nameplate "52,5 mVok", "3", "1,3125 Mpx", "Q10", exported
+// on a day whose date text is "05/03/2024". The web settings are those of the
+// build, put in where {product}, {theory}, {maker} and {host} stand.
+std::string ExpectedPage()
+{
+    std::string page = R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">
+<html>
+<head>
+  <meta http-equiv="content-type" content="text/html; charset=ISO-8859-1">
+  <title>Dati di targa</title>
+</head>
+<body>
+<div style="text-align: center; font-style: italic; font-family: Verdana;">DATI DI TARGA</div>
+<table style="text-align: left; background-color: rgb(255, 255, 204); width: 100%;" border="1" cellpadding="2" cellspacing="1">
+  <tbody>
+    <tr style="font-family: Verdana;">
+      <td style="font-weight: bold; text-align: right; width: 200px;">Versione della teoria</td>
+      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">1.0</span></td>
+    </tr>
+    <tr style="font-family: Verdana;">
+      <td style="font-weight: bold; text-align: right; width: 200px;">Lisanza media</td>
+      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">52,5 mVok</span></td>
+    </tr>
+    <tr style="font-family: Verdana;">
+      <td style="font-weight: bold; text-align: right; width: 200px;">Numero di pagine</td>
+      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">3</span></td>
+    </tr>
+    <tr style="font-family: Verdana;">
+      <td style="font-weight: bold; text-align: right; width: 200px;">Scritto</td>
+      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">1,3125 Mpx</span></td>
+    </tr>
+    <tr style="font-family: Verdana;">
+      <td style="font-weight: bold; text-align: right; width: 200px; font-family: Verdana;">Tipo di foglio</td>
+      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">Q10</span></td>
+    </tr>
+  </tbody>
+</table>
+<hr>
+<div style="text-align: center;"><small><span style="font-family: Verdana;">Creato con <a href="{product}" target="_blank"><span style="font-weight: bold;">TAVO
+1.2</span></a> by Orvanni il 05/03/2024<br>
+Il testo integrale della teoria della lisanza
+&egrave; disponibile a questo indirizzo:<a 
+ href="{theory}" target="_blank">{theory}</a>
+</span><br /><span style="font-family: Verdana;">Visita il sito <a href="{maker}" target="_blank"><span style="font-weight: bold;">{host}</span></a></span></small>
+</div>
+</body>
+</html>
+)";
+    ReplaceAll(page, "{product}", web::ProductUrl);
+    ReplaceAll(page, "{theory}", web::TheoryUrl);
+    ReplaceAll(page, "{maker}", web::MakerUrl);
+    ReplaceAll(page, "{host}", web::MakerHost);
+    ReplaceAll(page, "\n", "\r\n");
+    return page;
+}
+
+const NameplateTexts ExampleTexts{"52,5 mVok", "3", "1,3125 Mpx", "Q10"};
+
+TEST(NameplatePageTest, TheExampleNameplateGivesThePageByteForByte)
+{
+    const std::vector<std::string> lines = NameplatePage(ExampleTexts, "05/03/2024");
+    ASSERT_EQ(lines.size(), 42u);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("targa.htm");
+    WriteLinesToFile(path, lines);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray::fromStdString(ExpectedPage()));
+}
+
+TEST(NameplatePageTest, ValuesGoInUnescapedInTheWindowsOrder)
+{
+    const NameplateTexts texts{"<b>&1", "\"2\"", "3 Mpx", ""};
+    const std::vector<std::string> lines = NameplatePage(texts, "");
+    const std::string valueCell =
+        R"(      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">)";
+    EXPECT_EQ(lines[16], valueCell + "<b>&1</span></td>");
+    EXPECT_EQ(lines[20], valueCell + "\"2\"</span></td>");
+    EXPECT_EQ(lines[24], valueCell + "3 Mpx</span></td>");
+    EXPECT_EQ(lines[28], valueCell + "</span></td>");
+    EXPECT_EQ(lines[34], "1.2</span></a> by Orvanni il <br>");
+}
+
+// The texts that the window and lisanza-report both put on the page.
+TEST(NameplateTextsTest, FollowTheDecimalSeparatorInForce)
+{
+    const CalculationResult result{3, 52.5L, 1.3125L, "Q10"};
+    for (const char* separator : {",", "."}) {
+        LocaleSettings settings;
+        settings.decimalSeparator = separator;
+        SetLocaleSettings(settings);
+        const NameplateTexts texts = FormatNameplate(result);
+        const std::string s = separator;
+        EXPECT_EQ(texts.Density, "52" + s + "5 mVok");
+        EXPECT_EQ(texts.PageCount, "3");
+        EXPECT_EQ(texts.WrittenMpx, "1" + s + "3125 Mpx");
+        EXPECT_EQ(texts.SheetCode, "Q10");
+    }
+    SetLocaleSettings(LocaleSettings{});
+
+    const NameplateTexts zero = FormatNameplate(CalculationResult{1, 0, 0, "0"});
+    EXPECT_EQ(zero.Density, "0 mVok");
+    EXPECT_EQ(zero.WrittenMpx, "0 Mpx");
+    EXPECT_EQ(zero.SheetCode, "0");
+}
+
+TEST(DefaultErrorTextTest, AFullStopFollowsALastCharacterThatSortsAfterIt)
+{
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"Bitmap image is not valid", "Bitmap image is not valid."},
+        {"Unknown picture file extension (.jpg)", "Unknown picture file extension (.jpg)"},
+        {"Cannot create file /tmp/x/report.txt", "Cannot create file /tmp/x/report.txt."},
+        {"Invalid floating point operation", "Invalid floating point operation."},
+        {"Already stopped.", "Already stopped."},
+        {"'' is not a valid floating point value", "'' is not a valid floating point value."},
+        {"Ends in a blank ", "Ends in a blank "},
+        {"Ends in a dash -", "Ends in a dash -"},
+        {"Ends in a slash /", "Ends in a slash /."},
+        {"Ends in a digit 7", "Ends in a digit 7."},
+        {"Ends in a quote '", "Ends in a quote '"},
+        {"Finito\u00E0", "Finito\u00E0."},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultErrorText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown))
+            << c.message;
+}
+
+} // namespace
+} // namespace tavo

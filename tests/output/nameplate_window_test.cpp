@@ -1,0 +1,306 @@
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "date_text.h"
+#include "frmTargaUnit.h"
+#include "locale_settings.h"
+#include "modal_answer.h"
+#include "nameplate_page.h"
+#include "nameplate_texts.h"
+#include "shell_seam.h"
+
+using tavo::ShellRecorder;
+using tavo::TfrmTarga;
+using tavo::testing::AnswerModal;
+using tavo::testing::MissedModals;
+using Kind = ShellRecorder::Kind;
+
+// The nameplate window on real widgets: its rows, its keys and the export
+// through its own save dialog, answered here as a user would.
+class NameplateWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rowsAndLook();
+    void setNameplate_data();
+    void setNameplate();
+    void escapeDoesNotCloseAndChiudiAccepts();
+    void exportWritesAnnouncesAndOpensThePage();
+    void aReadOnlyTargetEndsInTheDefaultErrorBox();
+
+private:
+    QTemporaryDir folder_;
+    ShellRecorder recorder_{ShellRecorder::Boxes::Show};
+    std::unique_ptr<tavo::ScopedShell> shell_;
+};
+
+namespace {
+
+void SetDecimalSeparator(const char* separator)
+{
+    tavo::LocaleSettings settings;
+    settings.decimalSeparator = separator;
+    tavo::SetLocaleSettings(settings);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray PageBytes(const tavo::NameplateTexts& texts)
+{
+    QByteArray bytes;
+    for (const std::string& line : tavo::NameplatePage(texts, tavo::DateToStr(tavo::Today())))
+        bytes += QByteArray::fromStdString(line) + "\r\n";
+    return bytes;
+}
+
+// The file name box of the (non-native) save dialog.
+QLineEdit* FileNameEdit(QFileDialog* dialog)
+{
+    return dialog->findChild<QLineEdit*>("fileNameEdit");
+}
+
+// The save dialog is answered with `path` typed as the file name.
+void ChooseFile(QFileDialog* dialog, const QString& path)
+{
+    FileNameEdit(dialog)->setText(path);
+    static_cast<QDialog*>(dialog)->accept();  // as the dialog's own "Save" does
+}
+
+void PressOk(QMessageBox* box)
+{
+    box->button(QMessageBox::Ok)->click();
+}
+
+} // namespace
+
+void NameplateWindowTest::init()
+{
+    QVERIFY(folder_.isValid());
+    recorder_.events.clear();
+    shell_ = std::make_unique<tavo::ScopedShell>(recorder_);
+    SetDecimalSeparator(",");
+}
+
+void NameplateWindowTest::cleanup()
+{
+    shell_.reset();
+    tavo::SetLocaleSettings(tavo::LocaleSettings{});
+    QCOMPARE(MissedModals(), 0);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->metaObject()->className()));
+}
+
+void NameplateWindowTest::rowsAndLook()
+{
+    TfrmTarga window;
+    QCOMPARE(window.windowTitle(), QString("Dati di targa"));
+    QCOMPARE(window.windowType(), Qt::Tool);
+    QCOMPARE(window.minimumSize(), window.maximumSize());  // cannot be resized
+    QCOMPARE(window.size(), QSize(395, 187));
+
+    QCOMPARE(window.GroupBox1->title(), QString("Dati di targa per lo scritto pubblicato"));
+    QCOMPARE(window.GroupBox1->geometry(), QRect(0, 0, 385, 145));
+    QCOMPARE(window.GroupBox1->palette().color(QPalette::Window), QColor(Qt::white));
+
+    const struct {
+        QLabel* caption;
+        const char* text;
+        QLabel* value;
+        int top;
+    } rows[] = {
+        {window.Label5, "Versione della teoria:", window.Label6, 22},
+        {window.Label1, "Lisanza media:", window.lt1, 46},
+        {window.Label2, "Numero di pagine:", window.lt3, 70},
+        {window.Label3, "Scritto:", window.lt2, 94},
+        {window.Label4, "Tipo di foglio:", window.lt4, 118},
+    };
+    for (const auto& row : rows) {
+        QCOMPARE(row.caption->text(), QString(row.text));
+        QCOMPARE(row.caption->pos(), QPoint(10, row.top));
+        QCOMPARE(row.value->pos(), QPoint(210, row.top));
+        QVERIFY(row.caption->font().bold());
+        QVERIFY(row.value->font().bold());
+        QCOMPARE(row.value->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+    QCOMPARE(window.Label6->text(), QString("1.0"));
+
+    QCOMPARE(window.Bevel5->geometry(), QRect(10, 41, 369, 2));
+    QCOMPARE(window.Bevel2->geometry(), QRect(10, 65, 369, 2));
+    QCOMPARE(window.Bevel3->geometry(), QRect(10, 89, 369, 2));
+    QCOMPARE(window.Bevel4->geometry(), QRect(10, 113, 369, 2));
+    QCOMPARE(window.Bevel1->geometry(), QRect(202, 22, 2, 113));
+
+    QCOMPARE(window.bhtml->text(), QString("Esporta in html"));
+    QVERIFY(window.bhtml->font().bold());
+    QCOMPARE(window.bhtml->geometry(), QRect(200, 152, 97, 25));
+    QCOMPARE(window.BitBtn1->text(), QString("Chiudi"));
+    QVERIFY(!window.BitBtn1->icon().isNull());
+    QCOMPARE(window.BitBtn1->geometry(), QRect(304, 152, 75, 25));
+    QCOMPARE(window.bhtml->nextInFocusChain(), window.BitBtn1);
+}
+
+void NameplateWindowTest::setNameplate_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("density");
+    QTest::addColumn<double>("mpx");
+    QTest::addColumn<QStringList>("shown");  // lt1, lt3, lt2, lt4
+
+    QTest::newRow("comma") << "," << 3 << "Q10" << 52.5 << 1.3125
+                           << QStringList{"52,5 mVok", "3", "1,3125 Mpx", "Q10"};
+    QTest::newRow("point") << "." << 3 << "Q10" << 52.5 << 1.3125
+                           << QStringList{"52.5 mVok", "3", "1.3125 Mpx", "Q10"};
+    QTest::newRow("zero, plain sheet") << "," << 1 << "0" << 0.0 << 0.0
+                                       << QStringList{"0 mVok", "1", "0 Mpx", "0"};
+    QTest::newRow("code as it stands") << "." << 12 << "<b>R10</b>" << 0.25 << 1250.0
+                                       << QStringList{"0.25 mVok", "12", "1250 Mpx", "<b>R10</b>"};
+}
+
+void NameplateWindowTest::setNameplate()
+{
+    QFETCH(QString, separator);
+    QFETCH(int, pages);
+    QFETCH(QString, code);
+    QFETCH(double, density);
+    QFETCH(double, mpx);
+    QFETCH(QStringList, shown);
+
+    SetDecimalSeparator(separator.toLatin1().constData());
+    TfrmTarga window;
+    window.SetNameplate(pages, code.toStdString(), density, mpx);
+    QCOMPARE((QStringList{window.lt1->text(), window.lt3->text(), window.lt2->text(),
+                          window.lt4->text()}),
+             shown);
+    QCOMPARE(window.Label6->text(), QString("1.0"));
+
+    // lisanza-report's page and the window's come from the same texts.
+    const tavo::NameplateTexts texts =
+        tavo::FormatNameplate({pages, density, mpx, code.toStdString()});
+    QCOMPARE(QString::fromStdString(texts.Density), window.lt1->text());
+    QCOMPARE(QString::fromStdString(texts.PageCount), window.lt3->text());
+    QCOMPARE(QString::fromStdString(texts.WrittenMpx), window.lt2->text());
+    QCOMPARE(QString::fromStdString(texts.SheetCode), window.lt4->text());
+}
+
+void NameplateWindowTest::escapeDoesNotCloseAndChiudiAccepts()
+{
+    TfrmTarga window;
+    QWidget* focusOnOpen = nullptr;
+    bool openAfterEscape = false;
+    AnswerModal<TfrmTarga>([&](TfrmTarga* shown) {
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        focusOnOpen = QApplication::focusWidget();
+        QTest::keyClick(focusOnOpen, Qt::Key_Escape);
+        openAfterEscape = shown->isVisible();
+        QTest::keyClick(focusOnOpen, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // on "Chiudi"
+    });
+    QCOMPARE(window.exec(), int(QDialog::Accepted));
+    QCOMPARE(focusOnOpen, window.bhtml);
+    QVERIFY(openAfterEscape);
+    QVERIFY(recorder_.events.empty());
+}
+
+void NameplateWindowTest::exportWritesAnnouncesAndOpensThePage()
+{
+    TfrmTarga window;
+    window.SetNameplate(3, "Q10", 52.5L, 1.3125L);
+    window.show();
+    const QString typed = folder_.filePath("targa");
+    const QString written = typed + ".htm";  // the dialog adds the default suffix
+
+    QString proposed = "<not looked at>";
+    AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+        proposed = FileNameEdit(dialog)->text();
+        AnswerModal<QMessageBox>(PressOk);
+        ChooseFile(dialog, typed);
+    });
+    window.bhtml->click();
+
+    QCOMPARE(proposed, QString());
+    QCOMPARE(ReadBytes(written), PageBytes({"52,5 mVok", "3", "1,3125 Mpx", "Q10"}));
+    QCOMPARE(recorder_.events.size(), std::size_t(2));
+    QCOMPARE(recorder_.events[0].kind, Kind::InformationBox);
+    QCOMPARE(recorder_.events[0].text, QString("File creato correttamente."));
+    QCOMPARE(recorder_.events[1].url, QUrl::fromLocalFile(written));
+    QVERIFY(window.isVisible());
+
+    // The second export proposes the first name; cancelling it changes nothing.
+    QFile::resize(written, 10);
+    AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+        proposed = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    window.bhtml->click();
+    QCOMPARE(proposed, written);
+    QCOMPARE(ReadBytes(written).size(), 10);
+    QCOMPARE(recorder_.events.size(), std::size_t(2));
+
+    // A fresh window's dialog starts with an empty name.
+    TfrmTarga second;
+    second.show();
+    AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+        proposed = FileNameEdit(dialog)->text();
+        dialog->reject();
+    });
+    second.bhtml->click();
+    QCOMPARE(proposed, QString());
+    second.close();
+    window.close();
+}
+
+void NameplateWindowTest::aReadOnlyTargetEndsInTheDefaultErrorBox()
+{
+    const QString path = folder_.filePath("readonly.htm");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    TfrmTarga window;
+    window.SetNameplate(3, "Q10", 52.5L, 1.3125L);
+    window.show();
+    QString errorCaption;
+    AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+        // First the dialog's own question before replacing a file, then the error.
+        AnswerModal<QMessageBox>([&](QMessageBox* question) {
+            AnswerModal<QMessageBox>([&](QMessageBox* error) {
+                errorCaption = error->windowTitle();
+                PressOk(error);
+            }, question);
+            question->button(QMessageBox::Yes)->click();
+        });
+        ChooseFile(dialog, path);
+    });
+    window.bhtml->click();
+
+    QCOMPARE(errorCaption, QString("Lisanza"));
+    QCOMPARE(recorder_.events.size(), std::size_t(1));
+    QCOMPARE(recorder_.events[0].kind, Kind::DefaultErrorBox);
+    QCOMPARE(recorder_.events[0].text, "Cannot create file " + path + ".");
+    QCOMPARE(ReadBytes(path), QByteArray("old"));
+    QVERIFY(window.isVisible());
+    window.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QTEST_MAIN(NameplateWindowTest)
+#include "nameplate_window_test.moc"
