@@ -350,6 +350,17 @@ TEST(SheetDamage, CuttingAGoodFileAnywhereGivesACleanErrorOrTheRightCount)
     }
 }
 
+TEST(SheetDamage, AFileThatShrinksAfterLoadingIsAStreamReadError)
+{
+    // The loaded picture keeps its file open and reads it at the count.
+    TempDir dir;
+    const std::string path = dir.Write("shrinks.bmp", WriteSheet(PatternMask(40, 40), SheetForm::Rgb24));
+    SheetPicture picture;
+    LoadSheet(picture, path);
+    std::filesystem::resize_file(path, 100);
+    EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, {}); }), "Stream read error");
+}
+
 // ---- Too big to count, which is not damage ----
 
 TEST(SheetTooBig, APixelTotalBeyond32BitsHasAMessageOfItsOwn)
