@@ -8,6 +8,7 @@
 
 #include "error.h"
 #include "sheet.h"
+#include "sheet_rows.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -166,6 +167,8 @@ TEST_F(SheetFailures, IconsAndMetafilesLoadWithTheirSizeButCannotBeCounted)
         EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, [&] { ++steps; }); }),
                   "Can only modify an image if it contains a bitmap");
         EXPECT_EQ(steps, 0); // it fails at the first pixel, before the first step
+        EXPECT_EQ(MessageOf([&] { VisitSheetRows(picture, [](std::int32_t, auto) {}); }),
+                  "Can only modify an image if it contains a bitmap");
     }
 }
 
