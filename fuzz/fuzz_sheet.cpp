@@ -50,16 +50,29 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
     return "bmp";
 }
 
-// One file per process, rewritten for every input.
-std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* extension)
+// The scratch folder, removed with its files when the run ends. It is never
+// destroyed, so the exit handler that removes it can still read its name.
+const std::string& ScratchFolder()
 {
-    static const std::string directory = [] {
+    static const std::string& folder = *new std::string([] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_sheet-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             Finding("cannot make a temporary directory");
+        std::atexit([] {
+            for (const char* extension : {"bmp", "ico", "wmf", "emf"})
+                ::unlink((ScratchFolder() + "/sheet." + extension).c_str());
+            ::rmdir(ScratchFolder().c_str());
+        });
         return pattern;
-    }();
+    }());
+    return folder;
+}
+
+// One file per process, rewritten for every input.
+std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* extension)
+{
+    const std::string& directory = ScratchFolder();
     const std::string path = directory + "/sheet." + extension;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)

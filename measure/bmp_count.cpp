@@ -21,15 +21,22 @@ std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
     const std::uint64_t total = stride * rows;
     std::uint64_t written = 0;
 
+    const std::uint64_t bits = static_cast<std::uint64_t>(layout.format.BitCount());
     if (stride <= ReadBuffer::kSize) {
-        // Whole rows, as many as the buffer holds.
+        // Whole rows, as many as the buffer holds. Rows without padding (a
+        // multiple of 32 bits) follow each other as one run of pixels.
+        const bool unpadded = stride * 8 == width * bits;
         const std::uint64_t rowsPerChunk = ReadBuffer::kSize / stride;
         for (std::uint64_t row = 0; row < rows;) {
             const std::uint64_t n = std::min(rowsPerChunk, rows - row);
             file.ReadExactlyAt(layout.dataOffset + row * stride, buffer.Data(),
                                static_cast<std::size_t>(n * stride));
-            for (std::uint64_t i = 0; i < n; ++i)
-                written += counter.Count(buffer.Data() + i * stride, width);
+            if (unpadded) {
+                written += counter.Count(buffer.Data(), n * width);
+            } else {
+                for (std::uint64_t i = 0; i < n; ++i)
+                    written += counter.Count(buffer.Data() + i * stride, width);
+            }
             row += n;
             progress(row * stride, total);
         }
@@ -39,7 +46,6 @@ std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
     // Rows longer than the buffer, in pieces of whole pixels and whole bytes:
     // the buffer's size is a multiple of 12, so a piece of kSize bytes holds
     // whole 2-, 3- and 4-byte pixels, and whole bytes of 1-, 4- and 8-bit ones.
-    const std::uint64_t bits = static_cast<std::uint64_t>(layout.format.BitCount());
     const std::uint64_t piecePixels = ReadBuffer::kSize * 8 / bits;
     for (std::uint64_t row = 0; row < rows; ++row) {
         for (std::uint64_t x = 0; x < width; x += piecePixels) {
@@ -55,33 +61,37 @@ std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
 }
 
 // Counts straight from the runs: a run of n of one index is n or nothing.
-class CountingSink final : public RleSink {
+class CountingSink {
 public:
     CountingSink(const BmpLayout& layout, const PassProgress& progress)
         : counter_(layout.format), fourBits_(layout.encoding == Encoding::Rle4),
           begin_(layout.dataOffset), total_(layout.dataEnd - layout.dataOffset),
           progress_(progress)
     {
-    }
-
-    void Fill(std::int32_t, std::int32_t, std::uint32_t count, std::uint8_t indices) override
-    {
-        if (!fourBits_) {
-            written_ += counter_.WrittenInByte(indices) != 0 ? count : 0;
-            return;
+        // All ones where an index (8 bits) or a pair of nibbles (4 bits) is
+        // written, so that a run adds its count without a branch.
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const auto b = static_cast<std::uint8_t>(byte);
+            highWritten_[byte] = counter_.NibbleIsWritten(byte >> 4) ? ~0u : 0u;
+            lowWritten_[byte] = counter_.NibbleIsWritten(byte & 15) ? ~0u : 0u;
+            if (!fourBits_)
+                highWritten_[byte] = lowWritten_[byte] = counter_.WrittenInByte(b) != 0 ? ~0u : 0u;
         }
-        // High nibble at the 1st, 3rd, ... pixel, low nibble at the 2nd, 4th, ...
-        written_ += (counter_.NibbleIsWritten(indices >> 4) ? (count + 1) / 2 : 0)
-            + (counter_.NibbleIsWritten(indices & 15) ? count / 2 : 0);
     }
 
-    void Literal(std::int32_t, std::int32_t, const std::uint8_t* bytes,
-                 std::uint32_t count) override
+    void Fill(std::int32_t, std::int32_t, std::uint32_t count, std::uint8_t indices)
+    {
+        // The high nibble at the 1st, 3rd, ... pixel, the low one at the 2nd,
+        // 4th, ...; with 8 bits both masks are the index's, and the halves add up.
+        written_ += ((count + 1) / 2 & highWritten_[indices]) + (count / 2 & lowWritten_[indices]);
+    }
+
+    void Literal(std::int32_t, std::int32_t, const std::uint8_t* bytes, std::uint32_t count)
     {
         written_ += counter_.Count(bytes, count);
     }
 
-    void RowChanged(const RlePosition& at) override
+    void RowChanged(const RlePosition& at)
     {
         progress_(std::min(at.offset - begin_, total_), total_);
     }
@@ -94,6 +104,8 @@ private:
     const std::uint64_t begin_;
     const std::uint64_t total_;
     const PassProgress& progress_;
+    std::uint32_t highWritten_[256];
+    std::uint32_t lowWritten_[256];
     std::uint64_t written_ = 0;
 };
 

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 
 #include "bmp_header.h"
+#include "error.h"
+#include "sheet_file.h"
+#include "sheet_messages.h"
 
-namespace tavo {
-class ReadBuffer;
-class SheetFile;
-}
-
+// The run-length decoder: a small state machine over two-byte codes, shared by
+// the count and the viewer. It is a template over what receives the pixels so
+// that the count's tight loop over runs is inlined.
 namespace tavo::bmp {
 
 // Where a run-length pass stands between two codes: the next code's offset in
@@ -20,31 +23,172 @@ struct RlePosition {
     std::int32_t y = 0;
 };
 
-// Receives what the codes write. Pixels it is never told about hold no colour.
-class RleSink {
-public:
-    virtual ~RleSink() = default;
-
-    // count (>= 1) pixels from (x, y) on. 8 bits: all of index `indices`;
-    // 4 bits: its high nibble, its low nibble, the high one again, and so on.
-    virtual void Fill(std::int32_t x, std::int32_t y, std::uint32_t count,
-                      std::uint8_t indices) = 0;
-    // count (>= 3) pixels from (x, y) on, as stored: one index per byte with 8
-    // bits, two per byte (high nibble first) with 4 bits.
-    virtual void Literal(std::int32_t x, std::int32_t y, const std::uint8_t* bytes,
-                         std::uint32_t count) = 0;
-    // The pass moved to another row (end of line or delta), now at `at`.
-    virtual void RowChanged(const RlePosition& at) { (void)at; }
+// What receives the codes' pixels. Pixels it is never told about hold no colour.
+// - Fill(x, y, count, indices): count (>= 1) pixels from (x, y) on. 8 bits: all
+//   of index `indices`; 4 bits: its high nibble, its low nibble, the high one
+//   again, and so on.
+// - Literal(x, y, bytes, count): count (>= 3) pixels from (x, y) on, as stored:
+//   one index per byte with 8 bits, two per byte (high nibble first) with 4 bits.
+// - RowChanged(at): the pass moved to another row (end of line or delta).
+template <typename S>
+concept RleSink = requires(S sink, std::int32_t x, std::int32_t y, std::uint32_t count,
+                           std::uint8_t indices, const std::uint8_t* bytes, RlePosition at) {
+    sink.Fill(x, y, count, indices);
+    sink.Literal(x, y, bytes, count);
+    sink.RowChanged(at);
 };
 
-// Decodes the run-length codes of an Rle8 or Rle4 layout from `from` on, until
-// the end-of-bitmap code, until the data ends after the last pixel, or until
-// the pass reaches row `stopRow` (a sink that wants only some rows; codes
-// after the last row are never read, as nothing there could be written).
-// Throws Error("Bitmap image is not valid") for a run, a literal or a delta
-// that passes the end of its row or the image, and data that ends before the
-// image does.
+namespace rle {
+
+// The codes: a count > 0 and the indices to repeat, or 0 and one of these
+// escapes. Escapes of 3 and more are literals: that many indices, padded to
+// 16 bits.
+inline constexpr std::uint8_t kEndOfLine = 0;
+inline constexpr std::uint8_t kEndOfBitmap = 1;
+inline constexpr std::uint8_t kDelta = 2; // then two bytes: right, up (in stored rows)
+
+[[noreturn]] inline void Damaged()
+{
+    throw Error(messages::kBitmapNotValid);
+}
+
+template <RleSink Sink>
+class Decoder {
+public:
+    Decoder(const SheetFile& file, const BmpLayout& layout, ReadBuffer& buffer, RlePosition from,
+            Sink& sink)
+        : input_(file, from.offset, layout.dataEnd, buffer), sink_(sink), width_(layout.width),
+          height_(layout.height), fourBits_(layout.encoding == Encoding::Rle4), x_(from.x),
+          y_(from.y)
+    {
+    }
+
+    // Decodes until the end-of-bitmap code, until the data ends after the last
+    // pixel, or until the pass reaches stopRow (<= the height): codes after the
+    // last row are never read, as nothing there could be written.
+    void Run(std::int32_t stopRow)
+    {
+        while (y_ < stopRow) {
+            RunsInBuffer();
+            if (input_.Ensure(2) < 2) {
+                EndOfData();
+                return;
+            }
+            const std::uint8_t count = input_.Data()[0];
+            const std::uint8_t value = input_.Data()[1];
+            input_.Skip(2);
+            if (count > 0)
+                Fill(count, value);
+            else if (value == kEndOfLine)
+                EndOfLine();
+            else if (value == kEndOfBitmap)
+                return;
+            else if (value == kDelta)
+                Delta();
+            else
+                Literal(value);
+        }
+    }
+
+private:
+    // The common code, a run, in a tight loop over the bytes already read:
+    // no row change can happen here, so y_ < stopRow <= height_ holds.
+    void RunsInBuffer()
+    {
+        const std::uint8_t* const start = input_.Data();
+        const std::uint8_t* const stop = start + (input_.Available() & ~std::size_t{1});
+        const std::uint8_t* code = start;
+        std::int32_t x = x_;
+        while (code != stop && code[0] != 0) {
+            const std::int32_t count = code[0];
+            if (count > width_ - x)
+                Damaged(); // a run past the end of its row
+            sink_.Fill(x, y_, static_cast<std::uint32_t>(count), code[1]);
+            x += count;
+            code += 2;
+        }
+        x_ = x;
+        input_.Skip(static_cast<std::size_t>(code - start));
+    }
+
+    // Room left in the current row for n pixels.
+    void CheckRoom(std::uint32_t n) const
+    {
+        if (n > static_cast<std::uint32_t>(width_ - x_))
+            Damaged();
+    }
+
+    void Fill(std::uint32_t count, std::uint8_t indices)
+    {
+        CheckRoom(count);
+        sink_.Fill(x_, y_, count, indices);
+        x_ += static_cast<std::int32_t>(count);
+    }
+
+    void Literal(std::uint32_t count)
+    {
+        CheckRoom(count);
+        const std::size_t bytes = fourBits_ ? (count + 1) / 2 : count;
+        const std::size_t padded = bytes + (bytes & 1);
+        // A missing pad byte at the very end of the data is harmless.
+        const std::size_t got = input_.Ensure(padded);
+        if (got < bytes)
+            Damaged();
+        sink_.Literal(x_, y_, input_.Data(), count);
+        input_.Skip(got);
+        x_ += static_cast<std::int32_t>(count);
+    }
+
+    void EndOfLine()
+    {
+        x_ = 0;
+        ++y_; // y_ < stopRow <= height_ before: at most the height now
+        sink_.RowChanged({input_.Offset(), x_, y_});
+    }
+
+    void Delta()
+    {
+        if (input_.Ensure(2) < 2)
+            Damaged();
+        const std::int32_t right = input_.Data()[0];
+        const std::int32_t up = input_.Data()[1];
+        input_.Skip(2);
+        if (right > width_ - x_ || up > height_ - y_)
+            Damaged(); // past the end of the row or the top of the image
+        x_ += right;
+        y_ += up;
+        if (up > 0)
+            sink_.RowChanged({input_.Offset(), x_, y_});
+    }
+
+    // Data may end without an end-of-bitmap code, but only once every row is done.
+    void EndOfData() const
+    {
+        const bool lastRowDone = y_ == height_ - 1 && x_ == width_;
+        if (y_ < height_ && !lastRowDone)
+            Damaged();
+    }
+
+    SequentialReader input_;
+    Sink& sink_;
+    const std::int32_t width_;
+    const std::int32_t height_;
+    const bool fourBits_;
+    std::int32_t x_;
+    std::int32_t y_;
+};
+
+} // namespace rle
+
+// Decodes the run-length codes of an Rle8 or Rle4 layout from `from` on (see
+// Decoder::Run), the pixels to sink. Throws Error("Bitmap image is not valid")
+// for a run, a literal or a delta that passes the end of its row or the top of
+// the image, and for data that ends before the image does.
+template <RleSink Sink>
 void DecodeRle(const SheetFile& file, const BmpLayout& layout, ReadBuffer& buffer,
-               RlePosition from, std::int32_t stopRow, RleSink& sink);
+               RlePosition from, std::int32_t stopRow, Sink& sink)
+{
+    rle::Decoder<Sink>(file, layout, buffer, from, sink).Run(std::min(stopRow, layout.height));
+}
 
 } // namespace tavo::bmp

@@ -71,7 +71,7 @@ void DecodePlainRows(const SheetFile& file, const BmpLayout& layout, const RowVi
 
 // First pass over the codes: checks them all and marks where each block of
 // stored rows begins, so that the second pass can decode the blocks top first.
-class BlockMarks final : public RleSink {
+class BlockMarks {
 public:
     BlockMarks(std::int32_t rowsPerBlock, std::size_t blocks, RlePosition start)
         : rowsPerBlock_(rowsPerBlock), marks_(blocks)
@@ -79,10 +79,10 @@ public:
         marks_[0] = start;
     }
 
-    void Fill(std::int32_t, std::int32_t, std::uint32_t, std::uint8_t) override {}
-    void Literal(std::int32_t, std::int32_t, const std::uint8_t*, std::uint32_t) override {}
+    void Fill(std::int32_t, std::int32_t, std::uint32_t, std::uint8_t) {}
+    void Literal(std::int32_t, std::int32_t, const std::uint8_t*, std::uint32_t) {}
 
-    void RowChanged(const RlePosition& at) override
+    void RowChanged(const RlePosition& at)
     {
         // Every block that begins at or before the new row and has no mark yet
         // begins here (a delta may jump over whole blocks).
@@ -103,7 +103,7 @@ private:
 };
 
 // Second pass: paints one block of stored rows.
-class BlockPainter final : public RleSink {
+class BlockPainter {
 public:
     BlockPainter(const BmpLayout& layout, std::int32_t firstRow, std::vector<std::uint32_t>& colours)
         : format_(layout.format), fourBits_(layout.encoding == Encoding::Rle4),
@@ -111,7 +111,7 @@ public:
     {
     }
 
-    void Fill(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint8_t indices) override
+    void Fill(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint8_t indices)
     {
         std::uint32_t* to = At(x, y);
         if (!fourBits_) {
@@ -125,7 +125,7 @@ public:
     }
 
     void Literal(std::int32_t x, std::int32_t y, const std::uint8_t* bytes,
-                 std::uint32_t count) override
+                 std::uint32_t count)
     {
         std::uint32_t* to = At(x, y);
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -135,6 +135,8 @@ public:
             to[i] = format_.IndexColour(index);
         }
     }
+
+    void RowChanged(const RlePosition&) {}
 
 private:
     std::uint32_t* At(std::int32_t x, std::int32_t y)

@@ -15,8 +15,8 @@ namespace {
 // The part of the file name after its last dot, as written; empty without a dot.
 std::string ExtensionOf(const std::string& path)
 {
-    const std::size_t nameStart = path.find_last_of('/') == std::string::npos
-        ? 0 : path.find_last_of('/') + 1;
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart)
         return {};

@@ -65,6 +65,22 @@ void SheetFile::ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::siz
     }
 }
 
+namespace {
+thread_local std::unique_ptr<std::uint8_t[]> keptBuffer;
+} // namespace
+
+ReadBuffer::ReadBuffer()
+    : bytes_(keptBuffer ? std::move(keptBuffer) : std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kSize]))
+{
+    // new[] without () leaves the bytes uninitialised: every byte is read into before use.
+}
+
+ReadBuffer::~ReadBuffer()
+{
+    if (!keptBuffer)
+        keptBuffer = std::move(bytes_);
+}
+
 SequentialReader::SequentialReader(const SheetFile& file, std::uint64_t begin, std::uint64_t end,
                                    ReadBuffer& buffer)
     : file_(file), start_(buffer.Data()), position_(buffer.Data()), limit_(buffer.Data()),

@@ -37,13 +37,18 @@ private:
 
 // The one buffer a pass over a sheet reads through. On these machines touching
 // fresh memory is slow, so reading into a small reused buffer beats mapping the
-// file or reading it whole. The size is a multiple of 12, so that a piece of a
-// long row cut at the buffer's length always ends on a whole 2-, 3- or 4-byte pixel.
+// file or reading it whole; each thread keeps its buffer between passes, so the
+// next sheet does not touch fresh pages again. The size is a multiple of 12, so
+// that a piece of a long row cut at the buffer's length always ends on a whole
+// 2-, 3- or 4-byte pixel.
 class ReadBuffer {
 public:
     static constexpr std::size_t kSize = 12 * 10922; // 131064 bytes, just under 128 KiB
 
-    ReadBuffer() : bytes_(new std::uint8_t[kSize]) {} // left uninitialised on purpose
+    ReadBuffer();  // this thread's kept buffer, or a new one if it is in use
+    ~ReadBuffer(); // keeps it for the thread's next pass
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
 
     std::uint8_t* Data() { return bytes_.get(); }
 
@@ -69,6 +74,7 @@ public:
     }
 
     const std::uint8_t* Data() const { return position_; }
+    std::size_t Available() const { return static_cast<std::size_t>(limit_ - position_); }
     void Skip(std::size_t n) { position_ += n; } // n <= what Ensure returned
     std::uint64_t Offset() const { return next_ - static_cast<std::uint64_t>(limit_ - position_); }
 

@@ -8,6 +8,7 @@
 
 #include "error.h"
 #include "sheet.h"
+#include "sheet_rows.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -166,6 +167,8 @@ TEST_F(SheetFailures, IconsAndMetafilesLoadWithTheirSizeButCannotBeCounted)
         EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, [&] { ++steps; }); }),
                   "Can only modify an image if it contains a bitmap");
         EXPECT_EQ(steps, 0); // it fails at the first pixel, before the first step
+        EXPECT_EQ(MessageOf([&] { VisitSheetRows(picture, [](std::int32_t, auto) {}); }),
+                  "Can only modify an image if it contains a bitmap");
     }
 }
 
@@ -348,6 +351,17 @@ TEST(SheetDamage, CuttingAGoodFileAnywhereGivesACleanErrorOrTheRightCount)
             }
         }
     }
+}
+
+TEST(SheetDamage, AFileThatShrinksAfterLoadingIsAStreamReadError)
+{
+    // The loaded picture keeps its file open and reads it at the count.
+    TempDir dir;
+    const std::string path = dir.Write("shrinks.bmp", WriteSheet(PatternMask(40, 40), SheetForm::Rgb24));
+    SheetPicture picture;
+    LoadSheet(picture, path);
+    std::filesystem::resize_file(path, 100);
+    EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, {}); }), "Stream read error");
 }
 
 // ---- Too big to count, which is not damage ----

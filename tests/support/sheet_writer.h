@@ -80,6 +80,11 @@ std::string WriteRawSheet(const RawSheet& sheet);
 // otherwise): values are indices or little-endian colour values, padded to 4 bytes.
 std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bitCount);
 
+// Run-length codes (8 or 4 bits per index) for stored rows of indices, bottom
+// row first. Index 0 is taken for white: long stretches of it are skipped with
+// deltas, and the ends of rows and of the bitmap are left unset.
+std::string EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& rows, int bitCount);
+
 // Where the fields sit in a written file (offsets from its start).
 namespace field {
 inline constexpr std::size_t kFileSize = 2;

@@ -1,0 +1,146 @@
+// sheet-viewer-demo SHEET.bmp [--size WxH] [--zoom fit|1:1|SCALE] [--centre X,Y]
+//                             [--grab OUT.png] [--time]
+// Opens the sheet viewer on one file, as the main window does on a double
+// click. --grab saves the window once the view has settled and quits; --time
+// prints how long the opening took and the process's peak memory, then quits.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include <QFile>
+
+#include "locale_loader.h"
+#include "mark_image.h"
+#include "sheet.h"
+#include "sheet_view.h"
+#include "sheet_viewer.h"
+#include "sheet_viewer_window.h"
+
+namespace {
+
+tavo::viewer::SheetViewerWindow* OpenedWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<tavo::viewer::SheetViewerWindow*>(widget))
+            return window;
+    return nullptr;
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs the event loop for a while, so that the view paints and decodes its tile.
+void Settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Lisanza"));
+    tavo::LoadLocaleSettings();
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    QString path, zoom = QStringLiteral("fit"), grab;
+    QSize size;
+    QPointF centre(-1, -1);
+    bool time = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--size") && hasValue) {
+            const QStringList parts = arguments[++i].split(QLatin1Char('x'));
+            size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+        } else if (argument == QLatin1String("--zoom") && hasValue) {
+            zoom = arguments[++i];
+        } else if (argument == QLatin1String("--centre") && hasValue) {
+            const QStringList parts = arguments[++i].split(QLatin1Char(','));
+            centre = QPointF(parts.value(0).toDouble(), parts.value(1).toDouble());
+        } else if (argument == QLatin1String("--grab") && hasValue) {
+            grab = arguments[++i];
+        } else if (argument == QLatin1String("--time")) {
+            time = true;
+        } else {
+            path = argument;
+        }
+    }
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "usage: sheet-viewer-demo SHEET.bmp [--size WxH] [--zoom fit|1:1|SCALE]"
+                             " [--centre X,Y] [--grab OUT.png] [--time]\n");
+        return 2;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    tavo::OpenSheetViewer(nullptr, path);
+    const qint64 openedMs = timer.elapsed();
+    tavo::viewer::SheetViewerWindow* window = OpenedWindow();
+    if (!window)
+        return 1;
+    if (size.isValid())
+        window->resize(size);
+    QApplication::processEvents();
+    const qint64 shownMs = timer.elapsed();
+
+    tavo::viewer::SheetView* view = window->View();
+    if (zoom == QLatin1String("1:1"))
+        view->ShowActualSize();
+    else if (zoom != QLatin1String("fit"))
+        view->SetScale(zoom.toDouble(), QRectF(view->viewport()->rect()).center());
+    if (centre.x() >= 0)
+        view->CentreOn(centre);
+
+    if (time) {
+        const long afterOpenKiB = PeakMemoryKiB();
+        // Zoomed in beyond the overview, the view decodes a tile (after a short
+        // pause meant for a run of wheel steps).
+        timer.restart();
+        const int overviewFactor = view->Sheet().overviewFactor;
+        while (zoom != QLatin1String("fit") && view->ShownFactor() >= overviewFactor && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (zoom != QLatin1String("fit"))
+            std::printf("zoomed view's tile: %lld ms after the zoom\n", static_cast<long long>(timer.elapsed()));
+        std::printf("open (load, count, figures, overview, window): %lld ms\n"
+                    "open and first paint: %lld ms\n"
+                    "peak memory after opening: %ld KiB\n"
+                    "peak memory after zooming: %ld KiB (shown factor %d)\n",
+                    static_cast<long long>(openedMs), static_cast<long long>(shownMs), afterOpenKiB,
+                    PeakMemoryKiB(), view->ShownFactor());
+        // The opening's steps once more, one by one (the file is in the cache by now).
+        tavo::SheetPicture picture;
+        QElapsedTimer step;
+        step.start();
+        tavo::LoadSheet(picture, QFile::encodeName(path).toStdString());
+        const qint64 loadMs = step.restart();
+        tavo::CountWrittenPixels(picture, [] {});
+        const qint64 countMs = step.restart();
+        const int factor = tavo::viewer::OverviewFactor(picture.Width(), picture.Height());
+        const QImage overview =
+            tavo::viewer::BuildMarkImage(picture, QRect(0, 0, picture.Width(), picture.Height()), factor);
+        const qint64 overviewMs = step.restart();
+        std::printf("steps: load %lld ms, count %lld ms, overview %lld ms (%d x %d, factor %d)\n",
+                    static_cast<long long>(loadMs), static_cast<long long>(countMs),
+                    static_cast<long long>(overviewMs), overview.width(), overview.height(), factor);
+        return 0;
+    }
+    if (!grab.isEmpty()) {
+        Settle(800);
+        return window->grab().save(grab) ? 0 : 1;
+    }
+    return application.exec();
+}

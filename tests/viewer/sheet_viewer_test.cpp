@@ -1,0 +1,382 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "default_error_box.h"
+#include "sheet_marks.h"
+#include "sheet_view.h"
+#include "sheet_viewer.h"
+#include "sheet_viewer_window.h"
+#include "sheet_writer.h"
+#include "shell_seam.h"
+
+using tavo::ShellRecorder;
+using tavo::viewer::MarkClass;
+using tavo::viewer::SheetView;
+using tavo::viewer::SheetViewerWindow;
+
+// The viewer as the main window opens it, offscreen.
+class SheetViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensAWindowOfItsOwnTitledWithTheFileName();
+    void aSheetThatCannotBeReadShowsTheCalculationsMessage_data();
+    void aSheetThatCannotBeReadShowsTheCalculationsMessage();
+    void zoomCommands();
+    void wheelZoomsAboutThePointerAndDraggingPans();
+    void fittedViewShowsASingleCountedPixel();
+    void actualSizeShowsThePixelsAtFullResolution();
+    void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded_data();
+    void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded();
+
+private:
+    QString WriteSheet(const QString& name, const std::string& bytes);
+    SheetViewerWindow* Open(const QString& path, QSize size = QSize(600, 400));
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ShellRecorder> shell_;
+    std::unique_ptr<tavo::ScopedShell> scopedShell_;
+};
+
+namespace {
+
+constexpr int kWideWidth = 3000; // overview factor 2
+constexpr int kWideHeight = 40;
+const QPoint kCountedPixel(2501, 17);
+const QPoint kDarkPixel(2504, 17);
+
+SheetViewerWindow* OpenedWindow()
+{
+    SheetViewerWindow* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<SheetViewerWindow*>(widget))
+            found = window;
+    return found;
+}
+
+int ViewerWindowCount()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<SheetViewerWindow*>(widget) != nullptr;
+    return count;
+}
+
+// A 24-bit sheet, white but for the given pixels, top row first.
+std::string Rgb24Sheet(int width, int height, const QList<QPair<QPoint, std::uint32_t>>& pixels)
+{
+    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(height),
+                                                 std::vector<std::uint32_t>(static_cast<std::size_t>(width), 0xFFFFFF));
+    for (const auto& [at, colour] : pixels)
+        rows[static_cast<std::size_t>(at.y())][static_cast<std::size_t>(at.x())] = colour;
+    tavo::testing::RawSheet sheet;
+    sheet.width = width;
+    sheet.height = -height;
+    sheet.bitCount = 24;
+    sheet.pixels = tavo::testing::PackRows(rows, 24);
+    return tavo::testing::WriteRawSheet(sheet);
+}
+
+std::string WideSheet()
+{
+    return Rgb24Sheet(kWideWidth, kWideHeight, {{kCountedPixel, 0x000000}, {kDarkPixel, 0x010101}});
+}
+
+// Where the counted and dark pixels are on the screen.
+struct SeenMarks {
+    QList<QPoint> counted;
+    QList<QPoint> dark;
+};
+
+SeenMarks Marks(SheetView* view)
+{
+    const QImage shown = view->viewport()->grab().toImage();
+    SeenMarks seen;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const MarkClass mark = tavo::viewer::ClassOfShownColour(shown.pixel(x, y));
+            if (mark == MarkClass::Counted)
+                seen.counted << QPoint(x, y);
+            else if (mark == MarkClass::Dark)
+                seen.dark << QPoint(x, y);
+        }
+    return seen;
+}
+
+QToolButton* Button(QWidget* window, const char* name)
+{
+    return window->findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+void SheetViewerTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    shell_ = std::make_unique<ShellRecorder>();
+    scopedShell_ = std::make_unique<tavo::ScopedShell>(*shell_);
+}
+
+void SheetViewerTest::cleanup()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<SheetViewerWindow*>(widget))
+            delete widget;
+    scopedShell_.reset();
+    shell_.reset();
+    dir_.reset();
+}
+
+QString SheetViewerTest::WriteSheet(const QString& name, const std::string& bytes)
+{
+    const QString path = dir_->filePath(name);
+    tavo::testing::WriteFile(QFile::encodeName(path).toStdString(), bytes);
+    return path;
+}
+
+SheetViewerWindow* SheetViewerTest::Open(const QString& path, QSize size)
+{
+    tavo::OpenSheetViewer(nullptr, path);
+    SheetViewerWindow* window = OpenedWindow();
+    if (window) {
+        window->resize(size);
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+    }
+    return window;
+}
+
+void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
+{
+    const QString path = WriteSheet(QStringLiteral("scan.bmp"),
+                                    Rgb24Sheet(3, 1, {{QPoint(0, 0), 0x000000}, {QPoint(2, 0), 0x000000}}));
+    QWidget mainWindow;
+    mainWindow.show();
+    tavo::OpenSheetViewer(&mainWindow, path);
+
+    QPointer<SheetViewerWindow> window = OpenedWindow();
+    QVERIFY(window);
+    QCOMPARE(ViewerWindowCount(), 1);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->parentWidget(), &mainWindow);
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    QCOMPARE(window->windowTitle(), QStringLiteral("scan.bmp"));
+    QVERIFY(shell_->events.empty());
+
+    const QStringList figures = window->findChild<QLabel*>(QStringLiteral("figures"))
+                                    ->text()
+                                    .replace(QLatin1Char('\n'), QStringLiteral("   \u00B7   "))
+                                    .split(QStringLiteral("   \u00B7   "));
+    QCOMPARE(figures, (QStringList{
+                          QStringLiteral("Larghezza immagine: 3px"),
+                          QStringLiteral("Altezza immagine: 1px"),
+                          QStringLiteral("Nero: 2 px"),
+                          QStringLiteral("Totale: 3 px"),
+                          QStringLiteral("Rapporto scritto / foglio: 0.666666666666667"),
+                          QStringLiteral("Lisanza: 1.33333333333333 VoK = 1333.33333333333 mVoK"),
+                      }));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("legendCounted"))->text(),
+             QStringLiteral("Pixel contati (nero puro)"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("legendDark"))->text(),
+             QStringLiteral("Pixel scuri non contati"));
+
+    // A second sheet gets a window of its own; closing one deletes it.
+    tavo::OpenSheetViewer(&mainWindow, path);
+    QCOMPARE(ViewerWindowCount(), 2);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(ViewerWindowCount(), 1);
+}
+
+void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty name: no file at all
+    QTest::addColumn<QString>("message");  // %1: the path
+
+    std::string notBitmap = Rgb24Sheet(4, 4, {});
+    notBitmap[0] = 'X';
+    std::string twoPlanes = Rgb24Sheet(4, 4, {});
+    tavo::testing::PutLe16(twoPlanes, tavo::testing::field::kPlanes, 2);
+    std::string icon(22, '\0'); // one 16 x 16 entry, then its bytes
+    icon[2] = 1;
+    icon[4] = 1;
+    icon[6] = 16;
+    icon[7] = 16;
+    icon[10] = 1;
+    icon[12] = 32;
+    tavo::testing::PutLe32(icon, 14, 100);
+    tavo::testing::PutLe32(icon, 18, 22);
+    icon.append(100, '\0');
+
+    QTest::newRow("missing") << QStringLiteral("missing.bmp") << QByteArray()
+                             << QStringLiteral("Cannot open file %1.");
+    QTest::newRow("not BM") << QStringLiteral("bad.bmp") << QByteArray::fromStdString(notBitmap)
+                            << QStringLiteral("Bitmap image is not valid.");
+    QTest::newRow("two planes") << QStringLiteral("planes.bmp") << QByteArray::fromStdString(twoPlanes)
+                                << QStringLiteral("Bitmap image is not valid.");
+    QTest::newRow("jpg") << QStringLiteral("photo.jpg") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
+                         << QStringLiteral("Unknown picture file extension (.jpg)");
+    QTest::newRow("icon") << QStringLiteral("logo.ico") << QByteArray::fromStdString(icon)
+                          << QStringLiteral("Can only modify an image if it contains a bitmap.");
+    QTest::newRow("empty") << QStringLiteral("empty.bmp") << QByteArray("")
+                           << QStringLiteral("Invalid floating point operation.");
+}
+
+void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = dir_->filePath(name);
+    if (!bytes.isNull() || QTest::currentDataTag() == QByteArray("empty"))
+        WriteSheet(name, bytes.toStdString());
+
+    tavo::OpenSheetViewer(nullptr, path);
+
+    QCOMPARE(ViewerWindowCount(), 0);
+    QCOMPARE(shell_->events.size(), std::size_t{1});
+    QCOMPARE(shell_->events[0].kind, ShellRecorder::Kind::DefaultErrorBox);
+    QCOMPARE(shell_->events[0].text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+}
+
+void SheetViewerTest::zoomCommands()
+{
+    SheetViewerWindow* window = Open(WriteSheet(QStringLiteral("wide.bmp"), WideSheet()));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    auto* zoom = window->findChild<QLabel*>(QStringLiteral("zoom"));
+    QVERIFY(view->IsFitting());
+    const double fitted = view->Scale();
+    QCOMPARE(fitted, (view->viewport()->width() - 16.0) / kWideWidth);
+
+    QTest::mouseClick(Button(window, "zoomIn"), Qt::LeftButton);
+    QVERIFY(!view->IsFitting());
+    QCOMPARE(view->Scale(), fitted * 1.25);
+    QTest::mouseClick(Button(window, "zoomOut"), Qt::LeftButton);
+    QCOMPARE(view->Scale(), fitted);
+    QTest::keyClick(window, Qt::Key_Plus);
+    QCOMPARE(view->Scale(), fitted * 1.25);
+    QTest::keyClick(window, Qt::Key_Minus);
+    QCOMPARE(view->Scale(), fitted);
+
+    QTest::mouseClick(Button(window, "actualSize"), Qt::LeftButton);
+    QCOMPARE(view->Scale(), 1.0);
+    QCOMPARE(zoom->text(), QStringLiteral("Zoom 100%"));
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+    // Zooming in from just below real size stops at it.
+    view->SetScale(0.9, QPointF(0, 0));
+    QTest::mouseClick(Button(window, "zoomIn"), Qt::LeftButton);
+    QCOMPARE(view->Scale(), 1.0);
+
+    QTest::mouseClick(Button(window, "fit"), Qt::LeftButton);
+    QVERIFY(view->IsFitting());
+    QCOMPARE(view->Scale(), fitted);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    // A fitted view follows the window's size.
+    window->resize(900, 400);
+    QTRY_COMPARE(view->Scale(), (view->viewport()->width() - 16.0) / kWideWidth);
+}
+
+void SheetViewerTest::wheelZoomsAboutThePointerAndDraggingPans()
+{
+    SheetViewerWindow* window = Open(WriteSheet(QStringLiteral("wide.bmp"), WideSheet()));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    view->ShowActualSize();
+
+    const QPointF pointer(200, view->viewport()->height() / 2.0); // over the page
+    const QPointF held = view->SheetPointAt(pointer);
+    QWheelEvent wheel(pointer, view->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(view->Scale(), 1.25);
+    const QPointF after = view->SheetPointAt(pointer);
+    QVERIFY2(std::abs(after.x() - held.x()) < 1 && std::abs(after.y() - held.y()) < 1,
+             qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(held.x()).arg(held.y()).arg(after.x()).arg(after.y())));
+
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    horizontal->setValue(500);
+    const int middle = view->viewport()->height() / 2;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(300, middle));
+    QTest::mouseMove(view->viewport(), QPoint(200, middle));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(200, middle));
+    QCOMPARE(horizontal->value(), 600);
+}
+
+void SheetViewerTest::fittedViewShowsASingleCountedPixel()
+{
+    SheetViewerWindow* window = Open(WriteSheet(QStringLiteral("wide.bmp"), WideSheet()));
+    QVERIFY(window);
+    QVERIFY(window->View()->Scale() < 0.25);
+    const SeenMarks seen = Marks(window->View());
+    QCOMPARE(seen.counted.size(), 1);
+    QCOMPARE(seen.dark.size(), 1);
+}
+
+void SheetViewerTest::actualSizeShowsThePixelsAtFullResolution()
+{
+    SheetViewerWindow* window = Open(WriteSheet(QStringLiteral("wide.bmp"), WideSheet()));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    QCOMPARE(view->ShownFactor(), 2); // the overview
+    view->ShowActualSize();
+    view->CentreOn(QPointF(kCountedPixel) + QPointF(0.5, 0.5));
+    QTRY_COMPARE(view->ShownFactor(), 1);
+
+    const SeenMarks seen = Marks(view);
+    QCOMPARE(seen.counted.size(), 1);
+    QCOMPARE(seen.dark.size(), 1);
+    QCOMPARE(seen.dark[0] - seen.counted[0], kDarkPixel - kCountedPixel);
+    const QPointF under = view->SheetPointAt(QPointF(seen.counted[0]) + QPointF(0.5, 0.5));
+    QCOMPARE(QPoint(static_cast<int>(under.x()), static_cast<int>(under.y())), kCountedPixel);
+
+    // Back to the fitted view: the overview again.
+    view->FitToWindow();
+    QCOMPARE(view->ShownFactor(), 2);
+    QVERIFY(shell_->events.empty());
+}
+
+void SheetViewerTest::zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("factor"); // sheet pixels per pixel drawn from
+
+    // 5000 pixels wide: an overview reduced by 3.
+    QTest::newRow("overview") << 0.2 << 3;
+    QTest::newRow("at the overview's resolution") << 0.3 << 3;
+    QTest::newRow("a little finer than the overview") << 0.34 << 2;
+    QTest::newRow("finer than the overview") << 0.45 << 2;
+    QTest::newRow("just below real size") << 0.9 << 1;
+    QTest::newRow("enlarged") << 4.0 << 1;
+}
+
+void SheetViewerTest::zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded()
+{
+    QFETCH(double, scale);
+    QFETCH(int, factor);
+    SheetViewerWindow* window =
+        Open(WriteSheet(QStringLiteral("long.bmp"), Rgb24Sheet(5000, 30, {{QPoint(4000, 10), 0x000000}})));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    QCOMPARE(view->Sheet().overviewFactor, 3);
+    view->SetScale(scale, QPointF(0, 0));
+    view->CentreOn(QPointF(4000.5, 10.5));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    view->viewport()->repaint(); // a paint asks for the tile the zoom needs
+    QTRY_VERIFY(!view->TilePending());
+    QCOMPARE(view->ShownFactor(), factor);
+    QCOMPARE(Marks(view).counted.size(), scale >= 1 ? qRound(scale) * qRound(scale) : 1);
+}
+
+QTEST_MAIN(SheetViewerTest)
+#include "sheet_viewer_test.moc"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include "sheet.h"
+
+namespace tavo::viewer {
+
+// The overview of a sheet has at most this many pixels on its long side.
+inline constexpr int kOverviewLongSide = 2048;
+
+// The smallest whole reduction that brings the sheet's long side within
+// longSide: 1 for a sheet that fits, else ceil(long side / longSide).
+int OverviewFactor(int width, int height, int longSide = kOverviewLongSide);
+
+// The marks of region (sheet pixels, inside the sheet) reduced by factor: each
+// pixel of the image (RGB32) stands for a factor x factor block of the sheet,
+// blocks counted from the region's top left corner (the last ones may be cut).
+// A block shows as counted when any of its pixels is counted, else as dark when
+// any is dark, else as the paper tone of its pixels' mean colour; so at no
+// reduction does a counted pixel vanish from sight.
+//
+// The pixels come from the row visitor, the reader the count itself uses; rows
+// below the region are not decoded. Memory: the image, and one row of
+// accumulators as wide as the image. Throws Error as the row visitor does.
+QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor);
+
+} // namespace tavo::viewer

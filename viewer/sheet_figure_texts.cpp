@@ -1,0 +1,23 @@
+#include "sheet_figure_texts.h"
+
+#include "number_text.h"
+
+namespace tavo::viewer {
+
+// The same words and conversions as the report's lines for one sheet, so the
+// viewer and the report read alike.
+std::vector<std::string> SheetFigureTexts(std::int32_t width, std::int32_t height,
+                                          const SheetFigures& figures)
+{
+    return {
+        "Larghezza immagine: " + IntToStr(width) + "px",
+        "Altezza immagine: " + IntToStr(height) + "px",
+        "Nero: " + FloatToStr(figures.BlackPixels) + " px",
+        "Totale: " + FloatToStr(figures.TotalPixels) + " px",
+        "Rapporto scritto / foglio: " + FloatToStr(figures.Ratio),
+        "Lisanza: " + FloatToStr(figures.Density) + " VoK = " + FloatToStr(figures.MilliDensity)
+            + " mVoK",
+    };
+}
+
+} // namespace tavo::viewer

@@ -1,0 +1,296 @@
+#include "sheet_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "default_error_box.h"
+#include "error.h"
+#include "mark_image.h"
+#include "mark_rendering.h"
+
+namespace tavo::viewer {
+
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMaximumScale = 32;
+constexpr int kFitMargin = 8;         // viewport pixels around a fitted page
+constexpr int kTileDelayMs = 40;      // lets a run of wheel steps settle first
+const QColor kBackground(0x6E, 0x6E, 0x6E);
+const QColor kPageEdge(0x40, 0x40, 0x40);
+
+} // namespace
+
+SheetView::SheetView(ViewedSheet sheet, QWidget* parent)
+    : QAbstractScrollArea(parent), sheet_(std::move(sheet))
+{
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setCursor(Qt::OpenHandCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(24);
+    verticalScrollBar()->setSingleStep(24);
+    tileTimer_.setSingleShot(true);
+    tileTimer_.setInterval(kTileDelayMs);
+    connect(&tileTimer_, &QTimer::timeout, this, &SheetView::DecodeTile);
+    scale_ = FitScale();
+}
+
+int SheetView::ShownFactor() const
+{
+    const Tile* tile = UsableTile();
+    return tile ? tile->factor : sheet_.overviewFactor;
+}
+
+QPointF SheetView::SheetPointAt(const QPointF& viewportPoint) const
+{
+    const QRect page = PageRect();
+    return {(viewportPoint.x() - page.x()) * sheet_.picture.Width() / page.width(),
+            (viewportPoint.y() - page.y()) * sheet_.picture.Height() / page.height()};
+}
+
+void SheetView::ZoomIn()
+{
+    const double next = scale_ < 1 && scale_ * kZoomStep > 1 ? 1 : scale_ * kZoomStep;
+    SetScale(next, QRectF(viewport()->rect()).center());
+}
+
+void SheetView::ZoomOut()
+{
+    const double next = scale_ > 1 && scale_ / kZoomStep < 1 ? 1 : scale_ / kZoomStep;
+    SetScale(next, QRectF(viewport()->rect()).center());
+}
+
+void SheetView::FitToWindow()
+{
+    fitting_ = true;
+    ApplyScale(FitScale(), QRectF(viewport()->rect()).center());
+}
+
+void SheetView::ShowActualSize()
+{
+    SetScale(1, QRectF(viewport()->rect()).center());
+}
+
+void SheetView::SetScale(double scale, const QPointF& anchor)
+{
+    fitting_ = false;
+    ApplyScale(std::clamp(scale, MinimumScale(), kMaximumScale), anchor);
+}
+
+void SheetView::CentreOn(const QPointF& sheetPoint)
+{
+    const QRect page = PageRect();
+    const double x = sheetPoint.x() * page.width() / sheet_.picture.Width();
+    const double y = sheetPoint.y() * page.height() / sheet_.picture.Height();
+    horizontalScrollBar()->setValue(qRound(x - viewport()->width() / 2.0));
+    verticalScrollBar()->setValue(qRound(y - viewport()->height() / 2.0));
+}
+
+void SheetView::ApplyScale(double scale, const QPointF& anchor)
+{
+    const QPointF held = SheetPointAt(anchor);
+    scale_ = scale;
+    UpdateScrollBars();
+    // Put the held sheet point back under the anchor; the scroll bars clamp.
+    const QRect page = PageRect();
+    horizontalScrollBar()->setValue(
+        qRound(held.x() * page.width() / sheet_.picture.Width() - anchor.x()));
+    verticalScrollBar()->setValue(
+        qRound(held.y() * page.height() / sheet_.picture.Height() - anchor.y()));
+    viewport()->update();
+    emit ScaleChanged(scale_);
+}
+
+double SheetView::FitScale() const
+{
+    const double width = std::max(viewport()->width() - 2 * kFitMargin, 1);
+    const double height = std::max(viewport()->height() - 2 * kFitMargin, 1);
+    return std::min(width / sheet_.picture.Width(), height / sheet_.picture.Height());
+}
+
+double SheetView::MinimumScale() const
+{
+    // Half the fitted size, or half the real size for a sheet smaller than the view.
+    return std::min(FitScale(), 1.0) / 2;
+}
+
+QRect SheetView::PageRect() const
+{
+    const int width = std::max(1, static_cast<int>(std::lround(sheet_.picture.Width() * scale_)));
+    const int height = std::max(1, static_cast<int>(std::lround(sheet_.picture.Height() * scale_)));
+    const QSize view = viewport()->size();
+    const int left = width < view.width() ? (view.width() - width) / 2 : -horizontalScrollBar()->value();
+    const int top = height < view.height() ? (view.height() - height) / 2 : -verticalScrollBar()->value();
+    return {left, top, width, height};
+}
+
+QRect SheetView::VisibleSheetRect() const
+{
+    const QRect visible = PageRect().intersected(viewport()->rect());
+    if (visible.isEmpty())
+        return {};
+    const QPointF from = SheetPointAt(visible.topLeft());
+    const QPointF to = SheetPointAt(QPointF(visible.x() + visible.width(), visible.y() + visible.height()));
+    const int left = static_cast<int>(std::floor(from.x()));
+    const int top = static_cast<int>(std::floor(from.y()));
+    const int right = static_cast<int>(std::ceil(to.x()));
+    const int bottom = static_cast<int>(std::ceil(to.y()));
+    return QRect(left, top, right - left, bottom - top)
+        .intersected(QRect(0, 0, sheet_.picture.Width(), sheet_.picture.Height()));
+}
+
+int SheetView::WantedFactor() const
+{
+    // The largest reduction that still gives a device pixel at least one shown pixel.
+    const double devicePixelsPerSheetPixel = scale_ * devicePixelRatioF();
+    return std::max(1, static_cast<int>(std::floor(1 / devicePixelsPerSheetPixel + 1e-9)));
+}
+
+const SheetView::Tile* SheetView::UsableTile() const
+{
+    // Zoomed out as far as the overview's resolution, the overview is as good.
+    if (tile_.factor == 0 || WantedFactor() >= sheet_.overviewFactor)
+        return nullptr;
+    return tile_.region.contains(VisibleSheetRect()) ? &tile_ : nullptr;
+}
+
+void SheetView::UpdateScrollBars()
+{
+    const QRect page = PageRect();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, page.width() - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, std::max(0, page.height() - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+void SheetView::DecodeTile()
+{
+    const int factor = WantedFactor();
+    const QRect visible = VisibleSheetRect();
+    if (tilesFailed_ || factor >= sheet_.overviewFactor || visible.isEmpty())
+        return;
+    if (tile_.factor == factor && tile_.region.contains(visible))
+        return;
+    // A quarter of the visible part on every side, so that small pans need no
+    // new tile; the corner on the block grid of the factor.
+    const int marginX = visible.width() / 4;
+    const int marginY = visible.height() / 4;
+    const int left = std::max(0, visible.left() - marginX) / factor * factor;
+    const int top = std::max(0, visible.top() - marginY) / factor * factor;
+    const QRect region = QRect(QPoint(left, top), visible.bottomRight() + QPoint(marginX, marginY))
+                             .intersected(QRect(0, 0, sheet_.picture.Width(), sheet_.picture.Height()));
+    tile_ = Tile{}; // the old tile's memory goes before the new one is built
+    try {
+        tile_.image = BuildMarkImage(sheet_.picture, region, factor);
+        tile_.region = region;
+        tile_.factor = factor;
+    } catch (const Error& error) {
+        // The file changed or went away since it was counted: keep the overview.
+        tilesFailed_ = true;
+        ShowDefaultError(QString::fromStdString(error.what()));
+    }
+    viewport()->update();
+}
+
+void SheetView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), kBackground);
+    const QRect page = PageRect();
+    const QRect visible = page.intersected(viewport()->rect());
+    if (visible.isEmpty())
+        return;
+    painter.setPen(kPageEdge);
+    painter.drawRect(page.adjusted(-1, -1, 0, 0));
+
+    const Tile* tile = UsableTile();
+    if (!tilesFailed_ && WantedFactor() < sheet_.overviewFactor
+        && (!tile || tile->factor != WantedFactor()))
+        tileTimer_.start();
+
+    const QImage& source = tile ? tile->image : sheet_.overview;
+    if (screen_.visible != visible || screen_.page != page || screen_.sourceKey != source.cacheKey()) {
+        // The visible part of the page in the source image's pixels.
+        const int factor = tile ? tile->factor : sheet_.overviewFactor;
+        const QPoint origin = tile ? tile->region.topLeft() : QPoint(0, 0);
+        const QPointF from = SheetPointAt(visible.topLeft());
+        const QPointF to = SheetPointAt(QPointF(visible.x() + visible.width(), visible.y() + visible.height()));
+        const QRectF sourceRect(QPointF((from.x() - origin.x()) / factor, (from.y() - origin.y()) / factor),
+                                QPointF((to.x() - origin.x()) / factor, (to.y() - origin.y()) / factor));
+        const qreal ratio = devicePixelRatioF();
+        screen_.image = RenderMarks(source, sourceRect, (QSizeF(visible.size()) * ratio).toSize());
+        screen_.image.setDevicePixelRatio(ratio);
+        screen_.visible = visible;
+        screen_.page = page;
+        screen_.sourceKey = source.cacheKey();
+    }
+    painter.drawImage(visible.topLeft(), screen_.image);
+}
+
+void SheetView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (fitting_)
+        scale_ = FitScale();
+    UpdateScrollBars();
+    if (fitting_)
+        emit ScaleChanged(scale_);
+}
+
+void SheetView::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y();
+    if (steps == 0) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    SetScale(scale_ * std::pow(kZoomStep, steps / 120.0), event->position());
+    event->accept();
+}
+
+void SheetView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    dragFrom_ = event->position().toPoint();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+}
+
+void SheetView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint now = event->position().toPoint();
+    const QPoint moved = now - dragFrom_;
+    dragFrom_ = now;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - moved.y());
+}
+
+void SheetView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dragging_) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    viewport()->setCursor(Qt::OpenHandCursor);
+}
+
+void SheetView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+} // namespace tavo::viewer

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+
+#include "viewed_sheet.h"
+
+namespace tavo::viewer {
+
+// The sheet with its marks, fitted to the view or zoomed, panned by dragging
+// or with the scroll bars. Up to the overview's resolution it draws from the
+// overview; beyond it, from a tile decoded at the resolution the zoom needs for
+// the visible part and a margin around it (only the last tile is kept).
+class SheetView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit SheetView(ViewedSheet sheet, QWidget* parent = nullptr);
+
+    const ViewedSheet& Sheet() const { return sheet_; }
+    double Scale() const { return scale_; } // screen pixels per sheet pixel
+    bool IsFitting() const { return fitting_; }
+    // Sheet pixels per pixel of the image the view draws from right now: the
+    // overview's factor, or a tile's.
+    int ShownFactor() const;
+    // A tile is due: the view waits for the zoom to settle, then decodes it.
+    bool TilePending() const { return tileTimer_.isActive(); }
+    // The sheet point under a point of the viewport.
+    QPointF SheetPointAt(const QPointF& viewportPoint) const;
+
+public slots:
+    void ZoomIn();
+    void ZoomOut();
+    void FitToWindow();
+    void ShowActualSize();
+    // Zooms keeping the sheet point under anchor (viewport coordinates) in place.
+    void SetScale(double scale, const QPointF& anchor);
+    void CentreOn(const QPointF& sheetPoint);
+
+signals:
+    void ScaleChanged(double scale);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Tile {
+        QRect region;   // sheet pixels
+        int factor = 0; // 0: none
+        QImage image;
+    };
+
+    double FitScale() const;
+    double MinimumScale() const;
+    QRect PageRect() const;          // the whole page in viewport coordinates
+    QRect VisibleSheetRect() const;  // sheet pixels under the viewport
+    int WantedFactor() const;        // the tile factor the zoom asks for
+    const Tile* UsableTile() const;  // the tile if it covers the view and beats the overview
+    void UpdateScrollBars();
+    void ApplyScale(double scale, const QPointF& anchor);
+    void DecodeTile();
+
+    // The last picture drawn, with what it was drawn from and where.
+    struct Screen {
+        QRect visible;   // viewport coordinates
+        QRect page;      // viewport coordinates
+        qint64 sourceKey = 0;
+        QImage image;
+    };
+
+    ViewedSheet sheet_;
+    double scale_ = 1;
+    bool fitting_ = true;
+    Tile tile_;
+    QTimer tileTimer_;
+    bool tilesFailed_ = false;
+    Screen screen_;
+    bool dragging_ = false;
+    QPoint dragFrom_;
+};
+
+} // namespace tavo::viewer
