@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -207,6 +208,7 @@ void TfrmMainTest::startUpState()
     QCOMPARE(w.cbsorg->currentIndex(), 0);
     QCOMPARE(w.cbsorg->currentText(), QStringLiteral("Foglio senza ordine (ex: A4 bianco)"));
     QCOMPARE(w.cbsorg->count(), 6);
+    QCOMPARE(w.cbsorg->view()->sizeHintForRow(0), 16);
     QCOMPARE(w.lprog->text(), QStringLiteral("Clicca su \"Calcola\" per ottenere la lisanza."));
     QCOMPARE(w.pbar->minimum(), 0);
     QCOMPARE(w.pbar->maximum(), 100);
