@@ -15,7 +15,7 @@ namespace {
 
 // Thrown from the step between pixel columns when the window goes away in the
 // middle of a run; it ends the run without a message.
-struct RunStopped {};
+struct RunStopped { };
 
 } // namespace
 
@@ -28,7 +28,10 @@ public:
     }
 
     std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.paths.size()); }
-    std::string RowPath(std::int32_t row) override { return runner_.snapshot_.paths.at(std::size_t(row)); }
+    std::string RowPath(std::int32_t row) override
+    {
+        return runner_.snapshot_.paths.at(std::size_t(row));
+    }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
     std::string SheetCodeText() override { return runner_.AskOwnThread(runner_.sheetCode_); }
 
@@ -38,8 +41,14 @@ public:
         emit runner_.ReportLineAppended(QByteArray(line.data(), qsizetype(line.size())));
     }
     void SetStatus(const std::string& text) override { emit runner_.StatusChanged(FromUtf8(text)); }
-    void SetProgressMaximum(std::int32_t maximum) override { emit runner_.ProgressMaximumChanged(maximum); }
-    void SetProgressPosition(std::int32_t position) override { emit runner_.ProgressPositionChanged(position); }
+    void SetProgressMaximum(std::int32_t maximum) override
+    {
+        emit runner_.ProgressMaximumChanged(maximum);
+    }
+    void SetProgressPosition(std::int32_t position) override
+    {
+        emit runner_.ProgressPositionChanged(position);
+    }
     void SetResultsLabel(const std::string& text) override
     {
         resultsLabel_ = text;
@@ -47,7 +56,10 @@ public:
     }
     std::string ResultsLabel() override { return resultsLabel_; }
     void EnableResultButtons() override { emit runner_.ResultButtonsEnabled(); }
-    void StoreResult(const CalculationResult& result) override { emit runner_.ResultStored(result); }
+    void StoreResult(const CalculationResult& result) override
+    {
+        emit runner_.ResultStored(result);
+    }
 
     // The window keeps its own event loop; the worker only checks whether it
     // is still wanted.
@@ -92,8 +104,8 @@ std::string CalculationRunner::AskOwnThread(const TextSource& source)
 {
     auto answer = std::make_shared<std::promise<std::string>>();
     std::future<std::string> answered = answer->get_future();
-    QMetaObject::invokeMethod(this, [answer, source] { answer->set_value(source()); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [answer, source] { answer->set_value(source()); }, Qt::QueuedConnection);
     // The window's thread may be going away instead of answering.
     while (answered.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (stopRequested_.load()) {

@@ -23,9 +23,9 @@ class CalculationRunner final : public QObject {
     Q_OBJECT
 public:
     struct Snapshot {
-        std::vector<std::string> paths;  // the rows' paths, in row order
-        std::string countText;           // lcount
-        std::string resultsLabel;        // lrend
+        std::vector<std::string> paths; // the rows' paths, in row order
+        std::string countText;          // lcount
+        std::string resultsLabel;       // lrend
     };
     using TextSource = std::function<std::string()>;
 

@@ -32,7 +32,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+        const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
@@ -53,7 +53,8 @@ public:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
-        return QTreeWidget::edit(index.isValid() ? index.siblingAtColumn(0) : index, trigger, event);
+        return QTreeWidget::edit(
+            index.isValid() ? index.siblingAtColumn(0) : index, trigger, event);
     }
 };
 
@@ -138,8 +139,9 @@ void TfrmMain::CreateControls()
     GroupBox1 = new QGroupBox(this);
     txtimage = new QLineEdit(GroupBox1);
     txtimage->setReadOnly(true);
-    Label1 = MakeLabel(GroupBox1, QStringLiteral(
-        "Aggiungi all'elenco il/i foglio/i scritto/i a mano e acquisito/i in bianco / nero:"));
+    Label1 = MakeLabel(GroupBox1,
+        QStringLiteral(
+            "Aggiungi all'elenco il/i foglio/i scritto/i a mano e acquisito/i in bianco / nero:"));
     Button1 = MakeButton(GroupBox1, QStringLiteral("Aggiungi ..."));
     lprog = MakeLabel(GroupBox1, QStringLiteral("Clicca su \"Calcola\" per ottenere la lisanza."));
     mem = new tavo::ReportBox(GroupBox1);
@@ -180,6 +182,7 @@ void TfrmMain::CreateControls()
     sbut2 = MakeSpeedButton(GroupBox1, QStringLiteral("Dati di targa"), true);
 
     // Every control is named as on the form, so styles and tests can find it.
+    // clang-format off
     const std::pair<QObject*, const char*> names[] = {
         {GroupBox1, "GroupBox1"}, {txtimage, "txtimage"}, {Label1, "Label1"},
         {Button1, "Button1"},     {lprog, "lprog"},       {mem, "mem"},
@@ -192,6 +195,7 @@ void TfrmMain::CreateControls()
         {Label8, "Label8"},       {cbsorg, "cbsorg"},     {Label9, "Label9"},
         {lcode, "lcode"},         {sbut2, "sbut2"},
     };
+    // clang-format on
     for (const auto& [object, name] : names) {
         object->setObjectName(QLatin1String(name));
     }
@@ -228,8 +232,10 @@ void TfrmMain::CreateControls()
     lista->viewport()->setAcceptDrops(true);
     // The selection shows only while the list has the focus.
     QPalette listColours = lista->palette();
-    listColours.setColor(QPalette::Inactive, QPalette::Highlight, listColours.color(QPalette::Base));
-    listColours.setColor(QPalette::Inactive, QPalette::HighlightedText, listColours.color(QPalette::Text));
+    listColours.setColor(
+        QPalette::Inactive, QPalette::Highlight, listColours.color(QPalette::Base));
+    listColours.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, listColours.color(QPalette::Text));
     lista->setPalette(listColours);
 
     cbsorg->addItems({
@@ -298,7 +304,6 @@ void TfrmMain::ApplyLook()
     setWindowIcon(tavo::WindowIcon());
     // A fixed single border: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     GroupBox1->setStyleSheet(QLatin1String(FlatLook));
 }

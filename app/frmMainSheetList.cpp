@@ -111,7 +111,8 @@ void TfrmMain::ListItemEdited(QTreeWidgetItem* item, int column)
 
 // The list reports the row that lost its selection first and the row that
 // gained it last, so the last one reported is the one remembered.
-void TfrmMain::ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected)
+void TfrmMain::ReportSelectionChange(
+    const QItemSelection& selected, const QItemSelection& deselected)
 {
     if (FQuietSelection) {
         return;
@@ -197,4 +198,3 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
 }
-

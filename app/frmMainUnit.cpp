@@ -66,18 +66,19 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::ConnectHandlers()
 {
-    connect(Button1, &QPushButton::clicked, this, [this] { tavo::Guarded([this] { Button1Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { tavo::Guarded([this] { BitBtn1Click(); }); });
-    connect(sbut, &QToolButton::clicked, this, [this] { tavo::Guarded([this] { sbutClick(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { tavo::Guarded([this] { BitBtn3Click(); }); });
+    // Every handler runs behind the guard that shows its failure.
+    const auto guarded = [this](void (TfrmMain::*handler)()) {
+        return [this, handler] { tavo::Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(Button1, &QPushButton::clicked, this, guarded(&TfrmMain::Button1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TfrmMain::BitBtn1Click));
+    connect(sbut, &QToolButton::clicked, this, guarded(&TfrmMain::sbutClick));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(&TfrmMain::BitBtn3Click));
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { tavo::Guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { tavo::Guarded([this] { SpeedButton2Click(); }); });
-    connect(sbut2, &QToolButton::clicked, this, [this] { tavo::Guarded([this] { sbut2Click(); }); });
-    connect(cbsorg, &QComboBox::currentIndexChanged, this,
-            [this] { tavo::Guarded([this] { cbsorgChange(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TfrmMain::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TfrmMain::SpeedButton2Click));
+    connect(sbut2, &QToolButton::clicked, this, guarded(&TfrmMain::sbut2Click));
+    connect(cbsorg, &QComboBox::currentIndexChanged, this, guarded(&TfrmMain::cbsorgChange));
 
     // The list's change events: a row's text edited in place, or its selected
     // or focused state changed.
@@ -86,7 +87,7 @@ void TfrmMain::ConnectHandlers()
     });
     connect(lista, &QTreeWidget::currentItemChanged, this, [this] { listaChange(); });
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfrmMain::ReportSelectionChange);
+        &TfrmMain::ReportSelectionChange);
     lista->viewport()->installEventFilter(this);
 }
 
@@ -125,23 +126,23 @@ void TfrmMain::BitBtn1Click()
     // The code is read when the run asks for it, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
 
-    FRunner = new tavo::CalculationRunner(std::move(snapshot), sheetCode, this);
+    using Runner = tavo::CalculationRunner;
+    FRunner = new Runner(std::move(snapshot), sheetCode, this);
     const auto queued = Qt::QueuedConnection;
-    connect(FRunner, &tavo::CalculationRunner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
-    connect(FRunner, &tavo::CalculationRunner::ReportLineAppended, mem,
-            [this](const QByteArray& line) { mem->AppendLine(line.toStdString()); }, queued);
-    connect(FRunner, &tavo::CalculationRunner::StatusChanged, lprog, &QLabel::setText, queued);
-    connect(FRunner, &tavo::CalculationRunner::ProgressMaximumChanged, pbar,
-            &QProgressBar::setMaximum, queued);
-    connect(FRunner, &tavo::CalculationRunner::ProgressPositionChanged, pbar,
-            &QProgressBar::setValue, queued);
-    connect(FRunner, &tavo::CalculationRunner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
-    connect(FRunner, &tavo::CalculationRunner::ResultButtonsEnabled, this, [this] {
+    const auto appendLine = [this](const QByteArray& line) { mem->AppendLine(line.toStdString()); };
+    const auto enableResultButtons = [this] {
         sbut->setEnabled(true);
         sbut2->setEnabled(true);
-    }, queued);
-    connect(FRunner, &tavo::CalculationRunner::ResultStored, this, &TfrmMain::StoreResult, queued);
-    connect(FRunner, &tavo::CalculationRunner::Finished, this, &TfrmMain::CalculationEnded, queued);
+    };
+    connect(FRunner, &Runner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
+    connect(FRunner, &Runner::ReportLineAppended, mem, appendLine, queued);
+    connect(FRunner, &Runner::StatusChanged, lprog, &QLabel::setText, queued);
+    connect(FRunner, &Runner::ProgressMaximumChanged, pbar, &QProgressBar::setMaximum, queued);
+    connect(FRunner, &Runner::ProgressPositionChanged, pbar, &QProgressBar::setValue, queued);
+    connect(FRunner, &Runner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
+    connect(FRunner, &Runner::ResultButtonsEnabled, this, enableResultButtons, queued);
+    connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, queued);
+    connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
 
     SetCalculating(true);
     FRunner->Start();
@@ -149,7 +150,8 @@ void TfrmMain::BitBtn1Click()
 
 void TfrmMain::SetCalculating(bool calculating)
 {
-    for (QWidget* command : std::initializer_list<QWidget*>{BitBtn1, Button1, SpeedButton1, SpeedButton2}) {
+    for (QWidget* command :
+        std::initializer_list<QWidget*>{BitBtn1, Button1, SpeedButton1, SpeedButton2}) {
         command->setEnabled(!calculating);
     }
 }

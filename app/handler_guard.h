@@ -12,8 +12,7 @@ namespace tavo {
 // Every handler ends here: a failure is shown in the default error box and the
 // window goes on with whatever state the handler had reached. Nothing reaches
 // Qt's event loop.
-template <typename Handler>
-void Guarded(Handler&& handler)
+template <typename Handler> void Guarded(Handler&& handler)
 {
     try {
         handler();

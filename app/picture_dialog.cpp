@@ -63,8 +63,8 @@ void PicturePreview::paintEvent(QPaintEvent*)
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(PreviewPlacement(picture_.size(), inside.size()).translated(inside.topLeft()),
-                      picture_);
+    painter.drawImage(
+        PreviewPlacement(picture_.size(), inside.size()).translated(inside.topLeft()), picture_);
 }
 
 void PicturePreview::mouseDoubleClickEvent(QMouseEvent*)
@@ -141,12 +141,12 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
     connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreviewOf);
     if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this](const QItemSelection& selected) {
-                    const QModelIndexList indexes = selected.indexes();
-                    if (!indexes.isEmpty()) {
-                        ShowPreviewOf(indexes.last().data(QFileSystemModel::FilePathRole).toString());
-                    }
-                });
+            [this](const QItemSelection& selected) {
+                const QModelIndexList indexes = selected.indexes();
+                if (!indexes.isEmpty()) {
+                    ShowPreviewOf(indexes.last().data(QFileSystemModel::FilePathRole).toString());
+                }
+            });
     }
     connect(previewButton_, &QToolButton::clicked, this, &PictureDialog::ShowPreviewWindow);
     connect(preview_, &PicturePreview::DoubleClicked, this, &PictureDialog::ShowPreviewWindow);
@@ -217,8 +217,8 @@ void PictureDialog::ShowPreviewOf(const QString& path)
     preview_->SetPicture(picture);
     previewButton_->setEnabled(!picture.isNull());
     caption_->setText(picture.isNull()
-                          ? QStringLiteral("Picture:")
-                          : QStringLiteral(" (%1x%2)").arg(picture.width()).arg(picture.height()));
+            ? QStringLiteral("Picture:")
+            : QStringLiteral(" (%1x%2)").arg(picture.width()).arg(picture.height()));
 }
 
 void PictureDialog::ShowPreviewWindow()

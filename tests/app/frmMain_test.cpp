@@ -38,13 +38,14 @@ namespace {
 // A sheet of width x height whose first `black` pixels (row by row from the
 // top) are written, in the given form.
 void WriteSheet(const QString& path, int width, int height, std::int64_t black,
-                tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24)
+    tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24)
 {
     auto mask = tavo::testing::Mask::Blank(width, height);
     for (std::int64_t i = 0; i < black; ++i) {
         mask.black[std::size_t(i)] = true;
     }
-    tavo::testing::WriteFile(QFile::encodeName(path).toStdString(), tavo::testing::WriteSheet(mask, form));
+    tavo::testing::WriteFile(
+        QFile::encodeName(path).toStdString(), tavo::testing::WriteSheet(mask, form));
 }
 
 QStringList Column(const QTreeWidget* list, int column)
@@ -117,7 +118,7 @@ private:
     // Presses "Calcola" and waits for the run's end.
     void Calculate();
     QString Sheet(const QString& name, int width, int height, std::int64_t black,
-                  tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24);
+        tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24);
     // The default error boxes the shell was asked for, in order.
     QStringList DefaultErrors() const;
 
@@ -152,8 +153,8 @@ void TfrmMainTest::cleanup()
     folder_.reset();
 }
 
-QString TfrmMainTest::Sheet(const QString& name, int width, int height, std::int64_t black,
-                           tavo::testing::SheetForm form)
+QString TfrmMainTest::Sheet(
+    const QString& name, int width, int height, std::int64_t black, tavo::testing::SheetForm form)
 {
     const QString path = folder_->filePath(name);
     WriteSheet(path, width, height, black, form);
@@ -246,7 +247,8 @@ void TfrmMainTest::startUpState()
     QCOMPARE(w.FSheetCode, std::string());
 
     // The tab order, from the selected-file display round to "&Esci".
-    QWidget* const order[] = {w.txtimage, w.Button1, w.lista, w.cbsorg, w.BitBtn1, w.mem, w.BitBtn3, w.BitBtn2};
+    QWidget* const order[] = {
+        w.txtimage, w.Button1, w.lista, w.cbsorg, w.BitBtn1, w.mem, w.BitBtn3, w.BitBtn2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget* next = order[i - 1]->nextInFocusChain();
         while (next != order[i] && !(next->focusPolicy() & Qt::TabFocus)) {
@@ -255,7 +257,7 @@ void TfrmMainTest::startUpState()
         QCOMPARE(next, order[i]);
     }
     for (QWidget* never : {static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.sbut),
-                           static_cast<QWidget*>(w.pbar), static_cast<QWidget*>(w.lcount)}) {
+             static_cast<QWidget*>(w.pbar), static_cast<QWidget*>(w.lcount)}) {
         QVERIFY(!(never->focusPolicy() & Qt::TabFocus));
     }
 }
@@ -264,6 +266,7 @@ void TfrmMainTest::controlPlaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
+    // clang-format off
     const std::pair<const char*, QRect> places[] = {
         {"GroupBox1", {0, 0, 393, 489}},       {"txtimage", {8, 34, 297, 21}},
         {"Button1", {310, 32, 75, 25}},        {"lista", {8, 77, 377, 124}},
@@ -282,6 +285,7 @@ void TfrmMainTest::controlPlaces_data()
         {"Label9", {297, 230}}, {"lcode", {299, 250}}, {"lprog", {8, 272}},  {"Label3", {8, 312}},
         {"Label4", {8, 398}},  {"Label2", {32, 428}}, {"Label6", {54, 421}}, {"lrend", {64, 421}},
     };
+    // clang-format on
     for (const auto& [name, at] : labels) {
         QTest::newRow(name) << QString::fromLatin1(name) << QRect(at, QSize());
     }
@@ -362,7 +366,8 @@ void TfrmMainTest::numberingRule()
     w.SpeedButton2->click();
     QCOMPARE(Column(w.lista, 0), (QStringList{"1", "3"}));
     QCOMPARE(Column(w.lista, 1),
-             (QStringList{folder_->filePath(QStringLiteral("a.bmp")), folder_->filePath(QStringLiteral("d.bmp"))}));
+        (QStringList{folder_->filePath(QStringLiteral("a.bmp")),
+            folder_->filePath(QStringLiteral("d.bmp"))}));
     QCOMPARE(SelectedIndex(), 1);
 
     // The remembered position now lies past the end: nothing happens.
@@ -413,13 +418,14 @@ void TfrmMainTest::remembersTheLastRowReported()
     ClickRow(0);
     QCOMPARE(SelectedIndex(), 0);
     // A click below the last row.
-    QTest::mouseClick(w.lista->viewport(), Qt::LeftButton, {},
-                      QPoint(40, w.lista->viewport()->height() - 5));
+    QTest::mouseClick(
+        w.lista->viewport(), Qt::LeftButton, {}, QPoint(40, w.lista->viewport()->height() - 5));
     QCOMPARE(w.lista->selectedItems().size(), 0);
     QCOMPARE(SelectedIndex(), 0);
     w.SpeedButton2->click();
-    QCOMPARE(Column(w.lista, 1), (QStringList{folder_->filePath(QStringLiteral("b.bmp")),
-                                              folder_->filePath(QStringLiteral("c.bmp"))}));
+    QCOMPARE(Column(w.lista, 1),
+        (QStringList{folder_->filePath(QStringLiteral("b.bmp")),
+            folder_->filePath(QStringLiteral("c.bmp"))}));
 }
 
 void TfrmMainTest::oneBadFileAddsNoRow()
@@ -494,8 +500,9 @@ void TfrmMainTest::droppedBitmapsAreAdded()
     const QString one = Sheet(QStringLiteral("one.bmp"), 2, 2, 1);
     QVERIFY(drop({one}));
     QCOMPARE(w.txtimage->text(), one);
-    QVERIFY(drop({Sheet(QStringLiteral("p.bmp"), 2, 2, 0), folder_->filePath(QStringLiteral("notes.txt")),
-                  folder_->filePath(QStringLiteral("absent.bmp"))}));
+    QVERIFY(drop(
+        {Sheet(QStringLiteral("p.bmp"), 2, 2, 0), folder_->filePath(QStringLiteral("notes.txt")),
+            folder_->filePath(QStringLiteral("absent.bmp"))}));
     QCOMPARE(w.txtimage->text(), QStringLiteral("[2 files scelti]"));
     QCOMPARE(Column(w.lista, 0), (QStringList{"1", "2", "3"}));
     QVERIFY(!drop({folder_->filePath(QStringLiteral("notes.txt"))}));
@@ -534,7 +541,7 @@ void TfrmMainTest::fullCalculation()
     w.cbsorg->setCurrentIndex(4);
     // The list commands and "Calcola" wait for the run's end.
     for (QWidget* command : {static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.Button1),
-                             static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
+             static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
         QVERIFY(!command->isEnabled());
     }
     QVERIFY(finished.count() == 1 || finished.wait(30000));
@@ -556,7 +563,7 @@ void TfrmMainTest::fullCalculation()
     QVERIFY(w.sbut->isEnabled());
     QVERIFY(w.sbut2->isEnabled());
     for (QWidget* command : {static_cast<QWidget*>(w.BitBtn1), static_cast<QWidget*>(w.Button1),
-                             static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
+             static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SpeedButton2)}) {
         QVERIFY(command->isEnabled());
     }
     QCOMPARE(w.FPageCount, 2);
@@ -596,7 +603,8 @@ void TfrmMainTest::savingThroughTheRealDialog()
     TfrmMain& w = *window_;
     const QString first = Sheet(QStringLiteral("s1.bmp"), 100, 50, 0);
     // A path beyond ASCII is saved as the file system's bytes.
-    const QString second = Sheet(QStringLiteral("p\u00e0gina 2.bmp"), 30, 20, 77, tavo::testing::SheetForm::Rle8);
+    const QString second =
+        Sheet(QStringLiteral("p\u00e0gina 2.bmp"), 30, 20, 77, tavo::testing::SheetForm::Rle8);
     AddThroughDialog(QStringLiteral("\"s1.bmp\" \"p\u00e0gina 2.bmp\""), folder_->path());
     Calculate();
     QCOMPARE(w.mem->Lines().size(), std::size_t(29));
@@ -658,7 +666,8 @@ void TfrmMainTest::savingThroughTheRealDialog()
     const QString unwritable = folder_->filePath(QStringLiteral("no-such-folder/report.txt"));
     AnswerFileDialog(unwritable);
     w.sbut->click();
-    QCOMPARE(DefaultErrors(), QStringList{QStringLiteral("Cannot create file ") + unwritable + "."});
+    QCOMPARE(
+        DefaultErrors(), QStringList{QStringLiteral("Cannot create file ") + unwritable + "."});
     QCOMPARE(shell_->events.size(), std::size_t(5));
 }
 
@@ -701,8 +710,8 @@ void TfrmMainTest::nameplateShowsTheLastCompletedCalculation()
     for (int press = 0; press < 2; ++press) {
         tavo::testing::AnswerModal<tavo::TfrmTarga>([&](tavo::TfrmTarga* nameplate) {
             seen << nameplate;
-            values = QStringList{nameplate->lt1->text(), nameplate->lt2->text(), nameplate->lt3->text(),
-                                 nameplate->lt4->text()};
+            values = QStringList{nameplate->lt1->text(), nameplate->lt2->text(),
+                nameplate->lt3->text(), nameplate->lt4->text()};
             QCOMPARE(nameplate->parentWidget(), &w);
             nameplate->BitBtn1->click();
         });
@@ -757,8 +766,9 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
     w.BitBtn1->click();
     QVERIFY(finished.wait(300000));
     ticker.stop();
-    qInfo("run of %lld ms over %d sheets of %d x %d pixels (24 bits): %d ticks, longest gap %lld ms",
-          clock.elapsed(), Sheets, Width, Height, ticks, longest);
+    qInfo(
+        "run of %lld ms over %d sheets of %d x %d pixels (24 bits): %d ticks, longest gap %lld ms",
+        clock.elapsed(), Sheets, Width, Height, ticks, longest);
     QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
     QCOMPARE(w.pbar->value(), Sheets);
 }

@@ -32,9 +32,12 @@ void PictureDialogTest::placement_data()
     QTest::addColumn<QRect>("placed");
     QTest::newRow("fits: centred") << QSize(40, 20) << QSize(100, 80) << QRect(30, 30, 40, 20);
     QTest::newRow("same size") << QSize(100, 80) << QSize(100, 80) << QRect(0, 0, 100, 80);
-    QTest::newRow("wider than tall: full width") << QSize(400, 100) << QSize(100, 80) << QRect(0, 0, 100, 25);
-    QTest::newRow("taller than wide: full height") << QSize(100, 400) << QSize(100, 80) << QRect(0, 0, 20, 80);
-    QTest::newRow("square too big: full height") << QSize(300, 300) << QSize(150, 100) << QRect(0, 0, 100, 100);
+    QTest::newRow("wider than tall: full width")
+        << QSize(400, 100) << QSize(100, 80) << QRect(0, 0, 100, 25);
+    QTest::newRow("taller than wide: full height")
+        << QSize(100, 400) << QSize(100, 80) << QRect(0, 0, 20, 80);
+    QTest::newRow("square too big: full height")
+        << QSize(300, 300) << QSize(150, 100) << QRect(0, 0, 100, 100);
     QTest::newRow("too wide only") << QSize(120, 10) << QSize(100, 80) << QRect(0, 0, 100, 8);
     QTest::newRow("nothing to show") << QSize(0, 0) << QSize(100, 80) << QRect();
 }
@@ -120,9 +123,9 @@ void PictureDialogTest::typedNamesOfMissingFilesAreKept()
     QVERIFY(name->hasFocus());
     dialog.selectFile(folder.filePath(QStringLiteral("a.bmp")));
     name->setText(QStringLiteral("\"z.bmp\" \"a.bmp\" \"/elsewhere/m.bmp\""));
-    QCOMPARE(dialog.Files(), (QStringList{folder.filePath(QStringLiteral("z.bmp")),
-                                          folder.filePath(QStringLiteral("a.bmp")),
-                                          QStringLiteral("/elsewhere/m.bmp")}));
+    QCOMPARE(dialog.Files(),
+        (QStringList{folder.filePath(QStringLiteral("z.bmp")),
+            folder.filePath(QStringLiteral("a.bmp")), QStringLiteral("/elsewhere/m.bmp")}));
     name->setText(QStringLiteral("one.bmp"));
     QCOMPARE(dialog.Files(), QStringList{folder.filePath(QStringLiteral("one.bmp"))});
 }

@@ -53,7 +53,7 @@ TEST(SheetList, SeveralFilesKeepTheirOrderAndAreCountedInTheDisplay)
     list.AddSeveral({"/s/c.bmp", "/s/not-a-picture.txt", "/s/a.bmp"});
     EXPECT_EQ(Numbers(list), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(Paths(list),
-              (std::vector<std::string>{"/s/first.bmp", "/s/c.bmp", "/s/not-a-picture.txt", "/s/a.bmp"}));
+        (std::vector<std::string>{"/s/first.bmp", "/s/c.bmp", "/s/not-a-picture.txt", "/s/a.bmp"}));
     EXPECT_EQ(list.SelectedFileText(), "[3 files scelti]");
     EXPECT_EQ(list.CountText(), "4");
 }

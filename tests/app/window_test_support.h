@@ -28,8 +28,7 @@ inline void ForgetPendingAnswers()
     qDeleteAll(PendingAnswers().children());
 }
 
-template <typename Dialog>
-void AnswerModal(std::function<void(Dialog*)> action)
+template <typename Dialog> void AnswerModal(std::function<void(Dialog*)> action)
 {
     auto* timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
@@ -71,7 +70,7 @@ inline void AnswerMessageBox(std::shared_ptr<ShownBox> shown)
 // confirming, as a user would; an empty text cancels it. A folder, when given,
 // is shown first so that bare names refer to it.
 inline void AnswerFileDialog(const QString& text, const QString& folder = QString(),
-                             std::shared_ptr<QString> proposed = nullptr)
+    std::shared_ptr<QString> proposed = nullptr)
 {
     AnswerModal<QFileDialog>([text, folder, proposed](QFileDialog* dialog) {
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -101,8 +100,9 @@ inline void AnswerFileDialog(const QString& text, const QString& folder = QStrin
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         QPushButton* confirm = nullptr;
         if (buttons != nullptr) {
-            confirm = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                      : QDialogButtonBox::Open);
+            confirm = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                    ? QDialogButtonBox::Save
+                    : QDialogButtonBox::Open);
         }
         if (confirm == nullptr || !confirm->isEnabled()) {
             qWarning("the file dialog cannot be confirmed with \"%s\"", qPrintable(text));
