@@ -14,6 +14,7 @@
 #include "handler_guard.h"
 #include "picture_dialog.h"
 #include "qt_text.h"
+#include "sheet_viewer.h"
 
 using tavo::FromUtf8;
 using tavo::ToUtf8;
@@ -197,4 +198,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+void TfrmMain::ListItemOpened(QTreeWidgetItem* item)
+{
+    const int row = lista->indexOfTopLevelItem(item);
+    if (row < 0 || row >= FSheets.RowCount()) {
+        return;
+    }
+    tavo::OpenSheetViewer(this, tavo::FromUtf8(FSheets.Rows()[std::size_t(row)].path));
 }

@@ -86,6 +86,8 @@ void TfrmMain::ConnectHandlers()
         tavo::Guarded([&] { ListItemEdited(item, column); });
     });
     connect(lista, &QTreeWidget::currentItemChanged, this, [this] { listaChange(); });
+    connect(lista, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem* item) { tavo::Guarded([&] { ListItemOpened(item); }); });
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &TfrmMain::ReportSelectionChange);
     lista->viewport()->installEventFilter(this);

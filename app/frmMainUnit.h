@@ -111,6 +111,8 @@ private:
     void AppendListRows(int from);
     void ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
     void ListItemEdited(QTreeWidgetItem* item, int column);
+    // A double click on a row opens that sheet in the viewer.
+    void ListItemOpened(QTreeWidgetItem* item);
 
     // The calculation's end as the window sees it.
     void SetCalculating(bool calculating);

@@ -102,6 +102,7 @@ private slots:
     void severalFilesAreNotChecked();
     void typedNameOfAMissingFileIsTried();
     void droppedBitmapsAreAdded();
+    void doubleClickOpensTheViewer();
     void enterRunsCalcola();
     void fullCalculation();
     void failingSecondSheet();
@@ -507,6 +508,32 @@ void TfrmMainTest::droppedBitmapsAreAdded()
     QCOMPARE(Column(w.lista, 0), (QStringList{"1", "2", "3"}));
     QVERIFY(!drop({folder_->filePath(QStringLiteral("notes.txt"))}));
     QCOMPARE(w.lista->topLevelItemCount(), 3);
+}
+
+void TfrmMainTest::doubleClickOpensTheViewer()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("viewed.bmp"), 4, 4, 3));
+    ClickRow(0);
+    QTreeWidget* list = w.lista;
+    const QRect place = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+
+    QWidget* viewer = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == QStringLiteral("viewed.bmp")) {
+            viewer = widget;
+        }
+    }
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->parentWidget() == &w);
+    // The double click opens the sheet; it does not start editing the number.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    for (const QLineEdit* editor : list->viewport()->findChildren<QLineEdit*>()) {
+        QVERIFY(!editor->isVisible());
+    }
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("1"));
+    QVERIFY(DefaultErrors().isEmpty());
 }
 
 void TfrmMainTest::enterRunsCalcola()
