@@ -1,0 +1,90 @@
+// How the main window copes with a long calculation: the sheets are dropped on
+// the list, "Calcola" is pressed, and a 10 ms timer records the longest time the
+// event loop went without service until the run finished. The same sheets are
+// then measured by lisanza-report for the time of the run without a window.
+//
+//   window_bench LISANZA_REPORT SHEET...
+//
+// Run it offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstdio>
+
+#include "frmMainUnit.h"
+#include "locale_loader.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_bench LISANZA_REPORT SHEET...\n");
+        return 2;
+    }
+    tavo::LoadLocaleSettings();
+    TfrmMain window;
+    window.show();
+
+    QMimeData dropped;
+    QList<QUrl> urls;
+    QStringList sheets;
+    for (int i = 2; i < argc; ++i) {
+        sheets << QString::fromLocal8Bit(argv[i]);
+        urls << QUrl::fromLocalFile(sheets.back());
+    }
+    dropped.setUrls(urls);
+    const QPoint at = window.lista->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.lista->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.lista->viewport(), &drop);
+    if (window.lista->topLevelItemCount() != sheets.size()) {
+        std::fprintf(stderr, "window_bench: the list took %d of %lld sheets\n",
+            window.lista->topLevelItemCount(), static_cast<long long>(sheets.size()));
+        return 1;
+    }
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    long ticks = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    });
+    QObject::connect(&window, &TfrmMain::CalculationFinished, &application, &QApplication::quit);
+
+    clock.start();
+    ticker.start(10);
+    window.BitBtn1->click();
+    application.exec();
+    const double windowMs = clock.nsecsElapsed() / 1e6;
+    ticker.stop();
+
+    QElapsedTimer headless;
+    headless.start();
+    QProcess report;
+    report.setStandardOutputFile(QProcess::nullDevice());
+    report.start(QString::fromLocal8Bit(argv[1]), sheets);
+    report.waitForFinished(-1);
+    const double headlessMs = headless.nsecsElapsed() / 1e6;
+
+    std::printf("sheets: %lld\n", static_cast<long long>(sheets.size()));
+    std::printf("window run: %.1f ms, longest event-loop gap: %.1f ms over %ld ticks\n",
+        windowMs, longestGap / 1e6, ticks);
+    std::printf("lisanza-report: %.1f ms (exit %d); window / headless: %.2f\n", headlessMs,
+        report.exitCode(), windowMs / headlessMs);
+    return 0;
+}
