@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bmp_rle.h"
+#include "bmp_rle_count.h"
 #include "bmp_row_counter.h"
 #include "sheet_file.h"
 
@@ -63,11 +64,13 @@ std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
 // Counts straight from the runs: a run of n of one index is n or nothing.
 class CountingSink {
 public:
-    CountingSink(const BmpLayout& layout, const PassProgress& progress)
+    CountingSink(const BmpLayout& layout, const PassProgress& progress, RunPass pass)
         : counter_(layout.format), fourBits_(layout.encoding == Encoding::Rle4),
           begin_(layout.dataOffset), total_(layout.dataEnd - layout.dataOffset),
           progress_(progress)
     {
+        if (!fourBits_ && pass == RunPass::Fast)
+            fast_ = Rle8CodeCounter::For(counter_);
         // All ones where an index (8 bits) or a pair of nibbles (4 bits) is
         // written, so that a run adds its count without a branch.
         for (unsigned byte = 0; byte < 256; ++byte) {
@@ -91,6 +94,14 @@ public:
         written_ += counter_.Count(bytes, count);
     }
 
+    std::size_t Reach() const { return fast_ ? Rle8CodeCounter::kReach : 0; }
+
+    const std::uint8_t* Codes(const std::uint8_t* code, const std::uint8_t* stop, std::int32_t& x,
+                              std::int32_t width)
+    {
+        return fast_->Count(code, stop, x, width, written_);
+    }
+
     void RowChanged(const RlePosition& at)
     {
         progress_(std::min(at.offset - begin_, total_), total_);
@@ -100,6 +111,7 @@ public:
 
 private:
     const RowCounter counter_;
+    std::optional<Rle8CodeCounter> fast_;
     const bool fourBits_;
     const std::uint64_t begin_;
     const std::uint64_t total_;
@@ -109,16 +121,16 @@ private:
     std::uint64_t written_ = 0;
 };
 
+} // namespace
+
 std::uint64_t CountRuns(const SheetFile& file, const BmpLayout& layout,
-                        const PassProgress& progress)
+                        const PassProgress& progress, RunPass pass)
 {
     ReadBuffer buffer;
-    CountingSink sink(layout, progress);
+    CountingSink sink(layout, progress, pass);
     DecodeRle(file, layout, buffer, {layout.dataOffset, 0, 0}, layout.height, sink);
     return sink.Written();
 }
-
-} // namespace
 
 std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layout,
                                    const PassProgress& progress)
@@ -127,7 +139,7 @@ std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layou
         return 0;
     if (layout.encoding == Encoding::Plain)
         return CountPlainRows(file, layout, progress);
-    return CountRuns(file, layout, progress);
+    return CountRuns(file, layout, progress, RunPass::Fast);
 }
 
 } // namespace tavo::bmp

@@ -22,4 +22,11 @@ using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)
 std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layout,
                                    const PassProgress& progress);
 
+// The run-length part of the count, either way through the codes: the fast
+// way for the usual 8-bit tables, or code by code as the viewer decodes them.
+// Both give the same count and the same failures.
+enum class RunPass { Fast, CodeByCode };
+std::uint64_t CountRuns(const SheetFile& file, const BmpLayout& layout,
+                        const PassProgress& progress, RunPass pass);
+
 } // namespace tavo::bmp

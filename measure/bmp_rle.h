@@ -38,6 +38,16 @@ concept RleSink = requires(S sink, std::int32_t x, std::int32_t y, std::uint32_t
     sink.RowChanged(at);
 };
 
+// A receiver that can also take a stretch of codes at once (the count's fast
+// way for 8-bit codes): Codes(code, stop, x, width) handles codes from `code`
+// on while below stop, each with Reach() bytes of data from its start, and
+// returns where it stopped, in front of a code it leaves to the decoder.
+template <typename S>
+concept RleCodesSink = RleSink<S> && requires(S sink, const std::uint8_t* code, std::int32_t& x) {
+    { sink.Reach() } -> std::same_as<std::size_t>;
+    { sink.Codes(code, code, x, x) } -> std::same_as<const std::uint8_t*>;
+};
+
 namespace rle {
 
 // The codes: a count > 0 and the indices to repeat, or 0 and one of these
@@ -69,7 +79,10 @@ public:
     void Run(std::int32_t stopRow)
     {
         while (y_ < stopRow) {
-            RunsInBuffer();
+            if constexpr (RleCodesSink<Sink>)
+                CodesInBuffer();
+            else
+                RunsInBuffer();
             if (input_.Ensure(2) < 2) {
                 EndOfData();
                 return;
@@ -108,6 +121,21 @@ private:
             code += 2;
         }
         x_ = x;
+        input_.Skip(static_cast<std::size_t>(code - start));
+    }
+
+    // The sink's own way through the codes already read, where each has the
+    // bytes it may need behind it; near the end of the data, code by code.
+    void CodesInBuffer()
+    {
+        const std::size_t reach = sink_.Reach();
+        if (reach == 0 || input_.Ensure(reach) < reach) {
+            RunsInBuffer();
+            return;
+        }
+        const std::uint8_t* const start = input_.Data();
+        const std::uint8_t* const stop = start + (input_.Available() - reach + 1);
+        const std::uint8_t* const code = sink_.Codes(start, stop, x_, width_);
         input_.Skip(static_cast<std::size_t>(code - start));
     }
 

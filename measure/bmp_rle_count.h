@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "bmp_row_counter.h"
+
+namespace tavo::bmp {
+
+// The count's fast way through 8-bit run-length codes, for the tables scanners
+// write, where at most four indices are black. 32 bytes of codes are looked
+// at in one step: every run before the first escape in them is summed
+// at once, and a literal that follows is counted by byte compares, so the only
+// branch left per step is the one that ends it. End of line, end of bitmap and
+// delta stay with the decoder, which handles them code by code.
+class Rle8CodeCounter {
+public:
+    // The most a step reads from where it starts: 32 bytes of codes, the last
+    // of them an escape, and a literal of 255 indices read in sixteens.
+    static constexpr std::size_t kReach = 30 + 2 + 256;
+
+    // Nothing when the table has more than four black indices.
+    static std::optional<Rle8CodeCounter> For(const RowCounter& counter);
+
+    // Counts runs and literals from `code` on while code < stop, and stops
+    // early in front of an end of line, end of bitmap or delta. Each step
+    // starts below stop, where kReach bytes of data follow. Moves x along the
+    // row and adds the written pixels to `written`. Throws Error("Bitmap image
+    // is not valid") for a run or a literal past the end of its row (x <= width
+    // on entry), once the stretch is done.
+    const std::uint8_t* Count(const std::uint8_t* code, const std::uint8_t* stop,
+                              std::int32_t& x, std::int32_t width,
+                              std::uint64_t& written) const;
+
+private:
+    Rle8CodeCounter() = default;
+
+    // The black indices, the first repeated to fill the four places.
+    std::array<std::uint8_t, 4> black_{};
+    bool anyBlack_ = false;
+};
+
+} // namespace tavo::bmp

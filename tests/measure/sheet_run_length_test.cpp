@@ -1,0 +1,167 @@
+// The count's fast way through 8-bit run-length codes against the decoder's
+// code-by-code way and against the pixels the codes were made from: random
+// streams of long runs, literals of every length, deltas, early ends of line
+// and missing ends of bitmap, with tables of none to five black indices, and
+// the same streams damaged.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "bmp_count.h"
+#include "bmp_header.h"
+#include "error.h"
+#include "sheet_file.h"
+#include "sheet_test_support.h"
+
+namespace {
+
+using namespace tavo;
+using namespace tavo::testing;
+
+struct Stream {
+    RawSheet sheet;
+    std::uint64_t black = 0; // the black pixels the codes set
+};
+
+class StreamMaker {
+public:
+    explicit StreamMaker(std::uint32_t seed) : random_(seed) {}
+
+    Stream Make(std::int32_t width, std::int32_t height, int blackIndices)
+    {
+        Stream stream;
+        RawSheet& sheet = stream.sheet;
+        sheet.width = width;
+        sheet.height = height;
+        sheet.bitCount = 8;
+        sheet.compression = 1;
+        const int tableSize = Pick(0, 3) == 0 ? Pick(1, 255) : 256;
+        sheet.palette.assign(static_cast<std::size_t>(tableSize), 0x808080);
+        sheet.colourCount = static_cast<std::uint32_t>(tableSize);
+        black_.clear();
+        while (static_cast<int>(black_.size()) < std::min(blackIndices, tableSize)) {
+            const int index = Pick(0, tableSize - 1);
+            black_.insert(index);
+            sheet.palette[static_cast<std::size_t>(index)] = 0;
+        }
+        std::string& codes = sheet.pixels;
+        bool ended = true; // data may just end once the last row is full or ended
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::int32_t x = 0;
+            while (x < width) {
+                const std::int32_t room = width - x;
+                const int kind = Pick(0, 99);
+                if (kind < 60) { // a run, often long, often black
+                    const int n = std::min(room, Pick(0, 4) == 0 ? 255 : Pick(1, 40));
+                    const int index = Index();
+                    Put(codes, n, index);
+                    stream.black += IsBlack(index) ? std::uint64_t(n) : 0;
+                    x += n;
+                } else if (kind < 95 && room >= 3) { // a literal
+                    const int n = std::min(room, Pick(0, 9) == 0 ? Pick(3, 255) : Pick(3, 20));
+                    Put(codes, 0, n);
+                    for (int i = 0; i < n; ++i) {
+                        const int index = Index();
+                        codes.push_back(static_cast<char>(index));
+                        stream.black += IsBlack(index) ? 1 : 0;
+                    }
+                    if (n % 2 == 1)
+                        codes.push_back(static_cast<char>(Index()));
+                    x += n;
+                } else if (kind < 97 && y + 1 < height) { // a delta: these pixels stay unset
+                    const int right = Pick(0, room);
+                    Put(codes, 0, 2);
+                    Put(codes, right, 0);
+                    x += right;
+                } else {
+                    break; // an early end of line
+                }
+            }
+            if (y + 1 < height || Pick(0, 1) == 0)
+                Put(codes, 0, 0);
+            else
+                ended = x == width;
+        }
+        if (!ended || Pick(0, 1) == 0)
+            Put(codes, 0, 1); // the end of bitmap, or data that just ends
+        return stream;
+    }
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+private:
+    int Index()
+    {
+        if (!black_.empty() && Pick(0, 2) == 0) {
+            auto it = black_.begin();
+            std::advance(it, Pick(0, static_cast<int>(black_.size()) - 1));
+            return *it;
+        }
+        return Pick(0, 255); // sometimes past the end of a short table
+    }
+    bool IsBlack(int index) const { return black_.count(index) != 0; }
+    static void Put(std::string& codes, int first, int second)
+    {
+        codes.push_back(static_cast<char>(first));
+        codes.push_back(static_cast<char>(second));
+    }
+
+    std::mt19937 random_;
+    std::set<int> black_;
+};
+
+// The count, or the failure's message.
+std::string Outcome(const std::string& path, bmp::RunPass pass)
+{
+    try {
+        const SheetFile file = SheetFile::Open(path);
+        const bmp::BmpLayout layout = bmp::ReadBmpLayout(file);
+        return std::to_string(bmp::CountRuns(file, layout, [](auto, auto) {}, pass));
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
+TEST(RunLengthCount, BothWaysCountWhatTheCodesSet)
+{
+    TempDir dir;
+    StreamMaker maker(20261216);
+    for (int round = 0; round < 300; ++round) {
+        const std::int32_t width = maker.Pick(0, 3) == 0 ? maker.Pick(1, 40) : maker.Pick(300, 3000);
+        const std::int32_t height = maker.Pick(1, 30);
+        const int blackIndices = maker.Pick(0, 5);
+        const Stream stream = maker.Make(width, height, blackIndices);
+        const std::string path = dir.Write("s.bmp", WriteRawSheet(stream.sheet));
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << width << " x " << height
+                                          << ", " << blackIndices << " black indices");
+        EXPECT_EQ(Outcome(path, bmp::RunPass::Fast), std::to_string(stream.black));
+        EXPECT_EQ(Outcome(path, bmp::RunPass::CodeByCode), std::to_string(stream.black));
+    }
+}
+
+TEST(RunLengthCount, DamagedStreamsFailOrCountAlikeBothWays)
+{
+    TempDir dir;
+    StreamMaker maker(4960);
+    int failures = 0;
+    for (int round = 0; round < 400; ++round) {
+        Stream stream = maker.Make(maker.Pick(200, 2000), maker.Pick(2, 12), maker.Pick(0, 4));
+        std::string& codes = stream.sheet.pixels;
+        // Overwrite a few bytes (a count past the row, a literal's length, an
+        // escape), or cut the data short.
+        for (int i = maker.Pick(1, 3); i > 0; --i)
+            codes[static_cast<std::size_t>(maker.Pick(0, int(codes.size()) - 1))] =
+                static_cast<char>(maker.Pick(0, 4) == 0 ? maker.Pick(0, 2) : maker.Pick(0, 255));
+        if (maker.Pick(0, 3) == 0)
+            codes.resize(static_cast<std::size_t>(maker.Pick(0, int(codes.size()))));
+        const std::string path = dir.Write("d.bmp", WriteRawSheet(stream.sheet));
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        const std::string fast = Outcome(path, bmp::RunPass::Fast);
+        EXPECT_EQ(fast, Outcome(path, bmp::RunPass::CodeByCode));
+        failures += fast == "Bitmap image is not valid" ? 1 : 0;
+    }
+    EXPECT_GT(failures, 50); // the damage was real often enough to matter
+}
+
+} // namespace
