@@ -5,6 +5,7 @@
 #include "error.h"
 #include "number_text.h"
 #include "sheet.h"
+#include "sheet_ahead.h"
 #include "web_settings.h"
 
 namespace tavo {
@@ -65,21 +66,38 @@ void RunCalculation(CalculationView& view)
     view.SetStatus("Processo le immagini ...");
     AppendHeader(view);
 
+    // Every other sheet is measured on a second thread while the one before
+    // it is measured and reported here; the report and its failures keep
+    // their order.
     SheetPicture picture;
+    SheetAhead ahead;
+    const auto step = [&view] { view.ProcessMessages(); };
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
         view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
                        IntToStr(view.RowCount()) + " ...");
 
         const std::string path = view.RowPath(row);
-        LoadSheet(picture, path);
-        const std::int32_t width = picture.Width();
-        const std::int32_t height = picture.Height();
+        const bool measuredAhead = ahead.Busy();
+        if (!measuredAhead && row + 1 < sheetCount)
+            ahead.Begin(view.RowPath(row + 1));
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        if (measuredAhead) {
+            const SheetAhead::Size size = ahead.TakeSize();
+            width = size.width;
+            height = size.height;
+        } else {
+            LoadSheet(picture, path);
+            width = picture.Width();
+            height = picture.Height();
+        }
         view.AppendReportLine("#" + IntToStr(k) + " - Nome file: " + path);
         view.AppendReportLine("Larghezza immagine: " + IntToStr(width) + "px");
         view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
 
-        const std::int32_t black = CountWrittenPixels(picture, [&view] { view.ProcessMessages(); });
+        const std::int32_t black =
+            measuredAhead ? ahead.TakeCount(step) : CountWrittenPixels(picture, step);
         // The load guarantees that the pixel total fits a 32-bit signed product.
         const std::int32_t total = width * height;
         view.AppendReportLine("Nero: " + FloatToStr(black) + " px");

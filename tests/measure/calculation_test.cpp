@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,13 @@ public:
         stored = true;
         events.push_back("store");
     }
-    void ProcessMessages() override { ++steps; }
+    std::function<void()> onStep;
+    void ProcessMessages() override
+    {
+        ++steps;
+        if (onStep)
+            onStep();
+    }
     tavo::CivilDate CurrentDate() override { return {2006, 1, 18}; }
 };
 
@@ -285,6 +292,74 @@ TEST_F(CalculationRun, ASecondRunReplacesTheReportAndKeepsTheProgressUntilItsFir
               (std::vector<std::string>{"clear", "max 1", "position 1", "enable", "store"}));
     EXPECT_EQ(view.result.SheetCode, "Z");
     EXPECT_EQ(view.result.PageCount, 1);
+}
+
+// Every other sheet is measured on a second thread while the one before it is
+// reported: its failures, its column steps and its lines must be those of a
+// sheet measured in place, whether it is second (measured ahead) or third.
+TEST_F(CalculationRun, SheetsMeasuredAheadFailAndStepLikeSheetsMeasuredInPlace)
+{
+    const std::string good = Sheet("good.bmp", 7, 3, 5);
+    const std::string missing = (dir_ / "missing.bmp").string();
+    const std::string damaged = (dir_ / "cut.bmp").string();
+    Mask mask = Mask::Blank(60, 40);
+    for (std::size_t i = 0; i < mask.black.size(); i += 3)
+        mask.black[i] = true;
+    std::string cut = tavo::testing::WriteSheet(mask, SheetForm::Rle8);
+    cut.resize(cut.size() - cut.size() / 3); // the codes end before the picture does
+    tavo::testing::WriteFile(damaged, cut);
+
+    for (const std::string& bad : {missing, damaged}) {
+        RecordingView alone = ViewOf({bad});
+        std::string message;
+        try {
+            tavo::RunCalculation(alone);
+        } catch (const tavo::Error& error) {
+            message = error.what();
+        }
+        ASSERT_FALSE(message.empty());
+        const std::vector<std::string> badLines(alone.report.begin() + 6, alone.report.end());
+
+        for (std::size_t before = 1; before <= 2; ++before) {
+            SCOPED_TRACE(message + ", after " + std::to_string(before));
+            std::vector<std::string> rows(before, good);
+            rows.push_back(bad);
+            rows.push_back(good);
+            RecordingView view = ViewOf(rows);
+            try {
+                tavo::RunCalculation(view);
+                ADD_FAILURE() << "the run did not fail";
+            } catch (const tavo::Error& error) {
+                EXPECT_EQ(error.what(), message);
+            }
+            EXPECT_EQ(view.steps, long(before) * (7 + 1) + alone.steps);
+            ASSERT_EQ(view.report.size(), 6 + 10 * before + badLines.size());
+            for (std::size_t i = 1; i < badLines.size(); ++i)
+                EXPECT_EQ(view.report[6 + 10 * before + i], badLines[i]);
+        }
+    }
+}
+
+TEST_F(CalculationRun, AStepThatStopsTheRunStopsTheSheetMeasuredAhead)
+{
+    struct Stop { };
+    std::vector<std::string> rows;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+        rows.push_back(Sheet(name, 300, 200, 7000, SheetForm::Rle8));
+    // 301 steps a sheet: the second sheet (measured ahead) takes 302 to 602,
+    // the third (in place, while the fourth is measured ahead) 603 to 903.
+    for (const long stopAt : {350L, 700L}) {
+        SCOPED_TRACE(stopAt);
+        RecordingView view = ViewOf(rows);
+        view.onStep = [&view, stopAt] {
+            if (view.steps == stopAt)
+                throw Stop{};
+        };
+        EXPECT_THROW(tavo::RunCalculation(view), Stop);
+        EXPECT_EQ(view.steps, stopAt);
+        EXPECT_EQ(view.report.size(), 6u + 10u * std::size_t(stopAt / 301) + 3u);
+        EXPECT_FALSE(view.stored);
+    }
 }
 
 } // namespace
