@@ -6,17 +6,26 @@
 // resulting report. On a failure, standard output holds the report as far as it
 // got, standard error the message as the error box shows it, and the exit
 // status is 1. Usage errors exit with status 2.
+//
+// The tool itself holds no Qt. In the plain C locale the locale settings are
+// the built-in defaults; otherwise, and for the nameplate page, it loads its
+// Qt module (report_qt_module.h) from its own directory. When that module
+// cannot be loaded it says so and exits with status 2, before any output.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calculation.h"
 #include "error.h"
-#include "locale_loader.h"
+#include "locale_settings.h"
 #include "number_text.h"
-#include "report_html.h"
+#include "plain_c_locale.h"
+#include "report_qt_loader.h"
 
 namespace {
 
@@ -71,6 +80,21 @@ int UsageError(const char* problem)
     return 2;
 }
 
+// The tool cannot run as asked (its Qt module is missing or broken).
+int SetupError(const std::string& problem)
+{
+    std::fprintf(stderr, "lisanza-report: %s\n", problem.c_str());
+    return 2;
+}
+
+// A failed run: standard output keeps the report so far.
+int Failure(const std::string& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -97,19 +121,39 @@ int main(int argc, char* argv[])
     if (sheets.empty())
         return UsageError("no sheet given");
 
+    const bool plainC = tavo::IsPlainCLocale(environ);
+    std::optional<tavo::report_qt::Module> qt;
+    std::string failure;
+    if (!plainC || !htmlPage.empty()) {
+        qt = tavo::report_qt::LoadModule(REPORT_QT_MODULE, failure);
+        if (!qt)
+            return SetupError(failure);
+    }
+    if (plainC) {
+        tavo::SetLocaleSettings(tavo::LocaleSettings{});
+    } else {
+        tavo::LocaleSettings settings;
+        if (qt->loadLocaleSettings(&settings, &failure) != tavo::report_qt::kDone)
+            return SetupError("cannot read the locale settings: " + failure);
+        tavo::SetLocaleSettings(std::move(settings));
+    }
+
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-    tavo::LoadLocaleSettings();
     ConsoleView view(std::move(sheets), code);
     try {
         tavo::RunCalculation(view);
-        if (!htmlPage.empty())
-            tavo::WriteNameplatePage(htmlPage, view.Result());
     } catch (const tavo::Error& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", tavo::ErrorBoxText(error.what()).c_str());
-        return 1;
+        return Failure(tavo::ErrorBoxText(error.what()));
+    }
+    if (qt && !htmlPage.empty()) {
+        const int status = qt->writeNameplatePage(htmlPage.c_str(), &view.Result(),
+                                                  tavo::CurrentLocaleSettings().get(), &failure);
+        if (status == tavo::report_qt::kFailed)
+            return Failure(tavo::ErrorBoxText(failure));
+        if (status != tavo::report_qt::kDone)
+            return Failure("lisanza-report: cannot write " + htmlPage + ": " + failure);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
