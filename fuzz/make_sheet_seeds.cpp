@@ -105,6 +105,8 @@ int main(int argc, char** argv)
         if (!IsRunLengthForm(form))
             put(name + "-topdown", WriteSheet(SeedMask(11, 5), form, {true, 40}));
     }
+    // Long enough for the count's fast way through 8-bit codes.
+    put("Rle8-150x24", WriteSheet(SeedMask(150, 24), SheetForm::Rle8));
     put("Rle8-escapes", Coded(8, 6, 3, Bytes({1, 1, 0, 2, 2, 1, 0, 3, 1, 0, 3, 0, 0, 0, 4, 2, 0, 1})));
     put("Rle4-escapes", Coded(4, 8, 2, Bytes({3, 0x13, 0, 5, 0x01, 0x23, 0x10, 0, 0, 0, 0, 2, 1, 0, 2, 0x11, 0, 1})));
     put("empty", "");
