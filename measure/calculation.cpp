@@ -1,5 +1,8 @@
 #include "calculation.h"
 
+#include <algorithm>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "error.h"
@@ -44,6 +47,13 @@ void AppendHeader(CalculationView& view)
     view.AppendReportLine("");
 }
 
+// As many as the machine has cores, within reason.
+int MeasuringThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
 } // namespace
 
 std::string ReportTitleLine()
@@ -66,11 +76,14 @@ void RunCalculation(CalculationView& view)
     view.SetStatus("Processo le immagini ...");
     AppendHeader(view);
 
-    // Every other sheet is measured on a second thread while the one before
-    // it is measured and reported here; the report and its failures keep
-    // their order.
+    // With two sheets or more, the sheets are measured on threads of their
+    // own, a few ahead of the one reported here; the report, its failures and
+    // the column steps keep their order.
     SheetPicture picture;
-    SheetAhead ahead;
+    std::optional<SheetsAhead> ahead;
+    const int threads = MeasuringThreads();
+    if (sheetCount >= 2)
+        ahead.emplace(threads);
     const auto step = [&view] { view.ProcessMessages(); };
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
@@ -78,13 +91,12 @@ void RunCalculation(CalculationView& view)
                        IntToStr(view.RowCount()) + " ...");
 
         const std::string path = view.RowPath(row);
-        const bool measuredAhead = ahead.Busy();
-        if (!measuredAhead && row + 1 < sheetCount)
-            ahead.Begin(view.RowPath(row + 1));
         std::int32_t width = 0;
         std::int32_t height = 0;
-        if (measuredAhead) {
-            const SheetAhead::Size size = ahead.TakeSize();
+        if (ahead) {
+            while (ahead->Offered() < sheetCount && ahead->Offered() <= row + threads)
+                ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
+            const SheetsAhead::Size size = ahead->TakeSize(row);
             width = size.width;
             height = size.height;
         } else {
@@ -97,7 +109,7 @@ void RunCalculation(CalculationView& view)
         view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
 
         const std::int32_t black =
-            measuredAhead ? ahead.TakeCount(step) : CountWrittenPixels(picture, step);
+            ahead ? ahead->TakeCount(row, step) : CountWrittenPixels(picture, step);
         // The load guarantees that the pixel total fits a 32-bit signed product.
         const std::int32_t total = width * height;
         view.AppendReportLine("Nero: " + FloatToStr(black) + " px");

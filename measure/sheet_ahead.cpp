@@ -1,6 +1,7 @@
 #include "sheet_ahead.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include "sheet.h"
 
@@ -8,139 +9,163 @@ namespace tavo {
 
 namespace {
 
-// Thrown from a column step of the thread's count when the run has gone.
+// Thrown from a column step of a thread's count when the run has gone.
 struct Abandoned { };
 
 } // namespace
 
-SheetAhead::~SheetAhead()
+SheetsAhead::SheetsAhead(int threads) : threadCount_(threads) {}
+
+SheetsAhead::~SheetsAhead()
 {
-    if (!thread_.joinable())
-        return;
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
-void SheetAhead::Begin(const std::string& path)
+void SheetsAhead::Offer(std::int32_t row, const std::string& path)
 {
+    auto sheet = std::make_unique<Sheet>();
+    sheet->path = path;
     {
         const std::lock_guard lock(mutex_);
-        path_ = path;
-        sheetWaiting_ = true;
-        stage_ = Stage::Measuring;
-        failure_ = nullptr;
-        failedInLoad_ = false;
-        stepsDone_ = 0;
+        sheets_.emplace(row, std::move(sheet));
     }
-    busy_ = true;
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { Serve(); });
+    offered_ = row + 1;
+    // Threads start as the first sheets come.
+    if (static_cast<int>(threads_.size()) < threadCount_)
+        threads_.emplace_back([this] { Serve(); });
     else
         changed_.notify_all();
 }
 
-void SheetAhead::Serve()
+void SheetsAhead::Serve()
 {
     for (;;) {
-        std::string path;
+        Sheet* next = nullptr;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return quit_ || sheetWaiting_; });
+            changed_.wait(lock, [&] {
+                if (quit_)
+                    return true;
+                for (auto& [row, sheet] : sheets_) {
+                    if (sheet->stage == Stage::Offered) {
+                        next = sheet.get();
+                        return true;
+                    }
+                }
+                return false;
+            });
             if (quit_)
                 return;
-            sheetWaiting_ = false;
-            path = path_;
+            next->stage = Stage::Measuring;
         }
-        Measure(path);
+        Measure(*next);
     }
 }
 
-void SheetAhead::Measure(const std::string& path)
+void SheetsAhead::Measure(Sheet& sheet)
 {
     SheetPicture picture;
     try {
-        LoadSheet(picture, path);
+        LoadSheet(picture, sheet.path);
     } catch (...) {
-        const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-        failedInLoad_ = true;
-        stage_ = Stage::Failed;
+        {
+            const std::lock_guard lock(mutex_);
+            sheet.failure = std::current_exception();
+            sheet.failedInLoad = true;
+            sheet.stage = Stage::Failed;
+        }
         changed_.notify_all();
         return;
     }
     {
         const std::lock_guard lock(mutex_);
-        size_ = {picture.Width(), picture.Height()};
-        stage_ = Stage::Loaded;
+        sheet.size = {picture.Width(), picture.Height()};
+        sheet.stage = Stage::Loaded;
     }
     changed_.notify_all();
 
     try {
-        const std::int32_t black = CountWrittenPixels(picture, [this] {
-            const std::lock_guard lock(mutex_);
-            if (quit_)
+        const std::int32_t black = CountWrittenPixels(picture, [this, &sheet] {
+            if (quit_.load(std::memory_order_relaxed))
                 throw Abandoned{};
-            ++stepsDone_;
+            sheet.stepsDone.fetch_add(1, std::memory_order_relaxed);
         });
         const std::lock_guard lock(mutex_);
-        black_ = black;
-        stage_ = Stage::Counted;
+        sheet.black = black;
+        sheet.stage = Stage::Counted;
     } catch (const Abandoned&) {
         return;
     } catch (...) {
         const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-        stage_ = Stage::Failed;
+        sheet.failure = std::current_exception();
+        sheet.stage = Stage::Failed;
     }
     changed_.notify_all();
 }
 
-SheetAhead::Size SheetAhead::TakeSize()
+SheetsAhead::Sheet& SheetsAhead::Find(std::int32_t row)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stage_ != Stage::Measuring; });
-    if (stage_ == Stage::Failed && failedInLoad_) {
-        busy_ = false;
-        std::rethrow_exception(failure_);
-    }
-    return size_;
+    const auto found = sheets_.find(row);
+    if (found == sheets_.end())
+        throw std::logic_error("a sheet taken that was not offered");
+    return *found->second;
 }
 
-std::int32_t SheetAhead::TakeCount(const std::function<void()>& step)
+SheetsAhead::Size SheetsAhead::TakeSize(std::int32_t row)
 {
-    // Ends the sheet however this returns: a step that throws ends the run.
-    struct Done {
-        bool& busy;
-        ~Done() { busy = false; }
-    } done{busy_};
+    std::unique_lock lock(mutex_);
+    Sheet& sheet = Find(row);
+    changed_.wait(lock, [&] {
+        return sheet.stage != Stage::Offered && sheet.stage != Stage::Measuring;
+    });
+    if (sheet.stage == Stage::Failed && sheet.failedInLoad) {
+        const std::exception_ptr failure = sheet.failure;
+        sheets_.erase(row);
+        std::rethrow_exception(failure);
+    }
+    return sheet.size;
+}
 
+std::int32_t SheetsAhead::TakeCount(std::int32_t row, const std::function<void()>& step)
+{
+    Sheet* sheet = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        sheet = &Find(row);
+    }
     std::uint64_t taken = 0;
-    for (;;) {
-        std::uint64_t due = 0;
-        bool finished = false;
+    bool finished = false;
+    while (!finished) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, std::chrono::milliseconds(2), [&] {
-                return stepsDone_ > taken || stage_ == Stage::Counted || stage_ == Stage::Failed;
+                return sheet->stepsDone.load(std::memory_order_relaxed) > taken ||
+                       sheet->stage == Stage::Counted || sheet->stage == Stage::Failed;
             });
-            due = stepsDone_;
-            finished = stage_ == Stage::Counted || stage_ == Stage::Failed;
+            finished = sheet->stage == Stage::Counted || sheet->stage == Stage::Failed;
         }
+        // Every step counted before the sheet finished is in stepsDone by now.
+        const std::uint64_t due = sheet->stepsDone.load(std::memory_order_relaxed);
         for (; taken < due; ++taken) {
             if (step)
-                step();
+                step(); // may throw: the sheet stays, and goes with the rest
         }
-        if (finished)
-            break;
     }
-    const std::lock_guard lock(mutex_);
-    if (stage_ == Stage::Failed)
-        std::rethrow_exception(failure_);
-    return black_;
+    std::unique_lock lock(mutex_);
+    const bool failed = sheet->stage == Stage::Failed;
+    const std::exception_ptr failure = sheet->failure;
+    const std::int32_t black = sheet->black;
+    sheets_.erase(row);
+    lock.unlock();
+    if (failed)
+        std::rethrow_exception(failure);
+    return black;
 }
 
 } // namespace tavo

@@ -1,69 +1,78 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavo {
 
-// Measures the next sheet of a run on a second thread while the run reports
-// the one before it. The run takes the outcome in the order it would have met
-// it measuring in place: the load (its size or its failure) before the sheet's
-// first lines, then the count (or its failure) with exactly as many column
-// steps, which the run takes on its own thread while it waits, so a step that
-// stops the run stops the measuring too.
+// Measures a run's sheets on threads of their own, a few sheets ahead of the
+// one the run reports. The run takes each outcome in the order it would have
+// met it measuring in place: the load (its size or its failure) before the
+// sheet's first lines, then the count (or its failure) with exactly as many
+// column steps, which the run takes on its own thread while it waits, so a
+// step that stops the run stops the measuring too.
 //
-// One thread serves the whole run and keeps its read buffer from sheet to sheet.
-class SheetAhead {
+// Each thread takes the lowest sheet offered and not yet taken, so a slow sheet
+// on one thread does not hold up the other. The threads keep their read
+// buffers from sheet to sheet.
+class SheetsAhead {
 public:
-    SheetAhead() = default;
-    ~SheetAhead(); // stops a sheet in the middle at its next column step, and the thread
-    SheetAhead(const SheetAhead&) = delete;
-    SheetAhead& operator=(const SheetAhead&) = delete;
+    explicit SheetsAhead(int threads);
+    ~SheetsAhead(); // stops the sheets under way at their next column step, and the threads
+    SheetsAhead(const SheetsAhead&) = delete;
+    SheetsAhead& operator=(const SheetsAhead&) = delete;
 
-    // Starts measuring path. The sheet before must have been taken in full
-    // (TakeCount returned or threw), or none given yet.
-    void Begin(const std::string& path);
-
-    // Whether a sheet was begun and not yet taken in full.
-    bool Busy() const { return busy_; }
+    // Offers the sheet of the given row; rows are offered in increasing order.
+    void Offer(std::int32_t row, const std::string& path);
+    // Rows offered so far: 0 to this, less one.
+    std::int32_t Offered() const { return offered_; }
 
     struct Size {
         std::int32_t width = 0;
         std::int32_t height = 0;
     };
-    // Waits for the load; rethrows its failure, which ends the sheet.
-    Size TakeSize();
+    // Waits for the load of an offered row; rethrows its failure.
+    Size TakeSize(std::int32_t row);
 
-    // Waits for the count, taking the column steps as they come due; rethrows
-    // the count's failure, or whatever a step throws.
-    std::int32_t TakeCount(const std::function<void()>& step);
+    // Waits for the count of the row whose size was taken, taking the column
+    // steps as they come due; rethrows the count's failure, or whatever a step
+    // throws. Ends the row.
+    std::int32_t TakeCount(std::int32_t row, const std::function<void()>& step);
 
 private:
-    enum class Stage { Idle, Measuring, Loaded, Counted, Failed };
+    enum class Stage { Offered, Measuring, Loaded, Counted, Failed };
+
+    struct Sheet {
+        std::string path;
+        Stage stage = Stage::Offered; // under mutex_
+        bool failedInLoad = false;
+        std::exception_ptr failure;
+        Size size;
+        std::int32_t black = 0;
+        // Counted at every column step, without the lock; a line of its own.
+        alignas(64) std::atomic<std::uint64_t> stepsDone = 0;
+    };
 
     void Serve();
-    void Measure(const std::string& path);
+    void Measure(Sheet& sheet);
+    Sheet& Find(std::int32_t row);
 
-    std::thread thread_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    // Under mutex_:
-    std::string path_;
-    bool sheetWaiting_ = false;
-    bool quit_ = false;
-    Stage stage_ = Stage::Idle;
-    bool failedInLoad_ = false;
-    std::exception_ptr failure_;
-    Size size_;
-    std::int32_t black_ = 0;
-    std::uint64_t stepsDone_ = 0;
-    // The run's own:
-    bool busy_ = false;
+    std::map<std::int32_t, std::unique_ptr<Sheet>> sheets_; // offered and not yet ended
+    std::atomic<bool> quit_ = false; // also read at every column step
+    std::vector<std::thread> threads_;
+    const int threadCount_;
+    std::int32_t offered_ = 0; // the run's own
 };
 
 } // namespace tavo

@@ -294,9 +294,9 @@ TEST_F(CalculationRun, ASecondRunReplacesTheReportAndKeepsTheProgressUntilItsFir
     EXPECT_EQ(view.result.PageCount, 1);
 }
 
-// Every other sheet is measured on a second thread while the one before it is
-// reported: its failures, its column steps and its lines must be those of a
-// sheet measured in place, whether it is second (measured ahead) or third.
+// With two sheets or more, the sheets are measured on threads of their own a
+// few ahead of the one reported: a sheet's failures, column steps and lines
+// must be those it has alone, measured in place, wherever it stands in the run.
 TEST_F(CalculationRun, SheetsMeasuredAheadFailAndStepLikeSheetsMeasuredInPlace)
 {
     const std::string good = Sheet("good.bmp", 7, 3, 5);
@@ -340,14 +340,41 @@ TEST_F(CalculationRun, SheetsMeasuredAheadFailAndStepLikeSheetsMeasuredInPlace)
     }
 }
 
-TEST_F(CalculationRun, AStepThatStopsTheRunStopsTheSheetMeasuredAhead)
+TEST_F(CalculationRun, ManySheetsOfMixedSizesAreReportedInTheirOrder)
+{
+    std::vector<std::string> rows;
+    std::vector<std::string> blocks; // each sheet's lines as it has them alone
+    long stepsAlone = 0;
+    const SheetForm forms[] = {SheetForm::Rle8, SheetForm::Mono1, SheetForm::Rgb24, SheetForm::Gray8};
+    for (int i = 0; i < 9; ++i) {
+        // Large and small sheets in turn, so later sheets finish first.
+        const int width = i % 2 == 0 ? 900 - 60 * i : 5 + i;
+        const std::string path = Sheet("s" + std::to_string(i) + ".bmp", width, 40 + i, 37L * i,
+                                       forms[i % 4]);
+        rows.push_back(path);
+        RecordingView alone = ViewOf({path});
+        tavo::RunCalculation(alone);
+        blocks.insert(blocks.end(), alone.report.begin() + 7, alone.report.begin() + 16);
+        stepsAlone += alone.steps;
+    }
+    RecordingView view = ViewOf(rows);
+    tavo::RunCalculation(view);
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        got.insert(got.end(), view.report.begin() + 7 + 10 * long(i), view.report.begin() + 16 + 10 * long(i));
+    EXPECT_EQ(got, blocks);
+    EXPECT_EQ(view.steps, stepsAlone);
+    EXPECT_EQ(view.events.back(), "store");
+}
+
+TEST_F(CalculationRun, AStepThatStopsTheRunStopsTheSheetsMeasuredAhead)
 {
     struct Stop { };
     std::vector<std::string> rows;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
         rows.push_back(Sheet(name, 300, 200, 7000, SheetForm::Rle8));
-    // 301 steps a sheet: the second sheet (measured ahead) takes 302 to 602,
-    // the third (in place, while the fourth is measured ahead) 603 to 903.
+    // 301 steps a sheet: the second sheet takes 302 to 602, the third 603 to
+    // 903, while the sheets after it are being measured.
     for (const long stopAt : {350L, 700L}) {
         SCOPED_TRACE(stopAt);
         RecordingView view = ViewOf(rows);
