@@ -33,31 +33,54 @@ public:
         return runner_.snapshot_.paths.at(std::size_t(row));
     }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
-    std::string SheetCodeText() override { return runner_.AskOwnThread(runner_.sheetCode_); }
+    std::string SheetCodeText() override
+    {
+        Flush();
+        return runner_.AskOwnThread(runner_.sheetCode_);
+    }
 
-    void ClearReport() override { emit runner_.ReportCleared(); }
+    void ClearReport() override
+    {
+        Flush();
+        emit runner_.ReportCleared();
+    }
+    // Lines wait until the window is next told anything else, or until the
+    // next step between pixel columns, and then go in one signal: the window
+    // lays out the report box once for all of them.
     void AppendReportLine(const std::string& line) override
     {
-        emit runner_.ReportLineAppended(QByteArray(line.data(), qsizetype(line.size())));
+        pending_.append(QByteArray(line.data(), qsizetype(line.size())));
     }
-    void SetStatus(const std::string& text) override { emit runner_.StatusChanged(FromUtf8(text)); }
+    void SetStatus(const std::string& text) override
+    {
+        Flush();
+        emit runner_.StatusChanged(FromUtf8(text));
+    }
     void SetProgressMaximum(std::int32_t maximum) override
     {
+        Flush();
         emit runner_.ProgressMaximumChanged(maximum);
     }
     void SetProgressPosition(std::int32_t position) override
     {
+        Flush();
         emit runner_.ProgressPositionChanged(position);
     }
     void SetResultsLabel(const std::string& text) override
     {
+        Flush();
         resultsLabel_ = text;
         emit runner_.ResultsLabelChanged(FromUtf8(text));
     }
     std::string ResultsLabel() override { return resultsLabel_; }
-    void EnableResultButtons() override { emit runner_.ResultButtonsEnabled(); }
+    void EnableResultButtons() override
+    {
+        Flush();
+        emit runner_.ResultButtonsEnabled();
+    }
     void StoreResult(const CalculationResult& result) override
     {
+        Flush();
         emit runner_.ResultStored(result);
     }
 
@@ -65,15 +88,26 @@ public:
     // is still wanted.
     void ProcessMessages() override
     {
+        Flush();
         if (runner_.stopRequested_.load(std::memory_order_relaxed)) {
             throw RunStopped{};
         }
     }
     CivilDate CurrentDate() override { return Today(); }
 
+    // Sends the lines not yet sent.
+    void Flush()
+    {
+        if (!pending_.isEmpty()) {
+            emit runner_.ReportLinesAppended(pending_);
+            pending_.clear();
+        }
+    }
+
 private:
     CalculationRunner& runner_;
     std::string resultsLabel_;
+    QList<QByteArray> pending_;
 };
 
 CalculationRunner::CalculationRunner(Snapshot snapshot, TextSource sheetCode, QObject* parent)
@@ -119,8 +153,8 @@ void CalculationRunner::Run()
 {
     bool failed = false;
     QString message;
+    View view(*this);
     try {
-        View view(*this);
         RunCalculation(view);
     } catch (const RunStopped&) {
         return; // the window is going away: nobody is left to tell
@@ -137,6 +171,7 @@ void CalculationRunner::Run()
         failed = true;
         message = QStringLiteral("Unknown error");
     }
+    view.Flush(); // the report as far as the run got, before its end is told
     emit Finished(failed, message);
 }
 

@@ -39,7 +39,7 @@ public:
 
 signals:
     void ReportCleared();
-    void ReportLineAppended(const QByteArray& line);
+    void ReportLinesAppended(const QList<QByteArray>& lines); // in order, one or more
     void StatusChanged(const QString& text);
     void ProgressMaximumChanged(int maximum);
     void ProgressPositionChanged(int position);

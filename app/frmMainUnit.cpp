@@ -131,13 +131,13 @@ void TfrmMain::BitBtn1Click()
     using Runner = tavo::CalculationRunner;
     FRunner = new Runner(std::move(snapshot), sheetCode, this);
     const auto queued = Qt::QueuedConnection;
-    const auto appendLine = [this](const QByteArray& line) { mem->AppendLine(line.toStdString()); };
+    const auto appendLines = [this](const QList<QByteArray>& lines) { mem->AppendLines(lines); };
     const auto enableResultButtons = [this] {
         sbut->setEnabled(true);
         sbut2->setEnabled(true);
     };
     connect(FRunner, &Runner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
-    connect(FRunner, &Runner::ReportLineAppended, mem, appendLine, queued);
+    connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
     connect(FRunner, &Runner::StatusChanged, lprog, &QLabel::setText, queued);
     connect(FRunner, &Runner::ProgressMaximumChanged, pbar, &QProgressBar::setMaximum, queued);
     connect(FRunner, &Runner::ProgressPositionChanged, pbar, &QProgressBar::setValue, queued);

@@ -1,5 +1,7 @@
 #include "report_box.h"
 
+#include <QStringList>
+
 namespace tavo {
 
 ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent)
@@ -11,10 +13,18 @@ ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
 }
 
-void ReportBox::AppendLine(const std::string& line)
+void ReportBox::AppendLines(const QList<QByteArray>& lines)
 {
-    lines_.push_back(line);
-    appendPlainText(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    if (lines.isEmpty())
+        return;
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const QByteArray& line : lines) {
+        lines_.emplace_back(line.constData(), std::size_t(line.size()));
+        texts.append(QString::fromUtf8(line));
+    }
+    // One paragraph a line, as appending them one by one gives.
+    appendPlainText(texts.join(QChar::ParagraphSeparator));
 }
 
 void ReportBox::ClearLines()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPlainTextEdit>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ class ReportBox final : public QPlainTextEdit {
 public:
     explicit ReportBox(QWidget* parent = nullptr);
 
-    void AppendLine(const std::string& line);
+    void AppendLines(const QList<QByteArray>& lines); // laid out once
     void ClearLines();
     const std::vector<std::string>& Lines() const { return lines_; }
 

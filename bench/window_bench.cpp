@@ -1,7 +1,8 @@
 // How the main window copes with a long calculation: the sheets are dropped on
 // the list, "Calcola" is pressed, and a 10 ms timer records the longest time the
-// event loop went without service until the run finished. The same sheets are
-// then measured by lisanza-report for the time of the run without a window.
+// event loop went without service until the run finished; five times. The same
+// sheets are then measured five times by lisanza-report, for the time of the
+// run without a window, and the medians are compared.
 //
 //   window_bench LISANZA_REPORT SHEET...
 //
@@ -17,7 +18,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "frmMainUnit.h"
 #include "locale_loader.h"
@@ -52,6 +55,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Each side runs kRuns times; the medians are compared, the longest gap
+    // is the longest of all the window's runs.
+    constexpr int kRuns = 5;
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longestGap = 0;
@@ -66,25 +72,38 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&window, &TfrmMain::CalculationFinished, &application, &QApplication::quit);
 
-    clock.start();
-    ticker.start(10);
-    window.BitBtn1->click();
-    application.exec();
-    const double windowMs = clock.nsecsElapsed() / 1e6;
-    ticker.stop();
+    std::vector<double> windowMs;
+    for (int run = 0; run < kRuns; ++run) {
+        clock.start();
+        lastTick = 0;
+        ticker.start(10);
+        window.BitBtn1->click();
+        application.exec();
+        windowMs.push_back(clock.nsecsElapsed() / 1e6);
+        ticker.stop();
+    }
 
-    QElapsedTimer headless;
-    headless.start();
-    QProcess report;
-    report.setStandardOutputFile(QProcess::nullDevice());
-    report.start(QString::fromLocal8Bit(argv[1]), sheets);
-    report.waitForFinished(-1);
-    const double headlessMs = headless.nsecsElapsed() / 1e6;
+    std::vector<double> headlessMs;
+    int exitCode = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer headless;
+        headless.start();
+        QProcess report;
+        report.setStandardOutputFile(QProcess::nullDevice());
+        report.start(QString::fromLocal8Bit(argv[1]), sheets);
+        report.waitForFinished(-1);
+        headlessMs.push_back(headless.nsecsElapsed() / 1e6);
+        exitCode = std::max(exitCode, report.exitCode());
+    }
 
-    std::printf("sheets: %lld\n", static_cast<long long>(sheets.size()));
-    std::printf("window run: %.1f ms, longest event-loop gap: %.1f ms over %ld ticks\n",
-        windowMs, longestGap / 1e6, ticks);
-    std::printf("lisanza-report: %.1f ms (exit %d); window / headless: %.2f\n", headlessMs,
-        report.exitCode(), windowMs / headlessMs);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("sheets: %lld, runs: %d each\n", static_cast<long long>(sheets.size()), kRuns);
+    std::printf("window run: median %.1f ms, longest event-loop gap: %.1f ms over %ld ticks\n",
+        median(windowMs), longestGap / 1e6, ticks);
+    std::printf("lisanza-report: median %.1f ms (exit %d); window / headless: %.2f\n",
+        median(headlessMs), exitCode, median(windowMs) / median(headlessMs));
     return 0;
 }
