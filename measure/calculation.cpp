@@ -47,6 +47,11 @@ void AppendHeader(CalculationView& view)
     view.AppendReportLine("");
 }
 
+// How many sheets past the one reported are handed to the threads: enough that
+// a thread done with a small sheet finds another while a large one holds up
+// the report.
+constexpr std::int32_t kSheetsAhead = 8;
+
 // As many as the machine has cores, within reason.
 int MeasuringThreads()
 {
@@ -94,7 +99,7 @@ void RunCalculation(CalculationView& view)
         std::int32_t width = 0;
         std::int32_t height = 0;
         if (ahead) {
-            while (ahead->Offered() < sheetCount && ahead->Offered() <= row + threads)
+            while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
                 ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
             const SheetsAhead::Size size = ahead->TakeSize(row);
             width = size.width;
