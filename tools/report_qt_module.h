@@ -6,7 +6,8 @@
 //
 // The module holds its own copy of the core, its symbols hidden; only the two
 // entry points below are exported. Both sides are built together by one
-// compiler against one libstdc++, so the core's records pass by pointer. No
+// compiler against one libstdc++ (linked into the executable, shared by the
+// module), so the core's records pass by pointer. No
 // exception crosses the boundary: an entry point returns a status and leaves
 // the failure's text in *failure.
 
