@@ -61,16 +61,24 @@ int main(int argc, char* argv[])
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 longestGapEnd = 0; // into its run
     long ticks = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
+        if (now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestGapEnd = now;
+        }
         lastTick = now;
         ++ticks;
     });
     QObject::connect(&window, &TfrmMain::CalculationFinished, &application, &QApplication::quit);
+
+    // The window is up and settled before the first press, as it is for a user.
+    QTimer::singleShot(200, &application, &QApplication::quit);
+    application.exec();
 
     std::vector<double> windowMs;
     for (int run = 0; run < kRuns; ++run) {
@@ -101,8 +109,8 @@ int main(int argc, char* argv[])
         return values[values.size() / 2];
     };
     std::printf("sheets: %lld, runs: %d each\n", static_cast<long long>(sheets.size()), kRuns);
-    std::printf("window run: median %.1f ms, longest event-loop gap: %.1f ms over %ld ticks\n",
-        median(windowMs), longestGap / 1e6, ticks);
+    std::printf("window run: median %.1f ms, longest event-loop gap: %.1f ms over %ld ticks"
+        " (ending %.1f ms into its run)\n", median(windowMs), longestGap / 1e6, ticks, longestGapEnd / 1e6);
     std::printf("lisanza-report: median %.1f ms (exit %d); window / headless: %.2f\n",
         median(headlessMs), exitCode, median(windowMs) / median(headlessMs));
     return 0;
