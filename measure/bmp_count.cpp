@@ -102,9 +102,15 @@ public:
         return fast_->Count(code, stop, x, width, written_);
     }
 
+    // Told at every new row, it passes the news on every 16 KiB of codes or so:
+    // often enough for the column steps, without a call for every short row.
     void RowChanged(const RlePosition& at)
     {
-        progress_(std::min(at.offset - begin_, total_), total_);
+        const std::uint64_t done = std::min(at.offset - begin_, total_);
+        if (done - reported_ >= kReportEvery || done == total_) {
+            reported_ = done;
+            progress_(done, total_);
+        }
     }
 
     std::uint64_t Written() const { return written_; }
@@ -119,6 +125,8 @@ private:
     std::uint32_t highWritten_[256];
     std::uint32_t lowWritten_[256];
     std::uint64_t written_ = 0;
+    static constexpr std::uint64_t kReportEvery = 16 * 1024;
+    std::uint64_t reported_ = 0;
 };
 
 } // namespace

@@ -144,7 +144,7 @@ std::int32_t SheetsAhead::TakeCount(std::int32_t row, const std::function<void()
     while (!finished) {
         {
             std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(2), [&] {
+            changed_.wait_for(lock, std::chrono::milliseconds(10), [&] {
                 return sheet->stepsDone.load(std::memory_order_relaxed) > taken ||
                        sheet->stage == Stage::Counted || sheet->stage == Stage::Failed;
             });
