@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "date_text.h"
 #include "locale_loader.h"
 #include "nameplate_page.h"
+#include "report_run.h"
 #include "sheet_writer.h"
 #include "web_settings.h"
 
@@ -26,19 +25,8 @@ namespace fs = std::filesystem;
 using tavo::testing::Mask;
 using tavo::testing::SheetForm;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using Outcome = tavo::testing::ReportOutcome;
+using tavo::testing::ReadAll;
 
 class LisanzaReport : public ::testing::Test {
 protected:
@@ -65,16 +53,7 @@ protected:
 
     Outcome Run(const std::string& locale, const std::vector<std::string>& words)
     {
-        std::string command = "LC_ALL=" + locale + " '" LISANZA_REPORT "'";
-        for (const std::string& word : words)
-            command += " '" + word + "'";
-        command += " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        Outcome outcome;
-        const int raw = std::system(command.c_str());
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = ReadAll(dir_ / "out");
-        outcome.err = ReadAll(dir_ / "err");
-        return outcome;
+        return tavo::testing::RunReport(LISANZA_REPORT, locale, words, dir_);
     }
 
     fs::path dir_;

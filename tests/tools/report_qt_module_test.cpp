@@ -9,32 +9,18 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "report_run.h"
 #include "sheet_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using Outcome = tavo::testing::ReportOutcome;
 
 // A copy of lisanza-report alone in a directory of its own, with a sheet.
 class LisanzaReportAlone : public ::testing::Test {
@@ -56,18 +42,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Outcome Run(const std::string& locale, const std::string& words)
+    // The copy over the sheet, after the words.
+    Outcome Run(const std::string& locale, std::vector<std::string> words)
     {
-        const std::string command = "LC_ALL=" + locale + " '" + (dir_ / "lisanza-report").string() +
-                                    "' " + words + " '" + sheet_ + "' >'" +
-                                    (dir_ / "out").string() + "' 2>'" +
-                                    (dir_ / "err").string() + "'";
-        Outcome outcome;
-        const int raw = std::system(command.c_str());
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = ReadAll(dir_ / "out");
-        outcome.err = ReadAll(dir_ / "err");
-        return outcome;
+        words.push_back(sheet_);
+        return tavo::testing::RunReport(dir_ / "lisanza-report", locale, words, dir_);
     }
 
     std::string CannotLoad() const
@@ -81,7 +60,7 @@ protected:
 
 TEST_F(LisanzaReportAlone, RunsInTheCLocaleWithoutItsModule)
 {
-    const Outcome outcome = Run("C", "--code Q1");
+    const Outcome outcome = Run("C", {"--code", "Q1"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(outcome.out.starts_with("TAVO 1.2 - by Orvanni - ")) << outcome.out;
@@ -95,11 +74,11 @@ TEST_F(LisanzaReportAlone, StopsBeforeAnyOutputWhenItNeedsTheMissingModule)
     const std::string page = (dir_ / "page.htm").string();
     struct Case {
         std::string locale;
-        std::string words;
+        std::vector<std::string> words;
     };
-    for (const Case& c : {Case{"it_IT.UTF-8", ""}, Case{"C.UTF-8", ""},
-                          Case{"C", "--html '" + page + "'"}}) {
-        SCOPED_TRACE(c.locale + " " + c.words);
+    for (const Case& c : {Case{"it_IT.UTF-8", {}}, Case{"C.UTF-8", {}},
+                          Case{"C", {"--html", page}}}) {
+        SCOPED_TRACE(c.locale + (c.words.empty() ? "" : " --html"));
         const Outcome outcome = Run(c.locale, c.words);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
@@ -117,7 +96,7 @@ TEST_F(LisanzaReportAlone, StopsWhenTheModuleLacksItsEntryPoints)
     ASSERT_TRUE(fs::path(info.dli_fname).filename().string().starts_with("libstdc++"))
         << info.dli_fname;
     fs::copy_file(info.dli_fname, dir_ / LISANZA_REPORT_QT);
-    const Outcome outcome = Run("it_IT.UTF-8", "");
+    const Outcome outcome = Run("it_IT.UTF-8", {});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(outcome.err.starts_with(CannotLoad())) << outcome.err;
