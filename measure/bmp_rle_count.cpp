@@ -9,18 +9,9 @@ namespace tavo::bmp {
 
 namespace {
 
-// Loaded at 16 - n: all ones in the first n (0 to 16) bytes, zeros after.
-alignas(16) constexpr std::uint8_t kFirstBytes[32] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-};
-
-__m128i FirstBytes(unsigned n)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - n));
-}
-
 // Loaded at 32 - n + from: all ones in the bytes from..from + 15 that lie below
-// n (0 to 32), the bytes of runs in a window of 32.
+// n (0 to 32): the bytes of runs in a window of 32, or, from 0, the first n
+// bytes of sixteen.
 alignas(16) constexpr std::uint8_t kRunBytes[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -36,19 +27,17 @@ __m128i Load(const std::uint8_t* bytes)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// The sum of the sixteen bytes.
-std::uint64_t Sum(__m128i bytes)
-{
-    const __m128i halves = _mm_sad_epu8(bytes, _mm_setzero_si128());
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
-           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
-}
-
 // The sum of the two 64-bit halves.
 std::uint64_t Sum64(__m128i halves)
 {
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
+// The sum of the sixteen bytes.
+std::uint64_t Sum(__m128i bytes)
+{
+    return Sum64(_mm_sad_epu8(bytes, _mm_setzero_si128()));
 }
 
 // All ones in the bytes that hold a black index.
@@ -84,7 +73,7 @@ std::uint64_t BlackInLiteral(const std::uint8_t* indices, unsigned n, const Blac
     for (; i + 16 <= n; i += 16)
         found = _mm_add_epi8(found, _mm_and_si128(isBlack(Load(indices + i)), one));
     if (i < n) {
-        const __m128i tail = _mm_and_si128(isBlack(Load(indices + i)), FirstBytes(n - i));
+        const __m128i tail = _mm_and_si128(isBlack(Load(indices + i)), RunBytes(n - i));
         found = _mm_add_epi8(found, _mm_and_si128(tail, one));
     }
     return Sum(found);
@@ -160,7 +149,7 @@ const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::
         }
         const unsigned n = kind & inRange; // the literal's indices, or none
         if (n <= 16) {
-            const __m128i found = _mm_and_si128(isBlack(Load(escape + 2)), FirstBytes(n));
+            const __m128i found = _mm_and_si128(isBlack(Load(escape + 2)), RunBytes(n));
             blackPixels = _mm_add_epi64(blackPixels,
                                         _mm_sad_epu8(_mm_and_si128(found, _mm_set1_epi8(1)), zero));
         } else {

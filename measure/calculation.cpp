@@ -86,9 +86,8 @@ void RunCalculation(CalculationView& view)
     // the column steps keep their order.
     SheetPicture picture;
     std::optional<SheetsAhead> ahead;
-    const int threads = MeasuringThreads();
     if (sheetCount >= 2)
-        ahead.emplace(threads);
+        ahead.emplace(MeasuringThreads());
     const auto step = [&view] { view.ProcessMessages(); };
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
