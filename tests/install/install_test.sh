@@ -20,13 +20,11 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! DESTDIR=$dest "$cmake" --install "$build" --prefix "$prefix" >"$dest.log" 2>&1; then
-    cat "$dest.log" >&2
-    rm -f "$dest.log"
+if ! output=$(DESTDIR=$dest "$cmake" --install "$build" --prefix "$prefix" 2>&1); then
+    echo "$output" >&2
     echo "FAIL: cmake --install" >&2
     exit 1
 fi
-rm -f "$dest.log"
 
 # Every file and link, and nothing beside them: no test or benchmark program in
 # bin/, nothing outside the prefix.
