@@ -181,13 +181,10 @@ TEST_F(LisanzaReport, NumbersAndDateFollowTheirOwnCategories)
         SCOPED_TRACE(c.environment);
         const Outcome outcome = tavo::testing::RunReport(LISANZA_REPORT, c.environment, {a}, dir_);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_NE(outcome.out.find("\r\nCalcolo della lisanza (teoria 1.0) - " + TodayIn(c.time) +
-                                   "\r\n"),
-                  std::string::npos)
-            << outcome.out;
-        EXPECT_NE(outcome.out.find("\r\nLisanza: " + std::string(c.lisanza) + " VoK = 500 mVoK\r\n"),
-                  std::string::npos)
-            << outcome.out;
+        const std::string date = "\r\nCalcolo della lisanza (teoria 1.0) - " + TodayIn(c.time);
+        EXPECT_NE(outcome.out.find(date + "\r\n"), std::string::npos) << outcome.out;
+        const std::string lisanza = "\r\nLisanza: " + std::string(c.lisanza) + " VoK = 500 mVoK";
+        EXPECT_NE(outcome.out.find(lisanza + "\r\n"), std::string::npos) << outcome.out;
     }
 }
 
