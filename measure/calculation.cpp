@@ -7,6 +7,7 @@
 
 #include "error.h"
 #include "number_text.h"
+#include "printable_path.h"
 #include "sheet.h"
 #include "sheet_ahead.h"
 #include "web_settings.h"
@@ -108,7 +109,7 @@ void RunCalculation(CalculationView& view)
             width = picture.Width();
             height = picture.Height();
         }
-        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: " + path);
+        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: " + PrintablePath(path));
         view.AppendReportLine("Larghezza immagine: " + IntToStr(width) + "px");
         view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
 

@@ -10,6 +10,10 @@
 // "yyy" as "yy" and a literal "y"); two fields of one letter that end up side by
 // side are kept apart with an empty quote '', which gives no text.
 //
+// Each category of the settings follows its own locale, chosen by the
+// environment as the C library chooses it: the decimal separator the numeric
+// one, the date patterns, separators and names the time one.
+//
 // Literal characters that the date text would read as pattern letters or
 // quotes (ASCII letters, ' " / :) are written quoted, inside '...' or, where
 // the text starts with a ', inside "...". In the short pattern a literal equal to the date separator is
@@ -19,8 +23,8 @@
 // the time separator likewise off the short time format.
 //
 // Month names are Qt's format forms (the genitive in languages that have one),
-// because they appear inside a date next to the day. The C and POSIX locales
-// give the built-in defaults unchanged.
+// because they appear inside a date next to the day. A category whose locale is
+// C or POSIX gives the built-in defaults for its part.
 
 #include "locale_loader.h"
 
@@ -28,6 +32,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -249,46 +254,79 @@ std::string DatePatternFromQt(const QString& format, const std::string& dateSepa
                                                              : std::nullopt);
 }
 
-LocaleSettings LocaleSettingsFrom(const QLocale& locale)
+LocaleSettings LocaleSettingsFrom(const QLocale& numeric, const QLocale& time)
 {
     LocaleSettings settings;
-    if (locale.language() == QLocale::C)
+    if (numeric.language() != QLocale::C) {
+        if (auto separator = OneCharacter(numeric.decimalPoint()))
+            settings.decimalSeparator = *separator;
+    }
+    if (time.language() == QLocale::C)
         return settings;
 
-    if (auto separator = OneCharacter(locale.decimalPoint()))
-        settings.decimalSeparator = *separator;
-
-    const QList<Piece> shortPieces = Split(locale.dateFormat(QLocale::ShortFormat));
+    const QList<Piece> shortPieces = Split(time.dateFormat(QLocale::ShortFormat));
     const std::optional<char32_t> dateSeparator = SeparatorBetween(shortPieces, U"dMy");
     if (dateSeparator)
         settings.dateSeparator = Utf8(CodePoints{*dateSeparator});
     const std::optional<char32_t> timeSeparator =
-        SeparatorBetween(Split(locale.timeFormat(QLocale::ShortFormat)), U"hHmsz");
+        SeparatorBetween(Split(time.timeFormat(QLocale::ShortFormat)), U"hHmsz");
     if (timeSeparator)
         settings.timeSeparator = Utf8(CodePoints{*timeSeparator});
 
     if (!shortPieces.isEmpty())
         settings.shortDatePattern = DatePattern(shortPieces, dateSeparator);
-    const QList<Piece> longPieces = Split(locale.dateFormat(QLocale::LongFormat));
+    const QList<Piece> longPieces = Split(time.dateFormat(QLocale::LongFormat));
     if (!longPieces.isEmpty())
         settings.longDatePattern = DatePattern(longPieces, std::nullopt);
 
     // Qt counts months from 1 and days from Monday = 1 to Sunday = 7.
     FillNames(settings.shortMonthNames,
-              [&](int i) { return locale.monthName(i + 1, QLocale::ShortFormat); });
+              [&](int i) { return time.monthName(i + 1, QLocale::ShortFormat); });
     FillNames(settings.longMonthNames,
-              [&](int i) { return locale.monthName(i + 1, QLocale::LongFormat); });
+              [&](int i) { return time.monthName(i + 1, QLocale::LongFormat); });
     auto qtDay = [](int sundayFirst) { return sundayFirst == 0 ? 7 : sundayFirst; };
     FillNames(settings.shortDayNames,
-              [&](int i) { return locale.dayName(qtDay(i), QLocale::ShortFormat); });
+              [&](int i) { return time.dayName(qtDay(i), QLocale::ShortFormat); });
     FillNames(settings.longDayNames,
-              [&](int i) { return locale.dayName(qtDay(i), QLocale::LongFormat); });
+              [&](int i) { return time.dayName(qtDay(i), QLocale::LongFormat); });
     return settings;
+}
+
+LocaleSettings LocaleSettingsFrom(const QLocale& locale)
+{
+    return LocaleSettingsFrom(locale, locale);
+}
+
+std::string CategoryLocaleName(const char* category, const Environment& environment)
+{
+    for (const char* variable : {"LC_ALL", category, "LANG"}) {
+        const char* const value = environment(variable);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
+
+QLocale LocaleNamed(const std::string& name)
+{
+    // "it_IT.UTF-8@euro": the codeset and the modifier say nothing of the texts.
+    const std::string base = name.substr(0, name.find_first_of(".@"));
+    if (base.empty() || base == "C" || base == "POSIX")
+        return QLocale::c();
+    return QLocale(QString::fromStdString(base));
+}
+
+LocaleSettings LocaleSettingsFromEnvironment(const Environment& environment)
+{
+    return LocaleSettingsFrom(LocaleNamed(CategoryLocaleName("LC_NUMERIC", environment)),
+                              LocaleNamed(CategoryLocaleName("LC_TIME", environment)));
 }
 
 void LoadLocaleSettings()
 {
-    SetLocaleSettings(LocaleSettingsFrom(QLocale::system()));
+    SetLocaleSettings(LocaleSettingsFromEnvironment([](const char* name) {
+        return static_cast<const char*>(std::getenv(name));
+    }));
 }
 
 } // namespace tavo

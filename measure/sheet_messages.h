@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "printable_path.h"
+
 // Every message the sheet measurement can fail with, in one place. The first
 // six are the texts users of the program know from the failure table of a
 // sheet; the rest are our own, for damage the table does not name.
@@ -16,15 +18,16 @@ inline constexpr char kFloatingPointDivisionByZero[] = "Floating point division 
 inline constexpr char kIconNotValid[] = "Icon image is not valid";
 inline constexpr char kMetafileNotValid[] = "Metafile is not valid";
 
+// The path is shown with its control bytes as "?".
 inline std::string CannotOpenFile(const std::string& path)
 {
-    return "Cannot open file " + path;
+    return "Cannot open file " + PrintablePath(path);
 }
 
-// extension: as written in the path, without the dot.
+// extension: as written in the path, without the dot; shown as the path is.
 inline std::string UnknownExtension(const std::string& extension)
 {
-    return "Unknown picture file extension (." + extension + ")";
+    return "Unknown picture file extension (." + PrintablePath(extension) + ")";
 }
 
 // A sound bitmap whose pixel total does not fit the 32-bit count: too big for

@@ -1,17 +1,27 @@
 #include "line_file.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include "error.h"
+#include "printable_path.h"
 
 namespace tavo {
 
 namespace {
 
-[[noreturn]] void ThrowCannotCreate(const QString& fileName)
+[[noreturn]] void ThrowCannotCreate(const std::string& path)
 {
-    throw Error("Cannot create file " + fileName.toStdString());
+    throw Error("Cannot create file " + PrintablePath(path));
 }
 
 [[noreturn]] void ThrowWriteError()
@@ -22,41 +32,202 @@ namespace {
 // Read-only by the system's answer or by the permission bits alone: a process
 // that may override permissions (root) still leaves a file or folder alone
 // that nobody is allowed to write, as the user who made it read-only expects.
-bool IsReadOnly(const QFileInfo& info)
+bool IsReadOnly(const std::string& path, const struct stat& status)
 {
-    constexpr QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
+    return ::access(path.c_str(), W_OK) != 0 || (status.st_mode & 0222) == 0;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An open descriptor that is closed once, with the outcome checked by Close().
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+
+    int Get() const { return descriptor_; }
+
+    // Whether the descriptor closed cleanly (a file system may report a failed
+    // write only here).
+    bool Close()
+    {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+bool WriteAll(int descriptor, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Every line and its CR LF, passed on in blocks of 64 KiB; false at the first
+// write that fails.
+bool WriteLines(int descriptor, const std::vector<std::string>& lines)
+{
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string pending;
+    pending.reserve(kBlock);
+    for (const std::string& line : lines) {
+        if (pending.size() + line.size() + 2 > kBlock) {
+            if (!WriteAll(descriptor, pending.data(), pending.size()))
+                return false;
+            pending.clear();
+        }
+        if (line.size() + 2 > kBlock) {
+            if (!WriteAll(descriptor, line.data(), line.size()))
+                return false;
+        } else {
+            pending += line;
+        }
+        pending += "\r\n";
+    }
+    return WriteAll(descriptor, pending.data(), pending.size());
+}
+
+// Whether the link at path is one of the system's descriptor links (as
+// /proc/self/fd/1, where /dev/stdout leads): those name an open file, not an
+// entry of a folder that could be replaced.
+bool IsDescriptorLink(const std::string& path)
+{
+    struct statfs system {};
+    return ::statfs(FolderOf(path).c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Where the text goes: the entry to replace, or nothing when the target is to
+// be written in place.
+struct Target {
+    std::optional<std::string> replaced;
+    bool append = false;   // in place, after what a descriptor's file holds
+};
+
+Target TargetOf(std::string path)
+{
+    constexpr int kMostLinks = 40;   // as the system's own limit on a path's links
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0)
+            return {errno == ENOENT ? std::optional(path) : std::nullopt};
+        if (S_ISREG(status.st_mode))
+            return {path};
+        if (!S_ISLNK(status.st_mode))
+            return {};
+        if (IsDescriptorLink(path))
+            return {std::nullopt, true};
+        std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size())
+            return {};
+        link.resize(static_cast<std::size_t>(length));
+        path = link.starts_with('/') ? link : FolderOf(path) + "/" + link;
+    }
+    return {};
+}
+
+void WriteInPlace(const std::string& path, bool append,
+                  const std::vector<std::string>& lines)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    Descriptor file(::open(path.c_str(), flags, 0666));
+    if (file.Get() < 0)
+        ThrowCannotCreate(path);
+    if (!WriteLines(file.Get(), lines) || !file.Close())
+        ThrowWriteError();
+}
+
+// A new file of a name no other file has, in folder; created with the mode
+// that a new file gets (0666 less the umask).
+std::optional<std::pair<std::string, int>> CreateTemporary(const std::string& folder)
+{
+    const auto seed = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned long long attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = folder + "/.tavo-save-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string((seed + attempt * 7919) % 1000000007ULL);
+        const int descriptor =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0)
+            return std::pair(name, descriptor);
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Replace(const std::string& shownPath, const std::string& entry,
+             const std::vector<std::string>& lines)
+{
+    struct stat old {};
+    const bool existed = ::stat(entry.c_str(), &old) == 0;
+    if (existed && IsReadOnly(entry, old))
+        ThrowCannotCreate(shownPath);
+    const std::string folder = FolderOf(entry);
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode) &&
+        IsReadOnly(folder, folderStatus))
+        ThrowCannotCreate(shownPath);
+
+    const auto temporary = CreateTemporary(folder);
+    if (!temporary)
+        ThrowCannotCreate(shownPath);
+    const std::string& temporaryName = temporary->first;
+    Descriptor file(temporary->second);
+    if (existed) {
+        // The new file takes the old one's place with its permissions and, as
+        // far as we may give it, its owner.
+        ::fchmod(file.Get(), old.st_mode & 07777);
+        if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0)
+            (void)::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
+    }
+    const bool written = WriteLines(file.Get(), lines) && ::fsync(file.Get()) == 0;
+    if (!file.Close() || !written || ::rename(temporaryName.c_str(), entry.c_str()) != 0) {
+        ::unlink(temporaryName.c_str());
+        ThrowWriteError();
+    }
 }
 
 } // namespace
 
+void WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines)
+{
+    struct stat status {};
+    if (path.empty() || (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+        ThrowCannotCreate(path);
+    const Target target = TargetOf(path);
+    if (target.replaced)
+        Replace(path, *target.replaced, lines);
+    else
+        WriteInPlace(path, target.append, lines);
+}
+
 void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& lines)
 {
-    const QFileInfo target(fileName);
-    if (target.exists() && (!target.isFile() || IsReadOnly(target)))
-        ThrowCannotCreate(fileName);
-    const QFileInfo folder(target.absolutePath());
-    if (folder.isDir() && IsReadOnly(folder))
-        ThrowCannotCreate(fileName);
-
-    // The new text goes to a temporary file in the same folder, which replaces
-    // the old file only once every byte is written and flushed. A failure part
-    // way leaves the old file as it was and takes the temporary file away.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowCannotCreate(fileName);
-
-    for (const std::string& line : lines) {
-        const auto size = static_cast<qint64>(line.size());
-        if (file.write(line.data(), size) != size || file.write("\r\n", 2) != 2) {
-            file.cancelWriting();
-            ThrowWriteError();
-        }
-    }
-    if (!file.commit())
-        ThrowWriteError();
+    WriteLinesToFile(QFile::encodeName(fileName).toStdString(), lines);
 }
 
 } // namespace tavo

@@ -6,9 +6,24 @@
 
 namespace tavo {
 
-// Writes every line followed by CR LF, bytes unchanged, no BOM, replacing the
-// file only once everything is written. Throws Error("Cannot create file <path>")
-// or Error("Stream write error"); a failed write leaves an old file untouched.
+// Writes every line followed by CR LF, bytes unchanged, no BOM.
+//
+// A regular file, or a name that does not exist yet, is replaced only once the
+// new text is written whole and flushed to the disk: a failure at any point
+// leaves the old file byte for byte as it was (or no file at all) and takes the
+// temporary file away. A symbolic link keeps pointing where it did; the file
+// it names is replaced. Anything else (a FIFO, a device, /dev/stdout, which
+// names an open descriptor) is written in place and never replaced; what a
+// descriptor already holds stays, and the lines follow it.
+//
+// Throws Error("Cannot create file <path>") when the file cannot be made, and
+// Error("Stream write error") when a write, the flush or the replacement
+// fails. The path in the message shows its control bytes as "?".
+//
+// path: the file system's bytes, as given on a command line.
+void WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines);
+
+// The same for a name as Qt holds it (turned into the file system's bytes).
 void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& lines);
 
 } // namespace tavo

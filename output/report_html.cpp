@@ -1,7 +1,5 @@
 #include "report_html.h"
 
-#include <QFile>
-
 #include "date_text.h"
 #include "line_file.h"
 #include "nameplate_page.h"
@@ -13,7 +11,7 @@ void WriteNameplatePage(const std::string& path, const CalculationResult& result
 {
     const std::vector<std::string> page =
         NameplatePage(FormatNameplate(result), DateToStr(Today()));
-    WriteLinesToFile(QFile::decodeName(path.c_str()), page);
+    WriteLinesToFile(path, page);
 }
 
 } // namespace tavo

@@ -1,22 +1,30 @@
 #include "save_and_open.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include "corvello.h"
 #include "line_file.h"
 
 namespace tavo {
 
-void SaveAndOpen(const QString& fileName, const std::vector<std::string>& lines)
+void SaveAndOpen(const std::string& path, const std::vector<std::string>& lines)
 {
-    WriteLinesToFile(fileName, lines);
-    if (QFileInfo(fileName).isFile()) {
+    WriteLinesToFile(path, lines);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
         // The box is modal: the file opens only once the user has closed it.
         ShowInformation(QStringLiteral("File creato correttamente."));
-        OpenDocument(fileName);
+        OpenDocument(QFile::decodeName(path.c_str()));
     } else {
         ShowError(QStringLiteral("C'è stato un errore nella creazione del file."));
     }
+}
+
+void SaveAndOpen(const QString& fileName, const std::vector<std::string>& lines)
+{
+    SaveAndOpen(QFile::encodeName(fileName).toStdString(), lines);
 }
 
 } // namespace tavo

@@ -8,9 +8,11 @@
 
 namespace tavo {
 
-// Write, check that the file exists, announce "File creato correttamente." and
-// open it; or show "C'è stato un errore nella creazione del file.".
-// Write failures propagate as Error.
+// Write, check that the file exists (anything but a folder), announce "File
+// creato correttamente." and open it; or show "C'è stato un errore nella
+// creazione del file.". Write failures propagate as Error (see line_file.h).
+// path: the file system's bytes; fileName: a name as Qt holds it.
+void SaveAndOpen(const std::string& path, const std::vector<std::string>& lines);
 void SaveAndOpen(const QString& fileName, const std::vector<std::string>& lines);
 
 } // namespace tavo

@@ -5,30 +5,24 @@
 // Writes to standard output the bytes that "Salva risultati" would save for the
 // resulting report. On a failure, standard output holds the report as far as it
 // got, standard error the message as the error box shows it, and the exit
-// status is 1. Usage errors exit with status 2.
-//
-// The tool itself holds no Qt. In the plain C locale the locale settings are
-// the built-in defaults; otherwise, and for the nameplate page, it loads its
-// Qt module (report_qt_module.h) from its own directory. When that module
-// cannot be loaded it says so and exits with status 2, before any output.
-
-#include <unistd.h>
+// status is 1; standard output that cannot be written is such a failure too.
+// Usage errors exit with status 2. The number and date texts follow the locale
+// that the environment chooses for each category (LC_ALL, LC_NUMERIC, LC_TIME,
+// LANG).
 
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "calculation.h"
 #include "error.h"
-#include "locale_settings.h"
+#include "locale_loader.h"
 #include "number_text.h"
-#include "plain_c_locale.h"
-#include "report_qt_loader.h"
+#include "report_html.h"
 
 namespace {
 
+constexpr const char* kStreamWriteError = "Stream write error";
 constexpr const char* kUsage = "usage: lisanza-report [--code CODE] [--html PAGE] SHEET...";
 
 // The report goes straight to standard output, line by line, so that a failure
@@ -49,8 +43,11 @@ public:
     void ClearReport() override {}
     void AppendReportLine(const std::string& line) override
     {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fwrite("\r\n", 1, 2, stdout);
+        // A short count means the buffer could not be passed on (a full disk,
+        // a closed pipe): no use measuring on.
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+            std::fwrite("\r\n", 1, 2, stdout) != 2)
+            throw tavo::Error(kStreamWriteError);
     }
     void SetStatus(const std::string&) override {}
     void SetProgressMaximum(std::int32_t) override {}
@@ -77,13 +74,6 @@ int UsageError(const char* problem)
     if (problem)
         std::fprintf(stderr, "lisanza-report: %s\n", problem);
     std::fprintf(stderr, "%s\n", kUsage);
-    return 2;
-}
-
-// The tool cannot run as asked (its Qt module is missing or broken).
-int SetupError(const std::string& problem)
-{
-    std::fprintf(stderr, "lisanza-report: %s\n", problem.c_str());
     return 2;
 }
 
@@ -114,6 +104,8 @@ int main(int argc, char* argv[])
             return 0;
         } else if ((word == "--code" || word == "--html") && i + 1 < argc) {
             (word == "--code" ? code : htmlPage) = argv[++i];
+            if (word == "--html" && htmlPage.empty())
+                return UsageError("--html needs a file name");
         } else {
             return UsageError(("unknown or incomplete option " + word).c_str());
         }
@@ -121,22 +113,7 @@ int main(int argc, char* argv[])
     if (sheets.empty())
         return UsageError("no sheet given");
 
-    const bool plainC = tavo::IsPlainCLocale(environ);
-    std::optional<tavo::report_qt::Module> qt;
-    std::string failure;
-    if (!plainC || !htmlPage.empty()) {
-        qt = tavo::report_qt::LoadModule(REPORT_QT_MODULE, failure);
-        if (!qt)
-            return SetupError(failure);
-    }
-    if (plainC) {
-        tavo::SetLocaleSettings(tavo::LocaleSettings{});
-    } else {
-        tavo::LocaleSettings settings;
-        if (qt->loadLocaleSettings(&settings, &failure) != tavo::report_qt::kDone)
-            return SetupError("cannot read the locale settings: " + failure);
-        tavo::SetLocaleSettings(std::move(settings));
-    }
+    tavo::LoadLocaleSettings();
 
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
@@ -147,13 +124,16 @@ int main(int argc, char* argv[])
     } catch (const tavo::Error& error) {
         return Failure(tavo::ErrorBoxText(error.what()));
     }
-    if (qt && !htmlPage.empty()) {
-        const int status = qt->writeNameplatePage(htmlPage.c_str(), &view.Result(),
-                                                  tavo::CurrentLocaleSettings().get(), &failure);
-        if (status == tavo::report_qt::kFailed)
-            return Failure(tavo::ErrorBoxText(failure));
-        if (status != tavo::report_qt::kDone)
-            return Failure("lisanza-report: cannot write " + htmlPage + ": " + failure);
+    // The report is out before the page is written: a page sent to standard
+    // output follows it there.
+    if (std::fflush(stdout) != 0)
+        return Failure(tavo::ErrorBoxText(kStreamWriteError));
+    if (!htmlPage.empty()) {
+        try {
+            tavo::WriteNameplatePage(htmlPage, view.Result());
+        } catch (const tavo::Error& error) {
+            return Failure(tavo::ErrorBoxText(error.what()));
+        }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QLocale>
 
+#include <map>
+#include <string>
+
 #include "date_text.h"
 #include "locale_loader.h"
 
@@ -49,6 +52,85 @@ TEST(LocaleSettingsFrom, Italian)
     EXPECT_EQ(it.longDayNames[1], "lunedì");
     EXPECT_EQ(it.longDayNames[6], "sabato");
     EXPECT_EQ(tavo::DateToStr(kDate, it), "18/01/06");
+}
+
+using Variables = std::map<std::string, std::string>;
+
+tavo::Environment EnvironmentOf(const Variables& variables)
+{
+    return [&variables](const char* name) -> const char* {
+        const auto found = variables.find(name);
+        return found == variables.end() ? nullptr : found->second.c_str();
+    };
+}
+
+std::string Described(const Variables& variables)
+{
+    std::string text;
+    for (const auto& [name, value] : variables)
+        text += name + "=" + value + " ";
+    return text;
+}
+
+// Each category follows its own variable, with LC_ALL over it and LANG under
+// it; a variable set to nothing counts as unset.
+TEST(CategoryLocaleName, LcAllThenTheCategoryThenLang)
+{
+    struct Case {
+        Variables environment;
+        const char* numeric;
+        const char* time;
+    };
+    const Case cases[] = {
+        {{}, "C", "C"},
+        {{{"LANG", "it_IT.UTF-8"}}, "it_IT.UTF-8", "it_IT.UTF-8"},
+        {{{"LANG", "it_IT.UTF-8"}, {"LC_TIME", "C"}}, "it_IT.UTF-8", "C"},
+        {{{"LANG", "C"}, {"LC_NUMERIC", "de_DE"}}, "de_DE", "C"},
+        {{{"LANG", "fr_FR"}, {"LC_NUMERIC", "de_DE"}, {"LC_ALL", "it_IT"}}, "it_IT", "it_IT"},
+        {{{"LANG", "fr_FR"}, {"LC_TIME", "de_DE"}, {"LC_ALL", ""}}, "fr_FR", "de_DE"},
+        {{{"LANG", ""}, {"LC_TIME", ""}}, "C", "C"},
+        {{{"LC_MESSAGES", "it_IT"}, {"LC_MONETARY", "it_IT"}}, "C", "C"},
+    };
+    for (const Case& c : cases) {
+        const tavo::Environment environment = EnvironmentOf(c.environment);
+        SCOPED_TRACE(Described(c.environment));
+        EXPECT_EQ(tavo::CategoryLocaleName("LC_NUMERIC", environment), c.numeric);
+        EXPECT_EQ(tavo::CategoryLocaleName("LC_TIME", environment), c.time);
+    }
+}
+
+// The decimal separator follows the numeric category alone and the date the
+// time category alone; a C or POSIX category gives the built-in texts of its
+// part, whatever the other says.
+TEST(LocaleSettingsFromEnvironment, EachPartFromItsOwnCategory)
+{
+    struct Case {
+        Variables environment;
+        const char* decimalSeparator;
+        const char* date;        // 18 January 2006
+        const char* longDate;
+    };
+    const Case cases[] = {
+        {{{"LANG", "it_IT.UTF-8"}}, ",", "18/01/06", "mercoled\xC3\xAC 18 gennaio 2006"},
+        {{{"LANG", "it_IT.UTF-8"}, {"LC_TIME", "C"}}, ",", "1/18/06", "January 18, 2006"},
+        {{{"LANG", "it_IT.UTF-8"}, {"LC_TIME", "POSIX"}}, ",", "1/18/06", "January 18, 2006"},
+        {{{"LANG", "it_IT.UTF-8"}, {"LC_NUMERIC", "C.UTF-8"}}, ".", "18/01/06",
+         "mercoled\xC3\xAC 18 gennaio 2006"},
+        {{{"LC_NUMERIC", "it_IT.UTF-8"}}, ",", "1/18/06", "January 18, 2006"},
+        {{{"LC_TIME", "de_DE.UTF-8@euro"}}, ".", "18.01.06", "Mittwoch, 18. Januar 2006"},
+        {{{"LANG", "it_IT.UTF-8"}, {"LC_ALL", "C"}}, ".", "1/18/06", "January 18, 2006"},
+        {{{"LANG", "qq_QQ.UTF-8"}}, ".", "1/18/06", "January 18, 2006"},
+    };
+    for (const Case& c : cases) {
+        const tavo::Environment environment = EnvironmentOf(c.environment);
+        SCOPED_TRACE(Described(c.environment));
+        const tavo::LocaleSettings settings = tavo::LocaleSettingsFromEnvironment(environment);
+        EXPECT_EQ(settings.decimalSeparator, c.decimalSeparator);
+        EXPECT_EQ(tavo::DateToStr(kDate, settings), c.date);
+        tavo::LocaleSettings longForm = settings;
+        longForm.shortDatePattern = "dddddd";
+        EXPECT_EQ(tavo::DateToStr(kDate, longForm), c.longDate);
+    }
 }
 
 struct LocaleCase {

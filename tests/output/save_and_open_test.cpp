@@ -2,18 +2,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvello.h"
 #include "error.h"
 #include "print_qt.h"
+#include "report_html.h"
 #include "save_and_open.h"
 #include "shell_seam.h"
 
@@ -155,35 +162,113 @@ INSTANTIATE_TEST_SUITE_P(Targets, CannotCreateTest,
                                            Target::ReadOnlyFile, Target::ReadOnlyFolder),
                          TargetName);
 
-// A write that fails part way: a child process may write files of at most
-// 64 KiB (with SIGXFSZ ignored, the write beyond that fails with EFBIG) and
-// tries to replace the old file with 1 MiB. The old file must come through
-// byte for byte, and no temporary file may stay behind.
+// The message of the Error that call throws in a child process that may write
+// files of at most limit bytes (with SIGXFSZ ignored, a write beyond that
+// fails with EFBIG); "<no error>" when it throws none.
+template <typename Call>
+std::string ErrorUnderSizeLimit(rlim_t limit, Call call)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "<no pipe>";
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rule{limit, limit};
+        const std::string message =
+            setrlimit(RLIMIT_FSIZE, &rule) == 0 ? ErrorOf(call) : "<no size limit>";
+        const bool sent = ::write(pipeEnds[1], message.data(), message.size()) ==
+                          static_cast<ssize_t>(message.size());
+        _exit(sent ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return "<child lost>";
+    return message;
+}
+
+// A write that fails part way, whether at a write of its own or only when the
+// last bytes are flushed, for the report, a large report and the page, over an
+// old file and where none was: the old file comes through byte for byte (or
+// there stays none), no temporary file is left behind, and nothing is
+// announced or opened.
 TEST_F(SaveAndOpenTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
-    const QString path = PathOf("report.txt");
     const QByteArray old = "the old report\r\nsecond line\r\n";
-    WriteBytes(path, old);
-    const std::vector<std::string> lines(1024, std::string(1022, 'x'));
-
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        int status = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 1 : 4;
-        if (status == 1) {
-            const std::string message = ErrorOf([&] { WriteLinesToFile(path, lines); });
-            status = message == "Stream write error" ? 0 : message == "<no error>" ? 2 : 3;
+    const std::vector<std::string> report(40, std::string(48, 'x'));       // 2000 bytes
+    const std::vector<std::string> large(1024, std::string(1022, 'x'));    // 1 MiB
+    const QString path = PathOf("saved.txt");
+    const std::string bytes = path.toStdString();
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"report", [&] { SaveAndOpen(path, report); }},
+        {"large report", [&] { SaveAndOpen(path, large); }},
+        {"page", [&] { WriteNameplatePage(bytes, CalculationResult{3, 52.5L, 1.3125L, "Q10"}); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (existed ? " over an old file" : " as a new file"));
+            QFile::remove(path);
+            if (existed)
+                WriteBytes(path, old);
+            EXPECT_EQ(ErrorUnderSizeLimit(1024, c.save), "Stream write error");
+            EXPECT_EQ(ReadBytes(path), existed ? old : QByteArray("<missing>"));
+            EXPECT_EQ(FolderEntries(), existed ? QStringList{"saved.txt"} : QStringList{});
         }
-        _exit(status);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1/2: no error, 3: another message, 4: no size limit";
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(), QStringList{"report.txt"});
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+// A symbolic link keeps pointing where it did; the file it names gets the text.
+// A FIFO is written into and stays a FIFO.
+TEST_F(SaveAndOpenTest, ALinkKeepsItsPlaceAndAFifoIsWrittenInPlace)
+{
+    const QString real = PathOf("real.txt");
+    WriteBytes(real, "old\r\n");
+    ASSERT_TRUE(QFile::link("real.txt", PathOf("link.txt")));
+    SaveAndOpen(PathOf("link.txt"), {"new"});
+    EXPECT_TRUE(QFileInfo(PathOf("link.txt")).isSymLink());
+    EXPECT_EQ(ReadBytes(real), QByteArray("new\r\n"));
+    EXPECT_EQ(FolderEntries(), (QStringList{"link.txt", "real.txt"}));
+
+    const std::string fifo = PathOf("fifo").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] { received = ReadBytes(PathOf("fifo")); });
+    const std::string message = ErrorOf([&] { WriteLinesToFile(fifo, {"A", ""}); });
+    // A writer that never opened the FIFO would leave the reader waiting.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    reader.join();
+    EXPECT_EQ(message, "<no error>");
+    EXPECT_EQ(received, QByteArray("A\r\n\r\n"));
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// The message shows each control byte of the path as "?"; the file itself is
+// made under its real name.
+TEST_F(SaveAndOpenTest, ControlBytesOfThePathShowAsQuestionMarks)
+{
+    const QString missing = PathOf("no\r\nsuch\x7f" "folder/report.txt");
+    EXPECT_EQ(ErrorOf([&] { SaveAndOpen(missing, {"x"}); }),
+              "Cannot create file " + PathOf("no??such?folder/report.txt").toStdString());
+
+    const QString odd = PathOf("a\tb\nc.txt");
+    SaveAndOpen(odd, {"x"});
+    EXPECT_EQ(ReadBytes(odd), QByteArray("x\r\n"));
 }
 
 TEST(OpenDocumentTest, WebAddressesStayAndPathsBecomeFileUrls)

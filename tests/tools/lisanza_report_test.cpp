@@ -5,11 +5,16 @@
 
 #include <QLocale>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "date_text.h"
@@ -53,7 +58,17 @@ protected:
 
     Outcome Run(const std::string& locale, const std::vector<std::string>& words)
     {
-        return tavo::testing::RunReport(LISANZA_REPORT, locale, words, dir_);
+        return tavo::testing::RunReport(LISANZA_REPORT, "LC_ALL=" + locale, words, dir_);
+    }
+
+    // The names in the test's folder, sorted.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path dir_;
@@ -72,9 +87,9 @@ std::string TodayIn(const char* localeName)
     return tavo::DateToStr(tavo::Today(), tavo::LocaleSettingsFrom(QLocale(localeName)));
 }
 
-TEST(LisanzaReportUsage, MissingSheetsAndUnknownWordsAreUsageErrors)
+TEST(LisanzaReportUsage, MissingSheetsUnknownWordsAndAnEmptyPageNameAreUsageErrors)
 {
-    for (const char* words : {"", "--bogus x.bmp", "--code", "x.bmp --html"}) {
+    for (const char* words : {"", "--bogus x.bmp", "--code", "x.bmp --html", "--html '' x.bmp"}) {
         SCOPED_TRACE(words);
         const std::string command =
             std::string("'" LISANZA_REPORT "' ") + words + " >/dev/null 2>&1";
@@ -146,6 +161,138 @@ TEST_F(LisanzaReport, WritesTheNameplatePageOfTheCalculation)
     const std::vector<std::string> expected = tavo::NameplatePage(
         {"52,5 mVok", "3", "1,3125 Mpx", "Q10"}, TodayIn("it_IT"));
     EXPECT_EQ(ReadAll(page), Joined(expected));
+}
+
+// The report and the page are written under the locale that each category of
+// the environment chooses: the numbers follow LC_NUMERIC, the date LC_TIME.
+TEST_F(LisanzaReport, NumbersAndDateFollowTheirOwnCategories)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1, SheetForm::Mono1);
+    struct Case {
+        const char* environment;
+        const char* numeric;   // the Qt locale of each part
+        const char* time;
+        const char* lisanza;
+    };
+    for (const Case& c : {Case{"LANG=it_IT.UTF-8 LC_TIME=C", "it_IT", "C", "0,5"},
+                          Case{"LANG=it_IT.UTF-8 LC_NUMERIC=POSIX", "C", "it_IT", "0.5"},
+                          Case{"LC_TIME=it_IT.UTF-8", "C", "it_IT", "0.5"},
+                          Case{"LANG=C LC_NUMERIC=it_IT.UTF-8 LC_ALL=", "it_IT", "C", "0,5"}}) {
+        SCOPED_TRACE(c.environment);
+        const Outcome outcome = tavo::testing::RunReport(LISANZA_REPORT, c.environment, {a}, dir_);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::string date = "\r\nCalcolo della lisanza (teoria 1.0) - " + TodayIn(c.time);
+        EXPECT_NE(outcome.out.find(date + "\r\n"), std::string::npos) << outcome.out;
+        const std::string lisanza = "\r\nLisanza: " + std::string(c.lisanza) + " VoK = 500 mVoK";
+        EXPECT_NE(outcome.out.find(lisanza + "\r\n"), std::string::npos) << outcome.out;
+    }
+}
+
+// A name holding control bytes cannot forge report lines or break a message:
+// each such byte shows as "?", while the file is read by its real name.
+TEST_F(LisanzaReport, ControlBytesOfANameShowAsQuestionMarks)
+{
+    const std::string forged = Sheet("a\r\nLisanza media: 9 mVoK\x7f.bmp", 2, 2, 1,
+                                     SheetForm::Mono1);
+    const std::string missing = (dir_ / "b\x1b[31m\t.bmp").string();
+    const Outcome outcome = Run("C", {forged, missing});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.out.find("\r\n#1 - Nome file: " + (dir_ / "a??Lisanza media: 9 mVoK?.bmp")
+                                                            .string() + "\r\nLarghezza"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\r\nNero: 1 px\r\n"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("\nLisanza media"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "Cannot open file " + (dir_ / "b?[31m?.bmp").string() + ".\n");
+
+    const Outcome page = Run("C", {"--html", (dir_ / "no\nfolder" / "p.htm").string(), forged});
+    EXPECT_EQ(page.status, 1);
+    EXPECT_EQ(page.err, "Cannot create file " + (dir_ / "no?folder" / "p.htm").string() + ".\n");
+}
+
+TEST_F(LisanzaReport, StandardOutputThatCannotBeWrittenIsAFailureWithItsMessage)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1, SheetForm::Mono1);
+    const Outcome outcome =
+        tavo::testing::RunReport(LISANZA_REPORT, "LC_ALL=C", {a}, dir_, "", "/dev/full");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Stream write error.\n");
+}
+
+// Under a file-size limit (with SIGXFSZ ignored, a write past it fails), the
+// report fits and the page does not: the page's old file comes through byte
+// for byte, a page that did not exist stays absent, and no temporary file is
+// left behind.
+TEST_F(LisanzaReport, APageThatCannotBeWrittenWholeLeavesTheOldFileAsItWas)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1, SheetForm::Mono1);
+    const std::string old = "<html>the old page</html>\r\n";
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "over an old page" : "a new page");
+        const fs::path page = dir_ / "page.htm";
+        fs::remove(page);
+        if (existed)
+            tavo::testing::WriteFile(page.string(), old);
+        // 1024 bytes: two blocks of 512 under sh.
+        const Outcome outcome = tavo::testing::RunReport(
+            LISANZA_REPORT, "LC_ALL=C", {"--html", page.string(), a}, dir_,
+            "trap '' XFSZ; ulimit -f 2;");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Stream write error.\n");
+        EXPECT_TRUE(outcome.out.ends_with(" mVoK\r\n")) << outcome.out;
+        if (existed) {
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out", "page.htm"}));
+            EXPECT_EQ(ReadAll(page), old);
+        } else {
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out"}));
+        }
+    }
+}
+
+// A page sent to a descriptor or a FIFO is written into it, after what the
+// descriptor already holds, and never put in the place of the file behind it.
+TEST_F(LisanzaReport, APageToStandardOutputOrAFifoIsWrittenInPlace)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1, SheetForm::Mono1);
+    const std::string pagePath = (dir_ / "page.htm").string();
+    ASSERT_EQ(Run("C", {"--html", pagePath, a}).status, 0);
+    const std::string page = ReadAll(pagePath);
+    const std::string report = Run("C", {a}).out;
+    ASSERT_TRUE(page.starts_with("<!DOCTYPE")) << page;
+
+    const Outcome toStdout = Run("C", {"--html", "/dev/stdout", a});
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, report + page);
+
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadAll(fifo); });
+    const Outcome toFifo = Run("C", {"--html", fifo.string(), a});
+    // A tool that never opened the FIFO would leave the reader waiting for a
+    // writer: be that writer for a moment.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    reader.join();
+    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+    EXPECT_EQ(received, page);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+// The tool is one program: a copy of it alone runs under any locale and writes
+// the page.
+TEST_F(LisanzaReport, ACopyOfTheToolAloneRunsAndWritesThePage)
+{
+    const fs::path copy = dir_ / "lisanza-report";
+    fs::copy_file(LISANZA_REPORT, copy);
+    const std::string a = Sheet("a.bmp", 2, 2, 1, SheetForm::Mono1);
+    const std::string page = (dir_ / "page.htm").string();
+    const Outcome outcome = tavo::testing::RunReport(copy, "LC_ALL=it_IT.UTF-8",
+                                                     {"--html", page, a}, dir_);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\r\nLisanza: 0,5 VoK = 500 mVoK\r\n"), std::string::npos);
+    EXPECT_NE(ReadAll(page).find("500 mVok</span></td>\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -26,20 +26,27 @@ inline std::string ReadAll(const std::filesystem::path& path)
     return buffer.str();
 }
 
-// Runs program under LC_ALL=locale with the words, each quoted for the shell;
-// its standard output and error go through the files "out" and "err" in dir.
-inline ReportOutcome RunReport(const std::filesystem::path& program, const std::string& locale,
+// Runs program with the words, each quoted for the shell, after the shell
+// commands in before (such as "ulimit -f 2;"), in an environment that holds
+// only the variables of environment (such as "LC_ALL=C"). Its standard error goes through the file
+// "err" in dir, its standard output through "out" there unless output names
+// another file.
+inline ReportOutcome RunReport(const std::filesystem::path& program,
+                               const std::string& environment,
                                const std::vector<std::string>& words,
-                               const std::filesystem::path& dir)
+                               const std::filesystem::path& dir, const std::string& before = "",
+                               const std::string& output = "")
 {
-    std::string command = "LC_ALL=" + locale + " '" + program.string() + "'";
+    std::string command =
+        before + " exec env -i " + environment + " '" + program.string() + "'";
     for (const std::string& word : words)
         command += " '" + word + "'";
-    command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const std::string out = output.empty() ? (dir / "out").string() : output;
+    command += " >'" + out + "' 2>'" + (dir / "err").string() + "'";
     ReportOutcome outcome;
     const int raw = std::system(command.c_str());
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = ReadAll(dir / "out");
+    outcome.out = output.empty() ? ReadAll(dir / "out") : "";
     outcome.err = ReadAll(dir / "err");
     return outcome;
 }
