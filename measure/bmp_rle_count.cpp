@@ -1,9 +1,9 @@
 #include "bmp_rle_count.h"
 
+#include <algorithm>
+
 #include <emmintrin.h>
 
-#include "error.h"
-#include "sheet_messages.h"
 
 namespace tavo::bmp {
 
@@ -79,11 +79,6 @@ std::uint64_t BlackInLiteral(const std::uint8_t* indices, unsigned n, const Blac
     return Sum(found);
 }
 
-[[noreturn]] void Damaged()
-{
-    throw Error(messages::kBitmapNotValid);
-}
-
 } // namespace
 
 std::optional<Rle8CodeCounter> Rle8CodeCounter::For(const RowCounter& counter)
@@ -103,6 +98,25 @@ std::optional<Rle8CodeCounter> Rle8CodeCounter::For(const RowCounter& counter)
     return fast;
 }
 
+bool Rle8CodeCounter::IsBlack(std::uint8_t index) const
+{
+    return anyBlack_ && (index == black_[0] || index == black_[1] || index == black_[2]
+                         || index == black_[3]);
+}
+
+std::uint64_t Rle8CodeCounter::CountCut(const std::uint8_t* code, const std::uint8_t* escape,
+                                        unsigned literal, std::uint64_t room) const
+{
+    std::uint64_t black = 0;
+    for (; code != escape; code += 2) {
+        const std::uint64_t inside = std::min<std::uint64_t>(code[0], room);
+        black += IsBlack(code[1]) ? inside : 0;
+        room -= inside;
+    }
+    const auto inside = static_cast<unsigned>(std::min<std::uint64_t>(literal, room));
+    return black + BlackInLiteral(escape + 2, inside, BlackBytes(black_, anyBlack_));
+}
+
 const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::uint8_t* stop,
                                            std::int32_t& x, std::int32_t width,
                                            std::uint64_t& written) const
@@ -110,12 +124,13 @@ const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::
     const BlackBytes isBlack(black_, anyBlack_);
     const __m128i zero = _mm_setzero_si128();
     const __m128i countBytes = _mm_set1_epi16(0x00FF); // the even bytes: a code's count
-    // Sums kept in the two 64-bit halves: the pixels of the runs, the black ones
-    // of runs and literals. Within one stretch a row only grows, so one check at
-    // the end finds any run or literal past its end.
-    __m128i runPixels = zero;
-    __m128i blackPixels = zero;
-    std::uint64_t literalPixels = 0;
+    // Within one stretch a row only grows: the pixels taken so far are checked
+    // against the room left at every step, a branch that is all but never
+    // taken, and only a step that crosses the row's edge is walked code by code.
+    const auto room = static_cast<std::uint64_t>(width - x); // x <= width
+    std::uint64_t taken = 0;
+    std::uint64_t cutBlack = 0;
+    __m128i blackPixels = zero; // the black pixels, in the two 64-bit halves
     while (code < stop) {
         // The runs in front of the first escape (a zero count) of these 32 bytes.
         const __m128i low = Load(code);
@@ -129,41 +144,44 @@ const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::
         const __m128i lowCounts = _mm_and_si128(_mm_and_si128(low, countBytes), RunBytes(runBytes));
         const __m128i highCounts =
             _mm_and_si128(_mm_and_si128(high, countBytes), RunBytes(runBytes, 16));
-        // A run's index sits in the odd byte; shifted onto its count, it keeps
-        // the count when black.
-        const __m128i lowBlack = _mm_and_si128(lowCounts, _mm_srli_epi16(isBlack(low), 8));
-        const __m128i highBlack = _mm_and_si128(highCounts, _mm_srli_epi16(isBlack(high), 8));
-        runPixels = _mm_add_epi64(runPixels, _mm_add_epi64(_mm_sad_epu8(lowCounts, zero),
-                                                           _mm_sad_epu8(highCounts, zero)));
-        blackPixels = _mm_add_epi64(blackPixels, _mm_add_epi64(_mm_sad_epu8(lowBlack, zero),
-                                                               _mm_sad_epu8(highBlack, zero)));
 
         // Then the escape, if the 32 bytes hold one; with none, the code
-        // looked at here is the next run, and everything below takes nothing.
+        // looked at here is the next run, and takes nothing here.
         const std::uint8_t* const escape = code + runBytes;
         const unsigned kind = escape[1];
         const unsigned inRange = 0u - static_cast<unsigned>(runBytes < 32); // all ones or zero
-        if ((kind < 3) & (inRange != 0)) {
-            code = escape;
-            break; // end of line, end of bitmap, delta: the decoder's
-        }
-        const unsigned n = kind & inRange; // the literal's indices, or none
-        if (n <= 16) {
-            const __m128i found = _mm_and_si128(isBlack(Load(escape + 2)), RunBytes(n));
-            blackPixels = _mm_add_epi64(blackPixels,
-                                        _mm_sad_epu8(_mm_and_si128(found, _mm_set1_epi8(1)), zero));
+        const bool decoders = (kind < 3) & (inRange != 0); // end of line, end of bitmap, delta
+        const unsigned n = decoders ? 0 : kind & inRange;  // the literal's indices, or none
+        const std::uint8_t* const next = decoders ? escape : escape + ((2 + n + (n & 1)) & inRange);
+
+        const std::uint64_t runPixels =
+            Sum64(_mm_add_epi64(_mm_sad_epu8(lowCounts, zero), _mm_sad_epu8(highCounts, zero)));
+        if (taken + runPixels + n > room) [[unlikely]] {
+            cutBlack += CountCut(code, escape, n, room - taken);
+            taken = room;
         } else {
-            blackPixels = _mm_add_epi64(blackPixels, _mm_cvtsi64_si128(static_cast<std::int64_t>(
-                                                         BlackInLiteral(escape + 2, n, isBlack))));
+            taken += runPixels + n;
+            // A run's index sits in the odd byte; shifted onto its count, it
+            // keeps the count when black.
+            const __m128i lowBlack = _mm_and_si128(lowCounts, _mm_srli_epi16(isBlack(low), 8));
+            const __m128i highBlack = _mm_and_si128(highCounts, _mm_srli_epi16(isBlack(high), 8));
+            blackPixels = _mm_add_epi64(blackPixels, _mm_add_epi64(_mm_sad_epu8(lowBlack, zero),
+                                                                   _mm_sad_epu8(highBlack, zero)));
+            if (n <= 16) {
+                const __m128i found = _mm_and_si128(isBlack(Load(escape + 2)), RunBytes(n));
+                blackPixels = _mm_add_epi64(
+                    blackPixels, _mm_sad_epu8(_mm_and_si128(found, _mm_set1_epi8(1)), zero));
+            } else {
+                blackPixels = _mm_add_epi64(blackPixels, _mm_cvtsi64_si128(static_cast<std::int64_t>(
+                                                             BlackInLiteral(escape + 2, n, isBlack))));
+            }
         }
-        literalPixels += n;
-        code = escape + ((2 + n + (n & 1)) & inRange);
+        code = next;
+        if (decoders)
+            break;
     }
-    const std::uint64_t pixels = Sum64(runPixels) + literalPixels;
-    if (pixels > static_cast<std::uint64_t>(width - x))
-        Damaged(); // a run or a literal past the end of its row
-    x += static_cast<std::int32_t>(pixels);
-    written += Sum64(blackPixels);
+    x += static_cast<std::int32_t>(taken);
+    written += Sum64(blackPixels) + cutBlack;
     return code;
 }
 
