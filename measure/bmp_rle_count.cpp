@@ -117,20 +117,19 @@ std::uint64_t Rle8CodeCounter::CountCut(const std::uint8_t* code, const std::uin
     return black + BlackInLiteral(escape + 2, inside, BlackBytes(black_, anyBlack_));
 }
 
-const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::uint8_t* stop,
-                                           std::int32_t& x, std::int32_t width,
-                                           std::uint64_t& written) const
+template <bool kCutAtEdge>
+const std::uint8_t* Rle8CodeCounter::Walk(const std::uint8_t* code, const std::uint8_t* stop,
+                                          std::uint64_t room, std::uint64_t& pixels,
+                                          std::uint64_t& black) const
 {
     const BlackBytes isBlack(black_, anyBlack_);
     const __m128i zero = _mm_setzero_si128();
     const __m128i countBytes = _mm_set1_epi16(0x00FF); // the even bytes: a code's count
-    // Within one stretch a row only grows: the pixels taken so far are checked
-    // against the room left at every step, a branch that is all but never
-    // taken, and only a step that crosses the row's edge is walked code by code.
-    const auto room = static_cast<std::uint64_t>(width - x); // x <= width
-    std::uint64_t taken = 0;
-    std::uint64_t cutBlack = 0;
-    __m128i blackPixels = zero; // the black pixels, in the two 64-bit halves
+    // Sums kept in the two 64-bit halves: the pixels of the runs, the black ones
+    // of runs and literals.
+    __m128i runPixels = zero;
+    __m128i blackPixels = zero;
+    std::uint64_t otherPixels = 0; // the literals', and when cutting, the runs' too
     while (code < stop) {
         // The runs in front of the first escape (a zero count) of these 32 bytes.
         const __m128i low = Load(code);
@@ -146,43 +145,76 @@ const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::
             _mm_and_si128(_mm_and_si128(high, countBytes), RunBytes(runBytes, 16));
 
         // Then the escape, if the 32 bytes hold one; with none, the code
-        // looked at here is the next run, and takes nothing here.
+        // looked at here is the next run, and everything below takes nothing.
         const std::uint8_t* const escape = code + runBytes;
         const unsigned kind = escape[1];
         const unsigned inRange = 0u - static_cast<unsigned>(runBytes < 32); // all ones or zero
         const bool decoders = (kind < 3) & (inRange != 0); // end of line, end of bitmap, delta
-        const unsigned n = decoders ? 0 : kind & inRange;  // the literal's indices, or none
-        const std::uint8_t* const next = decoders ? escape : escape + ((2 + n + (n & 1)) & inRange);
-
-        const std::uint64_t runPixels =
-            Sum64(_mm_add_epi64(_mm_sad_epu8(lowCounts, zero), _mm_sad_epu8(highCounts, zero)));
-        if (taken + runPixels + n > room) [[unlikely]] {
-            cutBlack += CountCut(code, escape, n, room - taken);
-            taken = room;
-        } else {
-            taken += runPixels + n;
-            // A run's index sits in the odd byte; shifted onto its count, it
-            // keeps the count when black.
-            const __m128i lowBlack = _mm_and_si128(lowCounts, _mm_srli_epi16(isBlack(low), 8));
-            const __m128i highBlack = _mm_and_si128(highCounts, _mm_srli_epi16(isBlack(high), 8));
-            blackPixels = _mm_add_epi64(blackPixels, _mm_add_epi64(_mm_sad_epu8(lowBlack, zero),
-                                                                   _mm_sad_epu8(highBlack, zero)));
-            if (n <= 16) {
-                const __m128i found = _mm_and_si128(isBlack(Load(escape + 2)), RunBytes(n));
-                blackPixels = _mm_add_epi64(
-                    blackPixels, _mm_sad_epu8(_mm_and_si128(found, _mm_set1_epi8(1)), zero));
-            } else {
-                blackPixels = _mm_add_epi64(blackPixels, _mm_cvtsi64_si128(static_cast<std::int64_t>(
-                                                             BlackInLiteral(escape + 2, n, isBlack))));
+        if constexpr (kCutAtEdge) {
+            const unsigned literal = decoders ? 0 : kind & inRange;
+            const std::uint64_t step =
+                Sum64(_mm_add_epi64(_mm_sad_epu8(lowCounts, zero), _mm_sad_epu8(highCounts, zero))) +
+                literal;
+            if (otherPixels + step > room) { // this step crosses the row's edge: code by code
+                black += CountCut(code, escape, literal, room - otherPixels);
+                otherPixels = room;
+                if (decoders) {
+                    code = escape;
+                    break;
+                }
+                code = escape + ((2 + literal + (literal & 1)) & inRange);
+                continue;
             }
+            otherPixels += step - literal; // the literal's pixels follow below
+        } else {
+            runPixels = _mm_add_epi64(runPixels, _mm_add_epi64(_mm_sad_epu8(lowCounts, zero),
+                                                               _mm_sad_epu8(highCounts, zero)));
         }
-        code = next;
-        if (decoders)
-            break;
+        // A run's index sits in the odd byte; shifted onto its count, it keeps
+        // the count when black.
+        const __m128i lowBlack = _mm_and_si128(lowCounts, _mm_srli_epi16(isBlack(low), 8));
+        const __m128i highBlack = _mm_and_si128(highCounts, _mm_srli_epi16(isBlack(high), 8));
+        blackPixels = _mm_add_epi64(blackPixels, _mm_add_epi64(_mm_sad_epu8(lowBlack, zero),
+                                                               _mm_sad_epu8(highBlack, zero)));
+        if (decoders) {
+            code = escape;
+            break; // end of line, end of bitmap, delta: the decoder's
+        }
+        const unsigned n = kind & inRange; // the literal's indices, or none
+        if (n <= 16) {
+            const __m128i found = _mm_and_si128(isBlack(Load(escape + 2)), RunBytes(n));
+            blackPixels = _mm_add_epi64(blackPixels,
+                                        _mm_sad_epu8(_mm_and_si128(found, _mm_set1_epi8(1)), zero));
+        } else {
+            blackPixels = _mm_add_epi64(blackPixels, _mm_cvtsi64_si128(static_cast<std::int64_t>(
+                                                         BlackInLiteral(escape + 2, n, isBlack))));
+        }
+        otherPixels += n;
+        code = escape + ((2 + n + (n & 1)) & inRange);
     }
-    x += static_cast<std::int32_t>(taken);
-    written += Sum64(blackPixels) + cutBlack;
+    pixels = Sum64(runPixels) + otherPixels;
+    black += Sum64(blackPixels);
     return code;
+}
+
+const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::uint8_t* stop,
+                                           std::int32_t& x, std::int32_t width,
+                                           std::uint64_t& written) const
+{
+    // Within one stretch a row only grows, so one check at its end finds any
+    // run or literal past the row's edge; only then is the stretch walked
+    // again, checking every step, and cut where it crosses the edge.
+    const auto room = static_cast<std::uint64_t>(width - x); // x <= width
+    std::uint64_t pixels = 0;
+    std::uint64_t black = 0;
+    const std::uint8_t* end = Walk<false>(code, stop, room, pixels, black);
+    if (pixels > room) {
+        black = 0;
+        end = Walk<true>(code, stop, room, pixels, black);
+    }
+    x += static_cast<std::int32_t>(pixels);
+    written += black;
+    return end;
 }
 
 } // namespace tavo::bmp

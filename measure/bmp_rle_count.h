@@ -13,9 +13,9 @@ namespace tavo::bmp {
 // write, where at most four indices are black. 32 bytes of codes are looked
 // at in one step: every run before the first escape in them is summed
 // at once, and a literal that follows is counted by byte compares, so the only
-// branches left per step are the one that ends it and the one that finds the
-// row's edge crossed. End of line, end of bitmap and delta stay with the
-// decoder, which handles them code by code.
+// branch left per step is the one that ends it. A stretch of codes that
+// reaches past its row's edge is walked again and cut there. End of line, end
+// of bitmap and delta stay with the decoder, which handles them code by code.
 class Rle8CodeCounter {
 public:
     // The most a step reads from where it starts: 32 bytes of codes, the last
@@ -38,6 +38,14 @@ public:
 private:
     Rle8CodeCounter() = default;
 
+    // Runs and literals from `code` on, as Count says, with the pixels taken
+    // and the black ones among them. Without kCutAtEdge nothing is cut, and
+    // the pixels may pass `room`; with it, a step that crosses the edge is cut
+    // there.
+    template <bool kCutAtEdge>
+    const std::uint8_t* Walk(const std::uint8_t* code, const std::uint8_t* stop,
+                             std::uint64_t room, std::uint64_t& pixels,
+                             std::uint64_t& black) const;
     bool IsBlack(std::uint8_t index) const;
     // The black pixels of one step whose codes reach past the row's edge:
     // the runs from `code` to `escape`, then `literal` indices after the
