@@ -152,9 +152,9 @@ const std::uint8_t* Rle8CodeCounter::Walk(const std::uint8_t* code, const std::u
         const bool decoders = (kind < 3) & (inRange != 0); // end of line, end of bitmap, delta
         if constexpr (kCutAtEdge) {
             const unsigned literal = decoders ? 0 : kind & inRange;
-            const std::uint64_t step =
-                Sum64(_mm_add_epi64(_mm_sad_epu8(lowCounts, zero), _mm_sad_epu8(highCounts, zero))) +
-                literal;
+            const __m128i runs =
+                _mm_add_epi64(_mm_sad_epu8(lowCounts, zero), _mm_sad_epu8(highCounts, zero));
+            const std::uint64_t step = Sum64(runs) + literal;
             if (otherPixels + step > room) { // this step crosses the row's edge: code by code
                 black += CountCut(code, escape, literal, room - otherPixels);
                 otherPixels = room;

@@ -313,11 +313,14 @@ TEST(SheetDamage, RunLengthDataCutShortShowsWhenTheCodesAreRead)
 {
     const Damage cases[] = {
         {"a literal cut off by the end of the data", [] { return Coded8(8, 2, Bytes({0, 8, 1, 1, 1})); }},
-        {"a literal past the edge without all its bytes", [] { return Coded8(4, 1, Bytes({0, 6, 1, 1, 1, 1})); }},
+        {"a literal past the edge without all its bytes",
+         [] { return Coded8(4, 1, Bytes({0, 6, 1, 1, 1, 1})); }},
         {"a delta cut off by the end of the data", [] { return Coded8(4, 2, Bytes({0, 2, 1})); }},
         {"data that ends before the image does", [] { return Coded8(4, 2, Bytes({4, 1, 0, 0, 2, 1})); }},
-        {"data that ends after a run past the edge of a lower row", [] { return Coded8(4, 2, Bytes({6, 1})); }},
-        {"data that ends after a delta past the edge of a lower row", [] { return Coded8(4, 2, Bytes({0, 2, 9, 0})); }},
+        {"data that ends after a run past the edge of a lower row",
+         [] { return Coded8(4, 2, Bytes({6, 1})); }},
+        {"data that ends after a delta past the edge of a lower row",
+         [] { return Coded8(4, 2, Bytes({0, 2, 9, 0})); }},
     };
     TempDir dir;
     for (const Damage& damage : cases) {
@@ -346,7 +349,8 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
     const Case cases[] = {
         {"plain, width 0", Patched32(rgb, kWidth, 0), 0, 2},
         {"plain, height 0", Patched32(rgb, kHeight, 0), 3, 0},
-        {"plain, width 0, top-down", Patched32(Patched32(rgb, kWidth, 0), kHeight, static_cast<std::uint32_t>(-2)), 0, 2},
+        {"plain, width 0, top-down",
+         Patched32(Patched32(rgb, kWidth, 0), kHeight, static_cast<std::uint32_t>(-2)), 0, 2},
         {"indexed, width 0", Patched32(Indexed8(), kWidth, 0), 0, 3},
         {"OS/2 core header, width 0", Patched16(core, 18, 0), 0, 2},
         {"run-length codes, width 0", Patched32(coded, kWidth, 0), 0, 2},

@@ -58,15 +58,17 @@ public:
                 const bool over = Pick(0, 7) == 0; // reaching past the edge
                 const int kind = Pick(0, 99);
                 if (kind < 60) { // a run, often long, often black
+                    const int length = Pick(0, 4) == 0 ? 255 : Pick(1, 40);
                     const int n = over ? std::min(255, room + Pick(1, 12))
-                                       : std::max(1, std::min(room, Pick(0, 4) == 0 ? 255 : Pick(1, 40)));
+                                       : std::max(1, std::min(room, length));
                     const int index = Index();
                     Put(codes, n, index);
                     stream.black += IsBlack(index) ? std::uint64_t(std::min(n, room)) : 0;
                     x += std::min(n, room);
                 } else if (kind < 95 && (room >= 3 || over)) { // a literal
+                    const int length = Pick(0, 9) == 0 ? Pick(3, 255) : Pick(3, 20);
                     const int n = over ? std::min(255, std::max(3, room + Pick(1, 40)))
-                                       : std::min(room, Pick(0, 9) == 0 ? Pick(3, 255) : Pick(3, 20));
+                                       : std::min(room, length);
                     Put(codes, 0, n);
                     for (int i = 0; i < n; ++i) {
                         const int index = Index();
@@ -176,11 +178,14 @@ TEST(RunLengthRule, CodesPastTheEdgeOrTheLastRowAreCut)
         const char* shown; // top row first
     };
     const Case cases[] = {
-        {"a run into the row's padding", 8, 3, 2, Bytes({4, 1, 0, 0, 1, 0, 2, 1, 0, 1}), ".##|###"},
-        {"runs after the row is full", 8, 4, 2, Bytes({4, 1, 3, 1, 9, 1, 0, 0, 1, 1, 0, 1}), "#...|####"},
+        {"a run into the row's padding", 8, 3, 2,
+         Bytes({4, 1, 0, 0, 1, 0, 2, 1, 0, 1}), ".##|###"},
+        {"runs after the row is full", 8, 4, 2,
+         Bytes({4, 1, 3, 1, 9, 1, 0, 0, 1, 1, 0, 1}), "#...|####"},
         {"a literal past the edge takes all its bytes", 8, 4, 2,
          Bytes({1, 0, 0, 5, 1, 1, 1, 1, 1, 0, 0, 0, 2, 1, 0, 1}), "##..|.###"},
-        {"a literal in a full row", 8, 2, 2, Bytes({2, 0, 0, 3, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1}), "#.|.."},
+        {"a literal in a full row", 8, 2, 2,
+         Bytes({2, 0, 0, 3, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1}), "#.|.."},
         {"a 4-bit run and literal past the edge", 4, 3, 2,
          Bytes({5, 0x10, 0, 0, 0, 4, 0x01, 0x10, 0, 1}), ".##|#.#"},
         {"a 4-bit run after the row is full", 4, 3, 1, Bytes({3, 0x01, 4, 0x11, 0, 1}), ".#."},
@@ -188,7 +193,8 @@ TEST(RunLengthRule, CodesPastTheEdgeOrTheLastRowAreCut)
          Bytes({1, 1, 0, 2, 5, 0, 2, 1, 0, 0, 1, 1, 0, 1}), "#...|#..."},
         {"a delta up and past the edge drops the rest of the new row", 8, 4, 3,
          Bytes({1, 1, 0, 2, 5, 1, 2, 1, 0, 0, 1, 1, 0, 1}), "#...|....|#..."},
-        {"a delta to the edge ends the row too", 8, 4, 1, Bytes({1, 1, 0, 2, 3, 0, 2, 1, 0, 1}), "#..."},
+        {"a delta to the edge ends the row too", 8, 4, 1,
+         Bytes({1, 1, 0, 2, 3, 0, 2, 1, 0, 1}), "#..."},
         {"a delta past the last row ends the picture", 8, 2, 2,
          Bytes({1, 1, 0, 2, 0, 5, 2, 1, 0, 0, 2, 1}), "..|#."},
         {"a delta just past the last row ends the picture", 8, 2, 2,

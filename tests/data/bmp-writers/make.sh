@@ -101,7 +101,7 @@ lines = []
 for name in sorted(glob.glob("*.bmp")):
     img = Image.open(name)
     w, h = img.size
-    rgb = img.convert("RGBA").getdata() if img.mode in ("RGBA", "LA", "PA") else img.convert("RGB").getdata()
+    rgb = img.convert("RGBA" if img.mode in ("RGBA", "LA", "PA") else "RGB").getdata()
     pil = sum(1 for p in rgb if p[0] == 0 and p[1] == 0 and p[2] == 0)
     raw = subprocess.run(["/usr/bin/convert", name, "-alpha", "off", "-depth", "8", "rgb:-"],
                          check=True, capture_output=True).stdout
