@@ -1,11 +1,12 @@
 // The count's fast way through 8-bit run-length codes against the decoder's
-// code-by-code way and against the pixels the codes were made from: random
-// streams of long runs, literals of every length, deltas, early ends of line
-// and missing ends of bitmap, runs, literals and deltas past a row's edge and
-// deltas past the last row, with tables of none to five black indices, and
+// code-by-code way, the viewer's rows and the pixels the codes were made from:
+// random streams of long runs, literals of every length, deltas, early ends of
+// line and missing ends of bitmap, runs, literals and deltas past a row's edge
+// and deltas past the last row, with tables of none to five black indices, and
 // the same streams damaged; then what codes past the picture's edges give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -147,6 +148,22 @@ std::string Bytes(std::initializer_list<int> values)
     return out;
 }
 
+// The black pixels of the rows the viewer is handed, or the failure's message.
+std::string ShownOutcome(const std::string& path)
+{
+    try {
+        SheetPicture picture;
+        LoadSheet(picture, path);
+        std::uint64_t black = 0;
+        VisitSheetRows(picture, [&black](std::int32_t, std::span<const std::uint32_t> colours) {
+            black += static_cast<std::uint64_t>(std::count(colours.begin(), colours.end(), 0u));
+        });
+        return std::to_string(black);
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
 // The picture the viewer is handed, top row first: '#' for pure black, '.' for
 // anything else.
 std::string ShownRows(const std::string& path)
@@ -226,7 +243,7 @@ TEST(RunLengthRule, CodesPastTheEdgeOrTheLastRowAreCut)
     }
 }
 
-TEST(RunLengthCount, BothWaysCountWhatTheCodesSet)
+TEST(RunLengthCount, EveryWayCountsWhatTheCodesSet)
 {
     TempDir dir;
     StreamMaker maker(20261216);
@@ -240,10 +257,11 @@ TEST(RunLengthCount, BothWaysCountWhatTheCodesSet)
                                           << ", " << blackIndices << " black indices");
         EXPECT_EQ(Outcome(path, bmp::RunPass::Fast), std::to_string(stream.black));
         EXPECT_EQ(Outcome(path, bmp::RunPass::CodeByCode), std::to_string(stream.black));
+        EXPECT_EQ(ShownOutcome(path), std::to_string(stream.black));
     }
 }
 
-TEST(RunLengthCount, DamagedStreamsFailOrCountAlikeBothWays)
+TEST(RunLengthCount, DamagedStreamsFailOrCountAlikeEveryWay)
 {
     TempDir dir;
     StreamMaker maker(4960);
@@ -262,6 +280,7 @@ TEST(RunLengthCount, DamagedStreamsFailOrCountAlikeBothWays)
         SCOPED_TRACE(::testing::Message() << "round " << round);
         const std::string fast = Outcome(path, bmp::RunPass::Fast);
         EXPECT_EQ(fast, Outcome(path, bmp::RunPass::CodeByCode));
+        EXPECT_EQ(fast, ShownOutcome(path));
         failures += fast == "Bitmap image is not valid" ? 1 : 0;
     }
     EXPECT_GT(failures, 50); // the damage was real often enough to matter
