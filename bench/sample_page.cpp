@@ -80,6 +80,7 @@ const char* PageFormName(PageForm form)
     case PageForm::Gray8: return "8-bit";
     case PageForm::Rgb24: return "24-bit";
     case PageForm::Rle8: return "RLE8";
+    case PageForm::Rle8Padded: return "RLE8-padded";
     }
     return "?";
 }
@@ -144,13 +145,18 @@ PageFile WritePage(const InkPage& page, PageForm form)
         }
         break;
     }
-    case PageForm::Rle8: {
+    case PageForm::Rle8:
+    case PageForm::Rle8Padded: {
         // Index 0 white (paper, left unset), 1 + v the grey v for ink below 200.
         sheet.bitCount = 8;
         sheet.compression = 1;
         sheet.palette.push_back(0xFFFFFF);
         for (std::uint32_t v = 0; v < 200; ++v)
             sheet.palette.push_back(v << 16 | v << 8 | v);
+        const bool padded = form == PageForm::Rle8Padded;
+        const std::uint32_t paper = padded ? 201u : 0u;
+        if (padded)
+            sheet.palette.push_back(0xFFFFFF); // paper that is coded, not left unset
         sheet.colourCount = static_cast<std::uint32_t>(sheet.palette.size());
         std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(page.height));
         for (std::int32_t y = 0; y < page.height; ++y) {
@@ -158,9 +164,11 @@ PageFile WritePage(const InkPage& page, PageForm form)
             row.resize(width);
             for (std::int32_t x = 0; x < page.width; ++x) {
                 const std::uint8_t ink = page.at(x, y);
-                row[static_cast<std::size_t>(x)] = ink < 200 ? 1u + ink : 0u;
+                row[static_cast<std::size_t>(x)] = ink < 200 ? 1u + ink : paper;
                 file.black += ink == 0;
             }
+            if (padded)
+                row.resize(width + 3, row.back()); // past the edge: cut, never counted
         }
         pixels = testing::EncodeRunLength(rows, 8);
         break;

@@ -31,6 +31,8 @@ enum class PageForm {
     Gray8,  // 256 greys, the ink level as index
     Rgb24,  // the ink level in each channel; some edge pixels (0, 0, v)
     Rle8,   // clean paper (unset), strokes and their edges as greys
+    Rle8Padded, // as ImageMagick writes: every row coded to its end, paper as runs of
+                // white index 201, the last run 3 pixels past the edge
 };
 
 const char* PageFormName(PageForm form);

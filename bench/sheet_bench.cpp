@@ -107,6 +107,9 @@ BENCHMARK_CAPTURE(BM_CountSheet, 1bit, PageForm::Mono1)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_CountSheet, 8bit, PageForm::Gray8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CountSheet, 24bit, PageForm::Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CountSheet, RLE8, PageForm::Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CountSheet, RLE8_padded, PageForm::Rle8Padded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadFileOnly, 1bit, PageForm::Mono1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadFileOnly, 8bit, PageForm::Gray8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadFileOnly, 24bit, PageForm::Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -143,7 +143,7 @@ std::uint64_t CountRuns(const SheetFile& file, const BmpLayout& layout,
 std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layout,
                                    const PassProgress& progress)
 {
-    if (layout.height == 0)
+    if (layout.width == 0 || layout.height == 0)
         return 0;
     if (layout.encoding == Encoding::Plain)
         return CountPlainRows(file, layout, progress);

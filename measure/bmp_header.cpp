@@ -232,7 +232,9 @@ BmpLayout ReadBmpLayout(const SheetFile& file)
     const InfoHeader info = ReadInfoHeader(bytes, fileSize);
     if (info.planes != 1)
         Damaged();
-    if (info.width <= 0 || info.height == INT32_MIN)
+    // A width of 0, like a height of 0, is a picture without pixels: it loads,
+    // and its figures fail later.
+    if (info.width < 0 || info.height == INT32_MIN)
         Damaged();
     BmpLayout layout;
     layout.encoding = CheckDepthAndCompression(info);
@@ -271,7 +273,7 @@ BmpLayout ReadBmpLayout(const SheetFile& file)
         // Runs can only be checked by decoding them, which the passes do; a
         // coded picture with rows needs at least one two-byte code.
         layout.dataEnd = fileSize;
-        if (height > 0 && fileSize - dataOffset < 2)
+        if (width > 0 && height > 0 && fileSize - dataOffset < 2)
             Damaged();
     }
     return layout;

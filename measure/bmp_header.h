@@ -19,7 +19,7 @@ enum class Encoding {
 // Everything the passes over the pixels need, read from the headers and checked
 // against the file's real length.
 struct BmpLayout {
-    std::int32_t width = 0;  // > 0
+    std::int32_t width = 0;  // >= 0
     std::int32_t height = 0; // >= 0; width * height fits a 32-bit signed integer
     bool topDown = false;    // the first stored row is the top row
     Encoding encoding = Encoding::Plain;

@@ -24,10 +24,12 @@ struct RlePosition {
 };
 
 // What receives the codes' pixels. Pixels it is never told about hold no colour.
+// Every pixel it is told about lies inside the picture: what the codes put past
+// a row's edge is cut off before it gets here.
 // - Fill(x, y, count, indices): count (>= 1) pixels from (x, y) on. 8 bits: all
 //   of index `indices`; 4 bits: its high nibble, its low nibble, the high one
 //   again, and so on.
-// - Literal(x, y, bytes, count): count (>= 3) pixels from (x, y) on, as stored:
+// - Literal(x, y, bytes, count): count (>= 1) pixels from (x, y) on, as stored:
 //   one index per byte with 8 bits, two per byte (high nibble first) with 4 bits.
 // - RowChanged(at): the pass moved to another row (end of line or delta).
 template <typename S>
@@ -40,8 +42,9 @@ concept RleSink = requires(S sink, std::int32_t x, std::int32_t y, std::uint32_t
 
 // A receiver that can also take a stretch of codes at once (the count's fast
 // way for 8-bit codes): Codes(code, stop, x, width) handles codes from `code`
-// on while below stop, each with Reach() bytes of data from its start, and
-// returns where it stopped, in front of a code it leaves to the decoder.
+// on while below stop, each with Reach() bytes of data from its start, cuts
+// runs and literals at the row's edge as the decoder does, and returns where it
+// stopped, in front of a code it leaves to the decoder.
 template <typename S>
 concept RleCodesSink = RleSink<S> && requires(S sink, const std::uint8_t* code, std::int32_t& x) {
     { sink.Reach() } -> std::same_as<std::size_t>;
@@ -56,6 +59,16 @@ namespace rle {
 inline constexpr std::uint8_t kEndOfLine = 0;
 inline constexpr std::uint8_t kEndOfBitmap = 1;
 inline constexpr std::uint8_t kDelta = 2; // then two bytes: right, up (in stored rows)
+
+// Common writers let runs cover a row's padding (a row 827 wide gets 828
+// pixels of runs), and the widely used readers take such files, so codes that
+// overshoot are cut, as those readers cut them:
+// - a run or a literal that reaches past the row's last pixel stops at the
+//   row's edge (a literal still takes all its bytes);
+// - a delta that moves past the row's edge leaves the rest of that row unset;
+// - a delta or an end of line that moves past the last row ends the picture.
+// Nothing cut off is ever handed on. Data that ends before the picture does is
+// damage all the same: a scan cut short must not pass for a partly blank one.
 
 [[noreturn]] inline void Damaged()
 {
@@ -113,10 +126,9 @@ private:
         const std::uint8_t* code = start;
         std::int32_t x = x_;
         while (code != stop && code[0] != 0) {
-            const std::int32_t count = code[0];
-            if (count > width_ - x)
-                Damaged(); // a run past the end of its row
-            sink_.Fill(x, y_, static_cast<std::uint32_t>(count), code[1]);
+            const std::int32_t count = std::min<std::int32_t>(code[0], width_ - x);
+            if (count > 0)
+                sink_.Fill(x, y_, static_cast<std::uint32_t>(count), code[1]);
             x += count;
             code += 2;
         }
@@ -139,32 +151,33 @@ private:
         input_.Skip(static_cast<std::size_t>(code - start));
     }
 
-    // Room left in the current row for n pixels.
-    void CheckRoom(std::uint32_t n) const
+    // Of n pixels from x_ on, those that lie inside the row.
+    std::uint32_t InsideRow(std::uint32_t n) const
     {
-        if (n > static_cast<std::uint32_t>(width_ - x_))
-            Damaged();
+        return std::min(n, static_cast<std::uint32_t>(width_ - x_)); // x_ <= width_
     }
 
     void Fill(std::uint32_t count, std::uint8_t indices)
     {
-        CheckRoom(count);
-        sink_.Fill(x_, y_, count, indices);
-        x_ += static_cast<std::int32_t>(count);
+        const std::uint32_t inside = InsideRow(count);
+        if (inside > 0)
+            sink_.Fill(x_, y_, inside, indices);
+        x_ += static_cast<std::int32_t>(inside);
     }
 
     void Literal(std::uint32_t count)
     {
-        CheckRoom(count);
         const std::size_t bytes = fourBits_ ? (count + 1) / 2 : count;
         const std::size_t padded = bytes + (bytes & 1);
         // A missing pad byte at the very end of the data is harmless.
         const std::size_t got = input_.Ensure(padded);
         if (got < bytes)
             Damaged();
-        sink_.Literal(x_, y_, input_.Data(), count);
+        const std::uint32_t inside = InsideRow(count);
+        if (inside > 0)
+            sink_.Literal(x_, y_, input_.Data(), inside);
         input_.Skip(got);
-        x_ += static_cast<std::int32_t>(count);
+        x_ += static_cast<std::int32_t>(inside);
     }
 
     void EndOfLine()
@@ -181,9 +194,13 @@ private:
         const std::int32_t right = input_.Data()[0];
         const std::int32_t up = input_.Data()[1];
         input_.Skip(2);
-        if (right > width_ - x_ || up > height_ - y_)
-            Damaged(); // past the end of the row or the top of the image
-        x_ += right;
+        if (up >= height_ - y_) { // past the last row: the picture ends here
+            x_ = 0;
+            y_ = height_;
+            sink_.RowChanged({input_.Offset(), x_, y_});
+            return;
+        }
+        x_ = right > width_ - x_ ? width_ : x_ + right; // past the edge: the row is done
         y_ += up;
         if (up > 0)
             sink_.RowChanged({input_.Offset(), x_, y_});
@@ -209,9 +226,9 @@ private:
 } // namespace rle
 
 // Decodes the run-length codes of an Rle8 or Rle4 layout from `from` on (see
-// Decoder::Run), the pixels to sink. Throws Error("Bitmap image is not valid")
-// for a run, a literal or a delta that passes the end of its row or the top of
-// the image, and for data that ends before the image does.
+// Decoder::Run), the pixels inside the picture to sink; what the codes put past
+// a row's edge or the last row is cut (see above). Throws Error("Bitmap image
+// is not valid") for data that ends before the picture does.
 template <RleSink Sink>
 void DecodeRle(const SheetFile& file, const BmpLayout& layout, ReadBuffer& buffer,
                RlePosition from, std::int32_t stopRow, Sink& sink)

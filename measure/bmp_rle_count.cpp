@@ -1,9 +1,9 @@
 #include "bmp_rle_count.h"
 
+#include <algorithm>
+
 #include <emmintrin.h>
 
-#include "error.h"
-#include "sheet_messages.h"
 
 namespace tavo::bmp {
 
@@ -79,11 +79,6 @@ std::uint64_t BlackInLiteral(const std::uint8_t* indices, unsigned n, const Blac
     return Sum(found);
 }
 
-[[noreturn]] void Damaged()
-{
-    throw Error(messages::kBitmapNotValid);
-}
-
 } // namespace
 
 std::optional<Rle8CodeCounter> Rle8CodeCounter::For(const RowCounter& counter)
@@ -103,19 +98,38 @@ std::optional<Rle8CodeCounter> Rle8CodeCounter::For(const RowCounter& counter)
     return fast;
 }
 
-const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::uint8_t* stop,
-                                           std::int32_t& x, std::int32_t width,
-                                           std::uint64_t& written) const
+bool Rle8CodeCounter::IsBlack(std::uint8_t index) const
+{
+    return anyBlack_ && (index == black_[0] || index == black_[1] || index == black_[2]
+                         || index == black_[3]);
+}
+
+std::uint64_t Rle8CodeCounter::CountCut(const std::uint8_t* code, const std::uint8_t* escape,
+                                        unsigned literal, std::uint64_t room) const
+{
+    std::uint64_t black = 0;
+    for (; code != escape; code += 2) {
+        const std::uint64_t inside = std::min<std::uint64_t>(code[0], room);
+        black += IsBlack(code[1]) ? inside : 0;
+        room -= inside;
+    }
+    const auto inside = static_cast<unsigned>(std::min<std::uint64_t>(literal, room));
+    return black + BlackInLiteral(escape + 2, inside, BlackBytes(black_, anyBlack_));
+}
+
+template <bool kCutAtEdge>
+const std::uint8_t* Rle8CodeCounter::Walk(const std::uint8_t* code, const std::uint8_t* stop,
+                                          std::uint64_t room, std::uint64_t& pixels,
+                                          std::uint64_t& black) const
 {
     const BlackBytes isBlack(black_, anyBlack_);
     const __m128i zero = _mm_setzero_si128();
     const __m128i countBytes = _mm_set1_epi16(0x00FF); // the even bytes: a code's count
     // Sums kept in the two 64-bit halves: the pixels of the runs, the black ones
-    // of runs and literals. Within one stretch a row only grows, so one check at
-    // the end finds any run or literal past its end.
+    // of runs and literals.
     __m128i runPixels = zero;
     __m128i blackPixels = zero;
-    std::uint64_t literalPixels = 0;
+    std::uint64_t otherPixels = 0; // the literals', and when cutting, the runs' too
     while (code < stop) {
         // The runs in front of the first escape (a zero count) of these 32 bytes.
         const __m128i low = Load(code);
@@ -129,21 +143,40 @@ const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::
         const __m128i lowCounts = _mm_and_si128(_mm_and_si128(low, countBytes), RunBytes(runBytes));
         const __m128i highCounts =
             _mm_and_si128(_mm_and_si128(high, countBytes), RunBytes(runBytes, 16));
-        // A run's index sits in the odd byte; shifted onto its count, it keeps
-        // the count when black.
-        const __m128i lowBlack = _mm_and_si128(lowCounts, _mm_srli_epi16(isBlack(low), 8));
-        const __m128i highBlack = _mm_and_si128(highCounts, _mm_srli_epi16(isBlack(high), 8));
-        runPixels = _mm_add_epi64(runPixels, _mm_add_epi64(_mm_sad_epu8(lowCounts, zero),
-                                                           _mm_sad_epu8(highCounts, zero)));
-        blackPixels = _mm_add_epi64(blackPixels, _mm_add_epi64(_mm_sad_epu8(lowBlack, zero),
-                                                               _mm_sad_epu8(highBlack, zero)));
 
         // Then the escape, if the 32 bytes hold one; with none, the code
         // looked at here is the next run, and everything below takes nothing.
         const std::uint8_t* const escape = code + runBytes;
         const unsigned kind = escape[1];
         const unsigned inRange = 0u - static_cast<unsigned>(runBytes < 32); // all ones or zero
-        if ((kind < 3) & (inRange != 0)) {
+        const bool decoders = (kind < 3) & (inRange != 0); // end of line, end of bitmap, delta
+        if constexpr (kCutAtEdge) {
+            const unsigned literal = decoders ? 0 : kind & inRange;
+            const __m128i runs =
+                _mm_add_epi64(_mm_sad_epu8(lowCounts, zero), _mm_sad_epu8(highCounts, zero));
+            const std::uint64_t step = Sum64(runs) + literal;
+            if (otherPixels + step > room) { // this step crosses the row's edge: code by code
+                black += CountCut(code, escape, literal, room - otherPixels);
+                otherPixels = room;
+                if (decoders) {
+                    code = escape;
+                    break;
+                }
+                code = escape + ((2 + literal + (literal & 1)) & inRange);
+                continue;
+            }
+            otherPixels += step - literal; // the literal's pixels follow below
+        } else {
+            runPixels = _mm_add_epi64(runPixels, _mm_add_epi64(_mm_sad_epu8(lowCounts, zero),
+                                                               _mm_sad_epu8(highCounts, zero)));
+        }
+        // A run's index sits in the odd byte; shifted onto its count, it keeps
+        // the count when black.
+        const __m128i lowBlack = _mm_and_si128(lowCounts, _mm_srli_epi16(isBlack(low), 8));
+        const __m128i highBlack = _mm_and_si128(highCounts, _mm_srli_epi16(isBlack(high), 8));
+        blackPixels = _mm_add_epi64(blackPixels, _mm_add_epi64(_mm_sad_epu8(lowBlack, zero),
+                                                               _mm_sad_epu8(highBlack, zero)));
+        if (decoders) {
             code = escape;
             break; // end of line, end of bitmap, delta: the decoder's
         }
@@ -156,15 +189,32 @@ const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::
             blackPixels = _mm_add_epi64(blackPixels, _mm_cvtsi64_si128(static_cast<std::int64_t>(
                                                          BlackInLiteral(escape + 2, n, isBlack))));
         }
-        literalPixels += n;
+        otherPixels += n;
         code = escape + ((2 + n + (n & 1)) & inRange);
     }
-    const std::uint64_t pixels = Sum64(runPixels) + literalPixels;
-    if (pixels > static_cast<std::uint64_t>(width - x))
-        Damaged(); // a run or a literal past the end of its row
-    x += static_cast<std::int32_t>(pixels);
-    written += Sum64(blackPixels);
+    pixels = Sum64(runPixels) + otherPixels;
+    black += Sum64(blackPixels);
     return code;
+}
+
+const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::uint8_t* stop,
+                                           std::int32_t& x, std::int32_t width,
+                                           std::uint64_t& written) const
+{
+    // Within one stretch a row only grows, so one check at its end finds any
+    // run or literal past the row's edge; only then is the stretch walked
+    // again, checking every step, and cut where it crosses the edge.
+    const auto room = static_cast<std::uint64_t>(width - x); // x <= width
+    std::uint64_t pixels = 0;
+    std::uint64_t black = 0;
+    const std::uint8_t* end = Walk<false>(code, stop, room, pixels, black);
+    if (pixels > room) {
+        black = 0;
+        end = Walk<true>(code, stop, room, pixels, black);
+    }
+    x += static_cast<std::int32_t>(pixels);
+    written += black;
+    return end;
 }
 
 } // namespace tavo::bmp

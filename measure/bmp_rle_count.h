@@ -13,8 +13,9 @@ namespace tavo::bmp {
 // write, where at most four indices are black. 32 bytes of codes are looked
 // at in one step: every run before the first escape in them is summed
 // at once, and a literal that follows is counted by byte compares, so the only
-// branch left per step is the one that ends it. End of line, end of bitmap and
-// delta stay with the decoder, which handles them code by code.
+// branch left per step is the one that ends it. A stretch of codes that
+// reaches past its row's edge is walked again and cut there. End of line, end
+// of bitmap and delta stay with the decoder, which handles them code by code.
 class Rle8CodeCounter {
 public:
     // The most a step reads from where it starts: 32 bytes of codes, the last
@@ -27,15 +28,30 @@ public:
     // Counts runs and literals from `code` on while code < stop, and stops
     // early in front of an end of line, end of bitmap or delta. Each step
     // starts below stop, where kReach bytes of data follow. Moves x along the
-    // row and adds the written pixels to `written`. Throws Error("Bitmap image
-    // is not valid") for a run or a literal past the end of its row (x <= width
-    // on entry), once the stretch is done.
+    // row (x <= width on entry) and adds the written pixels to `written`; a run
+    // or a literal that reaches past the row's edge is cut there, as the
+    // decoder cuts it.
     const std::uint8_t* Count(const std::uint8_t* code, const std::uint8_t* stop,
                               std::int32_t& x, std::int32_t width,
                               std::uint64_t& written) const;
 
 private:
     Rle8CodeCounter() = default;
+
+    // Runs and literals from `code` on, as Count says, with the pixels taken
+    // and the black ones among them. Without kCutAtEdge nothing is cut, and
+    // the pixels may pass `room`; with it, a step that crosses the edge is cut
+    // there.
+    template <bool kCutAtEdge>
+    const std::uint8_t* Walk(const std::uint8_t* code, const std::uint8_t* stop,
+                             std::uint64_t room, std::uint64_t& pixels,
+                             std::uint64_t& black) const;
+    bool IsBlack(std::uint8_t index) const;
+    // The black pixels of one step whose codes reach past the row's edge:
+    // the runs from `code` to `escape`, then `literal` indices after the
+    // escape, of which only the first `room` pixels count.
+    std::uint64_t CountCut(const std::uint8_t* code, const std::uint8_t* escape,
+                           unsigned literal, std::uint64_t room) const;
 
     // The black indices, the first repeated to fill the four places.
     std::array<std::uint8_t, 4> black_{};

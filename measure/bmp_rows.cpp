@@ -185,7 +185,7 @@ void DecodeCodedRows(const SheetFile& file, const BmpLayout& layout, const RowVi
 
 void DecodeRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit)
 {
-    if (layout.height == 0)
+    if (layout.width == 0 || layout.height == 0)
         return;
     if (layout.encoding == Encoding::Plain)
         DecodePlainRows(file, layout, visit);

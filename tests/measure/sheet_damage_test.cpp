@@ -274,10 +274,8 @@ TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
              return Patched16(WriteSheet(PatternMask(2, 2), SheetForm::Core1), 22, 2);
          }},
         // Sizes.
-        {"width 0", [&] { return Patched32(base, kWidth, 0); }},
         {"width -5", [&] { return Patched32(base, kWidth, static_cast<std::uint32_t>(-5)); }},
         {"height -2^31", [&] { return Patched32(base, kHeight, 0x80000000u); }},
-        {"core width 0", [] { return Patched16(WriteSheet(PatternMask(2, 2), SheetForm::Core24), 18, 0); }},
         // Tables and masks.
         {"a table larger than the file", [&] { return Patched32(base, kColourCount, 0x10000000); }},
         {"a table one entry longer than the file", [&] { return Patched32(base, kColourCount, 1 + (std::uint32_t(base.size()) - 54) / 4); }},
@@ -308,18 +306,21 @@ TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
     EXPECT_EQ(LoadAndCount(dir.Write("rgb.bmp", rgb)).written, CountMask(PatternMask(4, 2)));
 }
 
-// Codes after the last row are never read: nothing there could be written.
-TEST(SheetDamage, RunLengthDamageShowsWhenTheCodesAreRead)
+// Codes that overshoot the picture are cut (the run-length tests), but data
+// that ends before the picture does is damage: a scan cut short must not pass
+// for a partly blank one.
+TEST(SheetDamage, RunLengthDataCutShortShowsWhenTheCodesAreRead)
 {
     const Damage cases[] = {
-        {"a run past the end of the row", [] { return Coded8(4, 2, Bytes({5, 1, 0, 1})); }},
-        {"a run after the row is full", [] { return Coded8(4, 2, Bytes({4, 1, 1, 1, 0, 1})); }},
-        {"a literal past the end of the row", [] { return Coded8(4, 2, Bytes({0, 5, 1, 1, 1, 1, 1, 0, 0, 1})); }},
         {"a literal cut off by the end of the data", [] { return Coded8(8, 2, Bytes({0, 8, 1, 1, 1})); }},
-        {"a delta past the end of the row", [] { return Coded8(4, 2, Bytes({2, 1, 0, 2, 3, 0, 0, 1})); }},
-        {"a delta past the top of the image", [] { return Coded8(4, 2, Bytes({0, 2, 0, 3, 0, 1})); }},
+        {"a literal past the edge without all its bytes",
+         [] { return Coded8(4, 1, Bytes({0, 6, 1, 1, 1, 1})); }},
         {"a delta cut off by the end of the data", [] { return Coded8(4, 2, Bytes({0, 2, 1})); }},
         {"data that ends before the image does", [] { return Coded8(4, 2, Bytes({4, 1, 0, 0, 2, 1})); }},
+        {"data that ends after a run past the edge of a lower row",
+         [] { return Coded8(4, 2, Bytes({6, 1})); }},
+        {"data that ends after a delta past the edge of a lower row",
+         [] { return Coded8(4, 2, Bytes({0, 2, 9, 0})); }},
     };
     TempDir dir;
     for (const Damage& damage : cases) {
@@ -328,6 +329,50 @@ TEST(SheetDamage, RunLengthDamageShowsWhenTheCodesAreRead)
         LoadSheet(picture, dir.Write("coded.bmp", damage.file()));
         EXPECT_EQ(picture.Width() > 0, true);
         EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, {}); }), kNotValid);
+        EXPECT_EQ(MessageOf([&] { VisitSheetRows(picture, [](auto, auto) {}); }), kNotValid);
+    }
+}
+
+// A width of 0 is no more damage than a height of 0: such a sheet loads with
+// its size, has no pixel to count, and fails at its figures.
+TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
+{
+    using namespace field;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int32_t width, height;
+    };
+    const std::string rgb = WriteSheet(PatternMask(3, 2), SheetForm::Rgb24);
+    const std::string coded = Coded8(3, 2, Bytes({3, 1, 0, 0, 3, 1, 0, 1}));
+    const std::string core = WriteSheet(PatternMask(2, 2), SheetForm::Core24);
+    const Case cases[] = {
+        {"plain, width 0", Patched32(rgb, kWidth, 0), 0, 2},
+        {"plain, height 0", Patched32(rgb, kHeight, 0), 3, 0},
+        {"plain, width 0, top-down",
+         Patched32(Patched32(rgb, kWidth, 0), kHeight, static_cast<std::uint32_t>(-2)), 0, 2},
+        {"indexed, width 0", Patched32(Indexed8(), kWidth, 0), 0, 3},
+        {"OS/2 core header, width 0", Patched16(core, 18, 0), 0, 2},
+        {"run-length codes, width 0", Patched32(coded, kWidth, 0), 0, 2},
+        {"run-length codes, height 0", Patched32(coded, kHeight, 0), 3, 0},
+        {"run-length, width 0 and no codes", Coded8(0, 5, ""), 0, 5},
+        {"width and height 0", Patched32(Patched32(rgb, kWidth, 0), kHeight, 0), 0, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("none.bmp", c.file);
+        Counted counted;
+        ASSERT_EQ(MessageOf([&] { counted = LoadAndCount(path); }), "");
+        EXPECT_EQ(counted.width, c.width);
+        EXPECT_EQ(counted.height, c.height);
+        EXPECT_EQ(counted.written, 0);
+        EXPECT_EQ(counted.steps, c.width); // one per column, rows or none
+        SheetPicture picture;
+        LoadSheet(picture, path);
+        VisitSheetRows(picture, [](auto, auto) { ADD_FAILURE() << "a row without pixels"; });
+        EXPECT_EQ(MessageOf([&] { FormSheetFigures(0, c.width, c.height); }),
+                  "Invalid floating point operation");
     }
 }
 
