@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "frmMainUnit.h"
-#include "locale_loader.h"
+#include "locale/locale_loader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sheet_list.h"
 
-#include "number_text.h"
+#include "text/number_text.h"
 
 namespace tavo {
 

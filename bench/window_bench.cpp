@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "frmMainUnit.h"
-#include "locale_loader.h"
+#include "locale/locale_loader.h"
 
 int main(int argc, char* argv[])
 {

@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "bmp_count.h"
+#include "bmp/bmp_count.h"
 #include "error.h"
 #include "loaded_picture.h"
 #include "sheet.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "error.h"
-#include "number_text.h"
+#include "text/number_text.h"
 #include "printable_path.h"
 #include "sheet.h"
 #include "sheet_ahead.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "date_text.h"
-#include "extended.h"
+#include "text/date_text.h"
+#include "text/extended.h"
 
 namespace tavo {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "bmp_header.h"
+#include "bmp/bmp_header.h"
 #include "sheet.h"
 #include "sheet_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bmp_count.h"
+#include "bmp/bmp_count.h"
 #include "error.h"
 #include "loaded_picture.h"
 #include "picture_sizes.h"

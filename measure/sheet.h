@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "extended.h"
+#include "text/extended.h"
 
 namespace tavo {
 

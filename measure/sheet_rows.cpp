@@ -1,6 +1,6 @@
 #include "sheet_rows.h"
 
-#include "bmp_rows.h"
+#include "bmp/bmp_rows.h"
 #include "error.h"
 #include "loaded_picture.h"
 #include "sheet_messages.h"

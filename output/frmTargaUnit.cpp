@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <exception>
 
-#include "date_text.h"
+#include "text/date_text.h"
 #include "default_error_box.h"
 #include "nameplate_texts.h"
 #include "save_and_open.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "extended.h"
+#include "text/extended.h"
 #include "nameplate_page.h"
 
 class QFileDialog;

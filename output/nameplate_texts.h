@@ -4,7 +4,7 @@
 #include <string>
 
 #include "calculation.h"
-#include "extended.h"
+#include "text/extended.h"
 #include "nameplate_page.h"
 
 namespace tavo {

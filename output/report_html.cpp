@@ -1,6 +1,6 @@
 #include "report_html.h"
 
-#include "date_text.h"
+#include "text/date_text.h"
 #include "line_file.h"
 #include "nameplate_page.h"
 #include "nameplate_texts.h"

@@ -16,8 +16,8 @@
 
 #include "calculation.h"
 #include "error.h"
-#include "locale_loader.h"
-#include "number_text.h"
+#include "locale/locale_loader.h"
+#include "text/number_text.h"
 #include "report_html.h"
 
 namespace {

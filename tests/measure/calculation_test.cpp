@@ -7,7 +7,7 @@
 
 #include "calculation.h"
 #include "error.h"
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 #include "sheet_writer.h"
 #include "web_settings.h"
 

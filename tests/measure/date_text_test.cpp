@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "date_text.h"
+#include "text/date_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "date_text.h"
-#include "locale_loader.h"
+#include "text/date_text.h"
+#include "locale/locale_loader.h"
 
 namespace {
 

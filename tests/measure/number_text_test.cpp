@@ -8,7 +8,7 @@
 #include <string>
 
 #include "error.h"
-#include "number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

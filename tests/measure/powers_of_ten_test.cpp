@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "powers_of_ten.h"
+#include "text/powers_of_ten.h"
 
 namespace {
 

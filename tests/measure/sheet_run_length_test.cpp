@@ -10,8 +10,8 @@
 #include <random>
 #include <set>
 
-#include "bmp_count.h"
-#include "bmp_header.h"
+#include "bmp/bmp_count.h"
+#include "bmp/bmp_header.h"
 #include "error.h"
 #include "sheet_file.h"
 #include "sheet_rows.h"

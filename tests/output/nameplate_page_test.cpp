@@ -6,7 +6,7 @@
 #include <string>
 
 #include "default_error_box.h"
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 #include "nameplate_page.h"
 #include "nameplate_texts.h"
 #include "print_qt.h"

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "date_text.h"
+#include "text/date_text.h"
 #include "frmTargaUnit.h"
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 #include "modal_answer.h"
 #include "nameplate_page.h"
 #include "nameplate_texts.h"

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "date_text.h"
-#include "locale_loader.h"
+#include "text/date_text.h"
+#include "locale/locale_loader.h"
 #include "nameplate_page.h"
 #include "report_run.h"
 #include "sheet_writer.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 #include "sheet.h"
 #include "sheet_figure_texts.h"
 

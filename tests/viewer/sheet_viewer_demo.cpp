@@ -13,7 +13,7 @@
 
 #include <QFile>
 
-#include "locale_loader.h"
+#include "locale/locale_loader.h"
 #include "mark_image.h"
 #include "sheet.h"
 #include "sheet_view.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "bmp_header.h"
+#include "bmp/bmp_header.h"
 
 namespace tavo {
 class SheetFile;

@@ -1,4 +1,4 @@
-#include "bmp_format.h"
+#include "bmp/bmp_format.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "bmp_header.h"
+#include "bmp/bmp_header.h"
 
 namespace tavo {
 class SheetFile;

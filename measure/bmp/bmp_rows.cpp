@@ -1,10 +1,10 @@
-#include "bmp_rows.h"
+#include "bmp/bmp_rows.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "bmp_rle.h"
+#include "bmp/bmp_rle.h"
 #include "sheet_file.h"
 
 namespace tavo::bmp {

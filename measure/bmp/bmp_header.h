@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "bmp_format.h"
+#include "bmp/bmp_format.h"
 
 namespace tavo {
 class SheetFile;

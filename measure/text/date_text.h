@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 
 namespace tavo {
 

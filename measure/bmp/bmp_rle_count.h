@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bmp_row_counter.h"
+#include "bmp/bmp_row_counter.h"
 
 namespace tavo::bmp {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "extended.h"
+#include "text/extended.h"
 
 namespace tavo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 
 #include <functional>
 #include <string>

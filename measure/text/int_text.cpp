@@ -1,7 +1,7 @@
 #include <charconv>
 #include <string>
 
-#include "number_text.h"
+#include "text/number_text.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "bmp_header.h"
+#include "bmp/bmp_header.h"
 
 #include <algorithm>
 #include <array>

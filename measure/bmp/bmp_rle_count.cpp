@@ -1,4 +1,4 @@
-#include "bmp_rle_count.h"
+#include "bmp/bmp_rle_count.h"
 
 #include <algorithm>
 

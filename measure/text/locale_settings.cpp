@@ -1,4 +1,4 @@
-#include "locale_settings.h"
+#include "text/locale_settings.h"
 
 #include <atomic>
 

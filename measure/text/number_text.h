@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "extended.h"
-#include "locale_settings.h"
+#include "text/extended.h"
+#include "text/locale_settings.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "bmp_row_counter.h"
+#include "bmp/bmp_row_counter.h"
 
 #include <cstring>
 

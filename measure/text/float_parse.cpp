@@ -10,8 +10,8 @@
 #include <string>
 
 #include "error.h"
-#include "number_text.h"
-#include "powers_of_ten.h"
+#include "text/number_text.h"
+#include "text/powers_of_ten.h"
 
 namespace tavo {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "bmp_format.h"
+#include "bmp/bmp_format.h"
 
 namespace tavo::bmp {
 

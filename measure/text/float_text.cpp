@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "number_text.h"
-#include "powers_of_ten.h"
+#include "text/number_text.h"
+#include "text/powers_of_ten.h"
 
 namespace tavo {
 

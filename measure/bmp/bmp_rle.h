@@ -4,7 +4,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "bmp_header.h"
+#include "bmp/bmp_header.h"
 #include "error.h"
 #include "sheet_file.h"
 #include "sheet_messages.h"

@@ -1,10 +1,10 @@
-#include "bmp_count.h"
+#include "bmp/bmp_count.h"
 
 #include <algorithm>
 
-#include "bmp_rle.h"
-#include "bmp_rle_count.h"
-#include "bmp_row_counter.h"
+#include "bmp/bmp_rle.h"
+#include "bmp/bmp_rle_count.h"
+#include "bmp/bmp_row_counter.h"
 #include "sheet_file.h"
 
 namespace tavo::bmp {

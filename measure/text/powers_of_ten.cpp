@@ -1,4 +1,4 @@
-#include "powers_of_ten.h"
+#include "text/powers_of_ten.h"
 
 #include <limits>
 
