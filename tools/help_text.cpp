@@ -22,11 +22,11 @@ Options:
                         Z    any other kind of paper
   --format FORM       text (default), csv, tsv or json; see below
   --files-from LIST   also measure the sheets named in the file LIST, one path
-                        a line (empty lines are skipped); - reads standard input
+                        a line, empty lines skipped; - reads standard input
   -0, --null          the paths of --files-from end in a NUL byte instead of a
                         line end, as find -print0 writes them
-  --html PAGE         after a calculation that went through, also write its
-                        nameplate as the HTML page PAGE
+  --html PAGE         after a run in which every sheet was measured, also
+                        write its nameplate as the HTML page PAGE
   -h, --help          print this help and exit
   --version           print the version and that of Qt, and exit
   --                  every later word is a sheet, even one that starts with -
@@ -41,7 +41,7 @@ Output forms:
   csv   one header line, one record per sheet, then one "pooled" record;
         comma-separated, quoted as RFC 4180 does, LF line ends. Columns:
           record        sheet, or pooled
-          number        the sheet's number; for pooled, how many sheets it pools
+          number        the sheet's number; for pooled, the sheets it pools
           path          the sheet's path
           page          the page within the file; empty, each file is one page
           width, height the sheet's size in pixels
