@@ -62,6 +62,26 @@ int MeasuringThreads()
 
 } // namespace
 
+void PooledCounts::Add(const SheetFigures& sheet)
+{
+    blackCounts_.push_back(FloatToStr(sheet.BlackPixels));
+    pixelTotals_.push_back(FloatToStr(sheet.TotalPixels));
+}
+
+PooledFigures PooledCounts::Pool() const
+{
+    PooledFigures pooled;
+    pooled.SheetCount = SheetCount();
+    pooled.BlackSum = SumOf(blackCounts_);
+    pooled.TotalSum = SumOf(pixelTotals_);
+    const Extended ratio = Divide(pooled.BlackSum, pooled.TotalSum);
+    // Two steps, each rounded: the division by 0.5, then the multiplication by 1000.
+    pooled.Density = ratio / Extended(kDivisor) * Extended(kMilli);
+    pooled.WrittenMpx = pooled.BlackSum / Extended(kMega);
+    pooled.TotalMpx = pooled.TotalSum / Extended(kMega);
+    return pooled;
+}
+
 std::string ReportTitleLine()
 {
     return std::string("TAVO 1.2 - by Orvanni - ") + web::MakerHost;
@@ -74,8 +94,7 @@ void RunCalculation(CalculationView& view)
         return;
 
     view.ClearReport();
-    std::vector<std::string> blackCounts;
-    std::vector<std::string> pixelTotals;
+    PooledCounts counts;
 
     const std::int32_t sheetCount = view.RowCount();
     view.SetProgressMaximum(sheetCount);
@@ -126,8 +145,7 @@ void RunCalculation(CalculationView& view)
         view.AppendReportLine("Lisanza: " + FloatToStr(figures.Density) + " VoK = " +
                               FloatToStr(figures.MilliDensity) + " mVoK");
 
-        blackCounts.push_back(FloatToStr(figures.BlackPixels));
-        pixelTotals.push_back(FloatToStr(figures.TotalPixels));
+        counts.Add(figures);
 
         view.AppendReportLine("");
         view.AppendReportLine(std::string(19, '-'));
@@ -137,20 +155,15 @@ void RunCalculation(CalculationView& view)
     }
 
     view.SetStatus("Calcolo della densit\xC3\xA0 media...");
-    const Extended blackSum = SumOf(blackCounts);
-    const Extended totalSum = SumOf(pixelTotals);
-    const Extended ratio = Divide(blackSum, totalSum);
-    // Two steps, each rounded: the division by 0.5, then the multiplication by 1000.
-    const Extended density = ratio / Extended(kDivisor) * Extended(kMilli);
-    const Extended writtenMpx = blackSum / Extended(kMega);
+    const PooledFigures pooled = counts.Pool();
 
-    view.SetResultsLabel(FloatToStr(density) + " mVoK");
-    view.AppendReportLine("Scritto: " + FloatToStr(writtenMpx) + " Mpx");
-    view.AppendReportLine("Totale: " + FloatToStr(totalSum / Extended(kMega)) + " Mpx");
+    view.SetResultsLabel(FloatToStr(pooled.Density) + " mVoK");
+    view.AppendReportLine("Scritto: " + FloatToStr(pooled.WrittenMpx) + " Mpx");
+    view.AppendReportLine("Totale: " + FloatToStr(pooled.TotalMpx) + " Mpx");
     view.AppendReportLine("Lisanza media: " + view.ResultsLabel());
 
     view.EnableResultButtons();
-    view.StoreResult({view.RowCount(), density, writtenMpx, view.SheetCodeText()});
+    view.StoreResult({view.RowCount(), pooled.Density, pooled.WrittenMpx, view.SheetCodeText()});
     view.SetStatus("Finito.");
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/date_text.h"
 #include "text/extended.h"
+#include "sheet.h"
 
 namespace tavo {
 
@@ -40,6 +42,33 @@ public:
     // Runs after every pixel column and after every sheet.
     virtual void ProcessMessages() = 0;
     virtual CivilDate CurrentDate() = 0;
+};
+
+// The figures pooled over a run's sheets: pixels, not the sheets' own figures,
+// so a larger sheet weighs more.
+struct PooledFigures {
+    std::int32_t SheetCount = 0;
+    Extended BlackSum = 0;   // ΣB
+    Extended TotalSum = 0;   // ΣT
+    Extended Density = 0;    // averaged lisanza, mVoK: ΣB / ΣT / 0.5 * 1000
+    Extended WrittenMpx = 0; // ΣB / 1000000
+    Extended TotalMpx = 0;   // ΣT / 1000000
+};
+
+// The counts of the sheets measured so far, in sheet order. Each is kept as its
+// general float text and read back when the figures are pooled; the counts are
+// whole numbers below 2^31, so the texts give them back exactly.
+class PooledCounts {
+public:
+    void Add(const SheetFigures& sheet);
+    std::int32_t SheetCount() const { return std::int32_t(blackCounts_.size()); }
+    // Throws Error("Invalid floating point operation") when there is no pixel
+    // at all (0 / 0).
+    PooledFigures Pool() const;
+
+private:
+    std::vector<std::string> blackCounts_;
+    std::vector<std::string> pixelTotals_;
 };
 
 // The report's fixed texts.

@@ -1,5 +1,10 @@
 #include "nameplate_page.h"
 
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
 #include "web_settings.h"
 
 namespace tavo {
@@ -20,10 +25,23 @@ std::string CaptionCell(const std::string& caption)
 
 std::string ValueCell(const std::string& value)
 {
-    return ValueCellStart + value + ValueCellEnd;
+    return ValueCellStart + InPageCharset(value) + ValueCellEnd;
 }
 
 } // namespace
+
+std::string InPageCharset(const std::string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (const uint c : QString::fromUtf8(text.data(), qsizetype(text.size())).toUcs4()) {
+        if (c <= 0xFF)
+            bytes += static_cast<char>(c);
+        else
+            bytes += "&#" + std::to_string(std::uint32_t(c)) + ";";
+    }
+    return bytes;
+}
 
 std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::string& dateText)
 {
@@ -32,7 +50,8 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
     const std::string makerUrl = web::MakerUrl;
     const std::string makerHost = web::MakerHost;
 
-    // The label texts and the date go in as they stand, without escaping.
+    // The label texts and the date go in as they stand, without escaping, but
+    // in the page's character set.
     return {
         R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">)",
         "<html>",
@@ -76,7 +95,7 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
         R"(<div style="text-align: center;"><small><span style="font-family: Verdana;">)"
         R"(Creato con <a href=")" + productUrl +
             R"(" target="_blank"><span style="font-weight: bold;">TAVO)",
-        "1.2</span></a> by Orvanni il " + dateText + "<br>",
+        "1.2</span></a> by Orvanni il " + InPageCharset(dateText) + "<br>",
         "Il testo integrale della teoria della lisanza",
         "&egrave; disponibile a questo indirizzo:<a ",
         R"( href=")" + theoryUrl + R"(" target="_blank">)" + theoryUrl + "</a>",

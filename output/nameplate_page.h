@@ -13,7 +13,14 @@ struct NameplateTexts {
     std::string SheetCode;   // lt4
 };
 
-// The 42 lines of the nameplate page, without line ends.
+// The 42 lines of the nameplate page, without line ends. The page declares
+// ISO-8859-1 and is written in it: the texts put in (UTF-8) become one byte per
+// character, and a character beyond that set becomes a character reference
+// ("&#8364;" for the euro sign). Texts of plain ASCII go in byte for byte.
+// Bytes that are not UTF-8 stand as U+FFFD, "&#65533;".
 std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::string& dateText);
+
+// A UTF-8 text as the page holds it.
+std::string InPageCharset(const std::string& text);
 
 } // namespace tavo

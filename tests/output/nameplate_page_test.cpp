@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <string>
@@ -104,6 +105,37 @@ TEST(NameplatePageTest, ValuesGoInUnescapedInTheWindowsOrder)
     EXPECT_EQ(lines[24], valueCell + "3 Mpx</span></td>");
     EXPECT_EQ(lines[28], valueCell + "</span></td>");
     EXPECT_EQ(lines[34], "1.2</span></a> by Orvanni il <br>");
+}
+
+// The page declares ISO-8859-1: a text put in holds one byte per character of
+// that set, and a reference for any other.
+TEST(NameplatePageTest, InsertedTextsAreWrittenInTheDeclaredCharacterSet)
+{
+    const struct {
+        const char* utf8;
+        const char* page;
+    } cases[] = {
+        {"52,5 mVok", "52,5 mVok"},
+        {"mer 16 dic 2026", "mer 16 dic 2026"},
+        {"16 d\u00E9c. 2026", "16 d\xE9" "c. 2026"},     // two bytes in UTF-8, one here
+        {"\u00E0\u00FF\u00A0", "\xE0\xFF\xA0"},      // the top of the set
+        {"5 \u20AC", "5 &#8364;"},                     // beyond it
+        {"\u0441\u0440 \U0001F600", "&#1089;&#1088; &#128512;"},
+        {"a\xFF" "b", "a&#65533;b"},                       // not UTF-8
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InPageCharset(c.utf8), c.page) << c.utf8;
+
+    const std::vector<std::string> lines =
+        NameplatePage({"2,5 mVok", "1", "0,1 Mpx", "Q10"}, "mercoled\u00EC 16 dicembre 2026");
+    EXPECT_EQ(lines[3],
+              R"(  <meta http-equiv="content-type" content="text/html; charset=ISO-8859-1">)");
+    EXPECT_EQ(lines[34], "1.2</span></a> by Orvanni il mercoled\xEC 16 dicembre 2026<br>");
+    // Read back as the page declares itself, every line says what was put in.
+    EXPECT_EQ(QString::fromLatin1(lines[34]),
+              QString::fromUtf8("1.2</span></a> by Orvanni il mercoled\u00EC 16 dicembre 2026"
+                                "<br>"));
 }
 
 // The texts that the window and lisanza-report both put on the page.

@@ -87,18 +87,6 @@ std::string TodayIn(const char* localeName)
     return tavo::DateToStr(tavo::Today(), tavo::LocaleSettingsFrom(QLocale(localeName)));
 }
 
-TEST(LisanzaReportUsage, MissingSheetsUnknownWordsAndAnEmptyPageNameAreUsageErrors)
-{
-    for (const char* words : {"", "--bogus x.bmp", "--code", "x.bmp --html", "--html '' x.bmp"}) {
-        SCOPED_TRACE(words);
-        const std::string command =
-            std::string("'" LISANZA_REPORT "' ") + words + " >/dev/null 2>&1";
-        const int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 2);
-    }
-}
-
 TEST_F(LisanzaReport, PrintsTheReportBytesUnderEitherSeparator)
 {
     const std::string a = Sheet("a.bmp", 100, 100, 1000, SheetForm::Mono1);
@@ -144,7 +132,7 @@ TEST_F(LisanzaReport, AFailureKeepsTheReportSoFarAndSaysWhy)
     tavo::testing::WriteFile(bad, "XX-not-a-bitmap");
     const Outcome outcome = Run("C", {good, bad, good});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Bitmap image is not valid.\n");
+    EXPECT_EQ(outcome.err, "lisanza-report: sheet 2 (" + bad + "): Bitmap image is not valid.\n");
     EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 16);
     EXPECT_TRUE(outcome.out.ends_with(std::string(19, '-') + "\r\n\r\n"));
 }
@@ -203,11 +191,13 @@ TEST_F(LisanzaReport, ControlBytesOfANameShowAsQuestionMarks)
         << outcome.out;
     EXPECT_NE(outcome.out.find("\r\nNero: 1 px\r\n"), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.find("\nLisanza media"), std::string::npos) << outcome.out;
-    EXPECT_EQ(outcome.err, "Cannot open file " + (dir_ / "b?[31m?.bmp").string() + ".\n");
+    EXPECT_EQ(outcome.err,
+              "lisanza-report: Cannot open file " + (dir_ / "b?[31m?.bmp").string() + ".\n");
 
     const Outcome page = Run("C", {"--html", (dir_ / "no\nfolder" / "p.htm").string(), forged});
     EXPECT_EQ(page.status, 1);
-    EXPECT_EQ(page.err, "Cannot create file " + (dir_ / "no?folder" / "p.htm").string() + ".\n");
+    EXPECT_EQ(page.err, "lisanza-report: Cannot create file " +
+                            (dir_ / "no?folder" / "p.htm").string() + ".\n");
 }
 
 TEST_F(LisanzaReport, StandardOutputThatCannotBeWrittenIsAFailureWithItsMessage)
@@ -216,7 +206,7 @@ TEST_F(LisanzaReport, StandardOutputThatCannotBeWrittenIsAFailureWithItsMessage)
     const Outcome outcome =
         tavo::testing::RunReport(LISANZA_REPORT, "LC_ALL=C", {a}, dir_, "", "/dev/full");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "Stream write error.\n");
+    EXPECT_EQ(outcome.err, "lisanza-report: standard output: Stream write error.\n");
 }
 
 // Under a file-size limit (with SIGXFSZ ignored, a write past it fails), the
@@ -238,7 +228,8 @@ TEST_F(LisanzaReport, APageThatCannotBeWrittenWholeLeavesTheOldFileAsItWas)
             LISANZA_REPORT, "LC_ALL=C", {"--html", page.string(), a}, dir_,
             "trap '' XFSZ; ulimit -f 2;");
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err, "Stream write error.\n");
+        EXPECT_EQ(outcome.err,
+                  "lisanza-report: page " + page.string() + ": Stream write error.\n");
         EXPECT_TRUE(outcome.out.ends_with(" mVoK\r\n")) << outcome.out;
         if (existed) {
             EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out", "page.htm"}));

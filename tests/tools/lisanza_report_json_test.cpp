@@ -1,0 +1,165 @@
+// lisanza-report --format json, read back with Qt's JSON parser: the same
+// figures as the text report, the failures in their records, exit status 1.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text/date_text.h"
+#include "report_folder.h"
+
+namespace {
+
+using tavo::testing::ReportOutcome;
+
+class ReportJson : public tavo::testing::ReportFolder {};
+
+QJsonObject Parsed(const std::string& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes),
+                                                           &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << bytes;
+    return document.object();
+}
+
+// The texts of one capture of every match of pattern in the report.
+std::vector<QString> Captured(const std::string& report, const char* pattern)
+{
+    std::vector<QString> texts;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(pattern).globalMatch(QString::fromStdString(report));
+    while (it.hasNext())
+        texts.push_back(it.next().captured(1));
+    return texts;
+}
+
+std::string IsoToday()
+{
+    const tavo::CivilDate today = tavo::Today();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", today.year, today.month, today.day);
+    return text;
+}
+
+TEST_F(ReportJson, AMixedRunGivesTheTextReportsFiguresAndItsFailures)
+{
+    const std::string a = Sheet("a.bmp", 100, 100, 1000);
+    const std::string b = Sheet("b.bmp", 200, 100, 0, tavo::testing::SheetForm::Rle8);
+    const std::string c = Sheet("c \"quoted\"\\.bmp", 7, 3, 5, tavo::testing::SheetForm::Mono1);
+    const std::string missing = (dir_ / "missing.bmp").string();
+    const std::string damaged = File("damaged.bmp", "BMxxxxxxxx");
+
+    const ReportOutcome text = Run({a, b, c});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<QString> ratios = Captured(text.out, "Rapporto scritto / foglio: (\\S+)\r");
+    const std::vector<QString> voks = Captured(text.out, "Lisanza: (\\S+) VoK");
+    const std::vector<QString> mvoks = Captured(text.out, "VoK = (\\S+) mVoK");
+    const std::vector<QString> average = Captured(text.out, "Lisanza media: (\\S+) mVoK");
+    ASSERT_EQ(ratios.size(), 3u);
+    ASSERT_EQ(average.size(), 1u);
+
+    const ReportOutcome json =
+        Run({"--format", "json", "--code", "R10", a, missing, b, damaged, c}, "it_IT.UTF-8");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, "lisanza-report: Cannot open file " + missing + ".\n" +
+                            "lisanza-report: sheet 4 (" + damaged + "): Stream read error.\n");
+    EXPECT_EQ(json.out.find('\r'), std::string::npos);
+    const QJsonObject root = Parsed(json.out);
+    EXPECT_EQ(root["code"].toString(), "R10");
+    EXPECT_EQ(root["date"].toString().toStdString(), IsoToday());
+
+    const QJsonArray sheets = root["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 5);
+    const struct {
+        int record;
+        std::string path;
+        int width, height, black, total;
+        int inReport; // the sheet's place in the text report
+    } good[] = {{0, a, 100, 100, 1000, 10000, 0}, {2, b, 200, 100, 0, 20000, 1},
+                {4, c, 7, 3, 5, 21, 2}};
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.path);
+        const QJsonObject sheet = sheets[g.record].toObject();
+        EXPECT_EQ(sheet["number"].toInt(), g.record + 1);
+        EXPECT_EQ(sheet["path"].toString().toStdString(), g.path);
+        EXPECT_TRUE(sheet["page"].isNull());
+        EXPECT_EQ(sheet["width"].toInt(), g.width);
+        EXPECT_EQ(sheet["height"].toInt(), g.height);
+        EXPECT_EQ(sheet["black_pixels"].toInt(), g.black);
+        EXPECT_EQ(sheet["total_pixels"].toInt(), g.total);
+        const std::size_t r = std::size_t(g.inReport);
+        EXPECT_EQ(sheet["ratio"].toDouble(), ratios[r].toDouble()) << ratios[r].toStdString();
+        EXPECT_EQ(sheet["lisanza_vok"].toDouble(), voks[r].toDouble());
+        EXPECT_EQ(sheet["lisanza_mvok"].toDouble(), mvoks[r].toDouble());
+        EXPECT_EQ(sheet["error"].toString(), "");
+    }
+    const struct {
+        int record;
+        std::string path;
+        std::string error;
+    } failed[] = {{1, missing, "Cannot open file " + missing + "."},
+                  {3, damaged, "Stream read error."}};
+    for (const auto& f : failed) {
+        SCOPED_TRACE(f.path);
+        const QJsonObject sheet = sheets[f.record].toObject();
+        EXPECT_EQ(sheet["number"].toInt(), f.record + 1);
+        EXPECT_EQ(sheet["path"].toString().toStdString(), f.path);
+        EXPECT_EQ(sheet["error"].toString().toStdString(), f.error);
+        for (const char* key : {"page", "width", "height", "black_pixels", "total_pixels",
+                                "ratio", "lisanza_vok", "lisanza_mvok"})
+            EXPECT_TRUE(sheet[key].isNull()) << key;
+    }
+
+    const QJsonObject pooled = root["pooled"].toObject();
+    EXPECT_EQ(pooled["sheets"].toInt(), 3);
+    EXPECT_EQ(pooled["black_pixels"].toInt(), 1005);
+    EXPECT_EQ(pooled["total_pixels"].toInt(), 30021);
+    EXPECT_EQ(pooled["lisanza_mvok"].toDouble(), average[0].toDouble());
+    // The report's own 15 digits.
+    EXPECT_NE(json.out.find("\"lisanza_mvok\": " + average[0].toStdString() + "}"),
+              std::string::npos);
+}
+
+// With no sheet measured there is nothing to pool, and no page is written
+// after a run that had a failure.
+TEST_F(ReportJson, ARunWithoutAGoodSheetPoolsNothing)
+{
+    const std::string page = (dir_ / "page.htm").string();
+    const std::string strange = File("\xff\x01.bmp", "XX");
+    const ReportOutcome json = Run({"--format", "json", "--html", page, strange});
+    EXPECT_EQ(json.status, 1);
+    const QJsonObject root = Parsed(json.out);
+    // A name that is not UTF-8 stays readable JSON.
+    EXPECT_EQ(root["sheets"].toArray()[0].toObject()["path"].toString(),
+              QString::fromStdString(dir_.string()) + "/" + QChar(0xFFFD) + "\u0001.bmp");
+    EXPECT_EQ(root["code"].toString(), "0");
+    const QJsonObject pooled = root["pooled"].toObject();
+    EXPECT_EQ(pooled["sheets"].toInt(-1), 0);
+    EXPECT_EQ(pooled["black_pixels"].toInt(-1), 0);
+    EXPECT_TRUE(pooled["lisanza_mvok"].isNull());
+    EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+TEST_F(ReportJson, AGoodRunWritesThePageOfItsPooledFigures)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    const std::string page = (dir_ / "page.htm").string();
+    const ReportOutcome json = Run({"--format", "json", "--code", "Q5", "--html", page, a, a});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const std::string bytes = tavo::testing::ReadAll(page);
+    for (const char* value : {">500 mVok</", ">2</", ">2E-6 Mpx</", ">Q5</"})
+        EXPECT_NE(bytes.find(value), std::string::npos) << value;
+}
+
+} // namespace

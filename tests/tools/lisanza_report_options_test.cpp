@@ -1,0 +1,168 @@
+// lisanza-report's command line: usage errors, --help, --version, the lists of
+// --files-from, and the messages that name the sheet.
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <string>
+#include <vector>
+
+#include "report_folder.h"
+
+namespace {
+
+using tavo::testing::ReportOutcome;
+
+class ReportOptions : public tavo::testing::ReportFolder {};
+
+// A command line that cannot be run: one line on standard error, nothing on
+// standard output, status 2.
+TEST_F(ReportOptions, BadCommandLinesGetOneLineAndStatusTwo)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    const std::string empty = File("empty.list", "\n\n");
+    const std::string folder = dir_.string();
+    const std::string missing = (dir_ / "nope.list").string();
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{}, "no sheet given; see lisanza-report --help"},
+        {{"--bogus", a}, "unknown option --bogus; see lisanza-report --help"},
+        {{"-x", a}, "unknown option -x; see lisanza-report --help"},
+        {{"--codes=Q10", a}, "unknown option --codes; see lisanza-report --help"},
+        {{a, "--code"}, "--code needs a value; see lisanza-report --help"},
+        {{a, "--format"}, "--format needs a value; see lisanza-report --help"},
+        {{"--files-from"}, "--files-from needs a value; see lisanza-report --help"},
+        {{"--code", "q10", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"q10\""},
+        {{"--code=Q10 ", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"Q10 \""},
+        {{"--code=", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"\""},
+        {{"--format", "xml", a}, "--format takes text, csv, tsv or json, not \"xml\""},
+        {{"--format=CSV", a}, "--format takes text, csv, tsv or json, not \"CSV\""},
+        {{"--html", "", a}, "--html needs a file name"},
+        {{"--files-from", ""}, "--files-from needs a file name, or - for standard input"},
+        {{"--files-from", missing}, "cannot read the list " + missing +
+                                        ": No such file or directory"},
+        {{"--files-from", folder}, "cannot read the list " + folder + ": Is a directory"},
+        {{"--files-from", empty}, "no sheet given; the lists hold no path"},
+        {{"-0", a}, "-0 goes with --files-from"},
+        {{a, folder}, "sheet 2 (" + folder + ") is a folder, not a sheet; "
+                      "name the sheets inside it"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words)
+            shown += "[" + word + "] ";
+        SCOPED_TRACE(shown);
+        const ReportOutcome outcome = Run(c.words);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "lisanza-report: " + c.message + "\n");
+    }
+}
+
+TEST_F(ReportOptions, TakesEachOfTheSixCodesInEitherSpelling)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    for (const char* code : {"0", "Q10", "Q4", "Q5", "R10", "Z"}) {
+        SCOPED_TRACE(code);
+        const std::string page = (dir_ / "page.htm").string();
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"--code", code, "--html", page, a},
+              std::vector<std::string>{"--code=" + std::string(code), "--html=" + page, a}}) {
+            const ReportOutcome outcome = Run(words);
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_NE(tavo::testing::ReadAll(page).find(">" + std::string(code) + "</span>"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(ReportOptions, HelpAndVersionPrintAndExit)
+{
+    const ReportOutcome version = Run({"--version", "--bogus"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("lisanza-report 1.2\nQt ") + qVersion() + "\n");
+    EXPECT_EQ(version.err, "");
+
+    for (const char* help : {"--help", "-h"}) {
+        const ReportOutcome outcome = Run({help});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(outcome.out.starts_with("usage: lisanza-report ")) << outcome.out;
+        // Every option, code, form and exit status is explained.
+        for (const char* word :
+             {"--code", "--format", "--files-from", "-0, --null", "--html", "--help",
+              "--version", "  0    a sheet without ruling", "Q10  squares of 1 cm",
+              "Q4   squares of 0.4 cm", "Q5   squares of 0.5 cm", "R10  lines 1 cm apart",
+              "Z    any other kind of paper", "  text  ", "  csv   ", "  tsv   ", "  json  ",
+              "  0  every sheet", "  1  a sheet failed", "  2  the command line is wrong"})
+            EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
+    }
+}
+
+// Sheets named on the command line come first, then those of each list; a
+// line list skips empty lines, a NUL list takes names with any byte.
+TEST_F(ReportOptions, ListsAddTheirSheetsInOrder)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    const std::string b = Sheet("b.bmp", 4, 1, 0);
+    const std::string odd = Sheet("new\nline.bmp", 1, 1, 1);
+    const std::string lines = File("lines.list", b + "\n\n" + a + "\n" + b);
+    const std::string nuls = File("nul.list", odd + '\0' + a + '\0');
+
+    const auto sheetLines = [](const std::string& report) {
+        std::string names;
+        for (std::size_t at = report.find("Nome file: "); at != std::string::npos;
+             at = report.find("Nome file: ", at + 1))
+            names += report.substr(at + 11, report.find('\r', at) - at - 11) + "|";
+        return names;
+    };
+    const ReportOutcome fromLines = Run({a, "--files-from", lines});
+    EXPECT_EQ(fromLines.status, 0) << fromLines.err;
+    EXPECT_EQ(sheetLines(fromLines.out), a + "|" + b + "|" + a + "|" + b + "|");
+    EXPECT_NE(fromLines.out.find("N. di files processati: 4\r\n"), std::string::npos);
+
+    const ReportOutcome fromNuls = Run({"--files-from", nuls, "-0", "--files-from", nuls});
+    EXPECT_EQ(fromNuls.status, 0) << fromNuls.err;
+    const std::string shownOdd = (dir_ / "new?line.bmp").string();
+    EXPECT_EQ(sheetLines(fromNuls.out), shownOdd + "|" + a + "|" + shownOdd + "|" + a + "|");
+
+    const ReportOutcome fromInput = tavo::testing::RunReport(
+        LISANZA_REPORT, "LC_ALL=C", {"--files-from", "-"}, dir_, "exec <'" + lines + "';");
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(sheetLines(fromInput.out), b + "|" + a + "|" + b + "|");
+}
+
+// Each message begins with the program's name and, unless it names the sheet
+// itself, says which sheet; after that comes the message that the error box
+// of the window shows.
+TEST_F(ReportOptions, MessagesNameTheProgramAndTheSheet)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    const std::string notBitmap = File("b.bmp", "XX-not-a-bitmap");
+    const std::string cut = File("c.bmp", "BMxxxxxxxx");
+    const std::string jpeg = File("d.jpg", "");
+    const std::string missing = (dir_ / "e.bmp").string();
+    const struct {
+        std::string sheet;
+        std::string message;
+    } cases[] = {
+        {notBitmap, "sheet 2 (" + notBitmap + "): Bitmap image is not valid."},
+        {cut, "sheet 2 (" + cut + "): Stream read error."},
+        {jpeg, "sheet 2 (" + jpeg + "): Unknown picture file extension (.jpg)"},
+        {missing, "Cannot open file " + missing + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const ReportOutcome text = Run({a, c.sheet, a});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_EQ(text.err, "lisanza-report: " + c.message + "\n");
+        const ReportOutcome csv = Run({"--format", "csv", a, c.sheet, a});
+        EXPECT_EQ(csv.status, 1);
+        EXPECT_EQ(csv.err, "lisanza-report: " + c.message + "\n");
+    }
+}
+
+} // namespace

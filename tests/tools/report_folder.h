@@ -1,0 +1,53 @@
+#pragma once
+
+// A temporary folder for one test of lisanza-report, with sheets written into it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "report_run.h"
+#include "sheet_writer.h"
+
+namespace tavo::testing {
+
+class ReportFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tavo-report-" + std::string(test->test_suite_name()) + "-" + test->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // A sheet of w x h pixels whose first `black` pixels (in mask order) are black.
+    std::string Sheet(const std::string& name, int w, int h, long black,
+                      SheetForm form = SheetForm::Rgb24)
+    {
+        Mask mask = Mask::Blank(w, h);
+        for (long i = 0; i < black; ++i)
+            mask.black[std::size_t(i)] = true;
+        return File(name, WriteSheet(mask, form));
+    }
+
+    std::string File(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (dir_ / name).string();
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    ReportOutcome Run(const std::vector<std::string>& words, const std::string& locale = "C")
+    {
+        return RunReport(LISANZA_REPORT, "LC_ALL=" + locale, words, dir_);
+    }
+
+    std::filesystem::path dir_;
+};
+
+} // namespace tavo::testing

@@ -1,0 +1,112 @@
+#include "command_line.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "printable_path.h"
+
+namespace tavo::report {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kSheetCodes{"0", "Q10", "Q4", "Q5", "R10", "Z"};
+
+constexpr std::string_view kTryHelp = "; see lisanza-report --help";
+
+OutputForm FormNamed(const std::string& name)
+{
+    if (name == "text")
+        return OutputForm::Text;
+    if (name == "csv")
+        return OutputForm::Csv;
+    if (name == "tsv")
+        return OutputForm::Tsv;
+    if (name == "json")
+        return OutputForm::Json;
+    throw UsageError("--format takes text, csv, tsv or json, not \"" + PrintablePath(name) +
+                     "\"");
+}
+
+} // namespace
+
+bool IsSheetCode(const std::string& code)
+{
+    return std::find(kSheetCodes.begin(), kSheetCodes.end(), code) != kSheetCodes.end();
+}
+
+Options ParseCommandLine(const std::vector<std::string>& words)
+{
+    Options options;
+    bool nulSeparated = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
+            options.sheets.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (word == "-h" || word == "--help") {
+            options.action = Options::Action::Help;
+            return options;
+        }
+        if (word == "--version") {
+            options.action = Options::Action::Version;
+            return options;
+        }
+        if (word == "-0" || word == "--null") {
+            nulSeparated = true;
+            continue;
+        }
+
+        // An option with a value: "--name VALUE" or "--name=VALUE".
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        if (name != "--code" && name != "--format" && name != "--html" && name != "--files-from")
+            throw UsageError("unknown option " + PrintablePath(name) + std::string(kTryHelp));
+        std::string value;
+        if (equals != std::string::npos)
+            value = word.substr(equals + 1);
+        else if (i + 1 < words.size())
+            value = words[++i];
+        else
+            throw UsageError(name + " needs a value" + std::string(kTryHelp));
+
+        if (name == "--code") {
+            if (!IsSheetCode(value))
+                throw UsageError("--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"" +
+                                 PrintablePath(value) + "\"");
+            options.code = value;
+        } else if (name == "--format") {
+            options.form = FormNamed(value);
+        } else if (name == "--html") {
+            if (value.empty())
+                throw UsageError("--html needs a file name");
+            options.htmlPage = value;
+        } else {
+            if (value.empty())
+                throw UsageError("--files-from needs a file name, or - for standard input");
+            options.lists.push_back({value, false});
+        }
+    }
+    for (SheetListSource& list : options.lists)
+        list.nulSeparated = nulSeparated;
+    if (nulSeparated && options.lists.empty())
+        throw UsageError("-0 goes with --files-from");
+    if (options.sheets.empty() && options.lists.empty())
+        throw UsageError("no sheet given" + std::string(kTryHelp));
+    return options;
+}
+
+std::string VersionText()
+{
+    return std::string("lisanza-report ") + TAVO_VERSION + "\nQt " + qVersion() + "\n";
+}
+
+} // namespace tavo::report

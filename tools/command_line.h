@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavo::report {
+
+enum class OutputForm { Text, Csv, Tsv, Json };
+
+// A list of sheets to read: a file of paths, or "-" for standard input.
+struct SheetListSource {
+    std::string file;
+    bool nulSeparated = false;
+};
+
+struct Options {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
+    std::string code = "0";
+    std::string htmlPage;
+    OutputForm form = OutputForm::Text;
+    std::vector<std::string> sheets;       // as given on the command line
+    std::vector<SheetListSource> lists;    // --files-from, in order
+};
+
+// A command line that cannot be run; what() is the one line that says why,
+// without the program's name.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& problem) : std::runtime_error(problem) {}
+};
+
+// The sheet codes that the window offers, exactly as it writes them.
+bool IsSheetCode(const std::string& code);
+
+// Reads the words after the program's name. Throws UsageError.
+Options ParseCommandLine(const std::vector<std::string>& words);
+
+std::string HelpText();
+std::string VersionText(); // "lisanza-report 1.2", then the Qt version in use
+
+} // namespace tavo::report

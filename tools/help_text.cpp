@@ -1,0 +1,80 @@
+#include "command_line.h"
+
+namespace tavo::report {
+
+std::string HelpText()
+{
+    return R"(usage: lisanza-report [OPTION]... SHEET...
+       lisanza-report [OPTION]... --files-from LIST [SHEET]...
+
+Measures the lisanza of scanned handwritten sheets (BMP files) as TAVO's
+"Calcola" does: the share of pure-black pixels of each sheet divided by 0.5,
+in VoK and mVoK, and the lisanza pooled over all sheets (total black pixels
+over total pixels). The report goes to standard output.
+
+Options:
+  --code CODE         the kind of paper the sheets were written on (default 0):
+                        0    a sheet without ruling, such as blank A4
+                        Q10  squares of 1 cm
+                        Q4   squares of 0.4 cm
+                        Q5   squares of 0.5 cm
+                        R10  lines 1 cm apart
+                        Z    any other kind of paper
+  --format FORM       text (default), csv, tsv or json; see below
+  --files-from LIST   also measure the sheets named in the file LIST, one path
+                        a line, empty lines skipped; - reads standard input
+  -0, --null          the paths of --files-from end in a NUL byte instead of a
+                        line end, as find -print0 writes them
+  --html PAGE         after a run in which every sheet was measured, also
+                        write its nameplate as the HTML page PAGE
+  -h, --help          print this help and exit
+  --version           print the version and that of Qt, and exit
+  --                  every later word is a sheet, even one that starts with -
+
+The sheets named on the command line come first, then those of each list.
+A folder is not a sheet: name the sheets inside it.
+
+Output forms:
+  text  the report exactly as TAVO's "Salva risultati" saves it: Italian, CR LF
+        line ends, numbers and date in the locale's form. The run stops at the
+        first sheet that fails and leaves the report as far as it got.
+  csv   one header line, one record per sheet, then one "pooled" record;
+        comma-separated, quoted as RFC 4180 does, LF line ends. Columns:
+          record        sheet, or pooled
+          number        the sheet's number; for pooled, the sheets it pools
+          path          the sheet's path
+          page          the page within the file; empty, each file is one page
+          width, height the sheet's size in pixels
+          black_pixels  pure-black pixels; for pooled, their sum
+          total_pixels  all pixels; for pooled, their sum
+          ratio         black over total pixels
+          lisanza_vok   the lisanza in VoK
+          lisanza_mvok  the lisanza in mVoK; for pooled, the averaged lisanza
+          error         why the sheet failed; empty when it was measured
+  tsv   the same table, tab-separated, without quoting; a tab or line end in
+        a path shows as "?"
+  json  one object: "code", "date" (YYYY-MM-DD), "sheets" (one object per
+        sheet with the fields above but record; null where a field has no
+        value) and "pooled" ("sheets", "black_pixels", "total_pixels",
+        "lisanza_mvok")
+  The machine forms write numbers with a "." decimal point and the report's
+  15 significant digits, whatever the locale. A sheet that fails does not
+  stop them: its record carries the message, its figures are left out of the
+  pooled ones, and the exit status is 1. With no sheet measured, the pooled
+  lisanza is empty (null in json).
+
+Messages on standard error begin with "lisanza-report: " and name the sheet.
+
+Exit status:
+  0  every sheet was measured and every file written
+  1  a sheet failed, or the report or the page could not be written
+  2  the command line is wrong (an unknown option, a missing or wrong value,
+     no sheet, a folder as a sheet, a list that cannot be read); nothing is
+     written to standard output
+
+The numbers and the date of the text form follow LC_ALL, LC_NUMERIC, LC_TIME
+and LANG. See lisanza-report(1).
+)";
+}
+
+} // namespace tavo::report

@@ -1,0 +1,206 @@
+#include "machine_forms.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "text/locale_settings.h"
+#include "text/number_text.h"
+#include "printable_path.h"
+
+namespace tavo::report {
+
+namespace {
+
+constexpr const char* kStreamWriteError = "Stream write error";
+
+// The built-in settings: "." as the decimal point.
+const LocaleSettings kPointSettings{};
+
+std::string Number(Extended value)
+{
+    return FloatToStr(value, kPointSettings);
+}
+
+std::string Number(std::optional<std::int32_t> value)
+{
+    return value ? IntToStr(*value) : std::string();
+}
+
+// A sum of pixel counts: a whole number, exact in the extended format.
+std::string WholeNumber(Extended value)
+{
+    return std::to_string(static_cast<unsigned long long>(value));
+}
+
+std::string IsoDate(const CivilDate& date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+class StreamSink : public RecordSink {
+public:
+    explicit StreamSink(std::FILE* out) : out_(out) {}
+
+protected:
+    void Write(const std::string& bytes)
+    {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
+            throw Error(kStreamWriteError);
+    }
+
+private:
+    std::FILE* out_;
+};
+
+// The fields of a record, in the order of the header line.
+const std::vector<std::string> kColumns{
+    "record",       "number",      "path",        "page",         "width",
+    "height",       "black_pixels", "total_pixels", "ratio",       "lisanza_vok",
+    "lisanza_mvok", "error"};
+
+// Comma- or tab-separated values.
+class TableSink final : public StreamSink {
+public:
+    TableSink(std::FILE* out, char separator) : StreamSink(out), separator_(separator) {}
+
+    void Begin(const std::string&, const CivilDate&) override { Line(kColumns); }
+
+    void Sheet(const SheetRecord& r) override
+    {
+        const SheetFigures* f = r.figures ? &*r.figures : nullptr;
+        Line({"sheet", IntToStr(r.number), r.path, Number(r.page), Number(r.width),
+              Number(r.height), f ? IntToStr(f->BlackPixels) : "",
+              f ? IntToStr(f->TotalPixels) : "", f ? Number(f->Ratio) : "",
+              f ? Number(f->Density) : "", f ? Number(f->MilliDensity) : "", r.error});
+    }
+
+    void End(const std::optional<PooledFigures>& pooled) override
+    {
+        Line({"pooled", pooled ? IntToStr(pooled->SheetCount) : "0", "", "", "", "",
+              pooled ? WholeNumber(pooled->BlackSum) : "0",
+              pooled ? WholeNumber(pooled->TotalSum) : "0", "", "",
+              pooled ? Number(pooled->Density) : "", ""});
+    }
+
+private:
+    // RFC 4180: a field holding the separator, a double quote or a line end
+    // stands in double quotes, each of its double quotes doubled. A tab-separated
+    // field cannot hold a tab or a line end: its control bytes show as "?".
+    std::string Field(const std::string& text) const
+    {
+        if (separator_ == '\t')
+            return PrintablePath(text);
+        if (text.find_first_of(",\"\r\n") == std::string::npos)
+            return text;
+        std::string quoted = "\"";
+        for (const char c : text) {
+            quoted += c;
+            if (c == '"')
+                quoted += '"';
+        }
+        return quoted + '"';
+    }
+
+    void Line(const std::vector<std::string>& fields)
+    {
+        std::string line;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                line += separator_;
+            line += Field(fields[i]);
+        }
+        Write(line + '\n');
+    }
+
+    char separator_;
+};
+
+// One JSON object; each sheet's object on a line of its own.
+class JsonSink final : public StreamSink {
+public:
+    using StreamSink::StreamSink;
+
+    void Begin(const std::string& code, const CivilDate& date) override
+    {
+        Write("{\n  \"code\": " + String(code) + ",\n  \"date\": " + String(IsoDate(date)) +
+              ",\n  \"sheets\": [");
+    }
+
+    void Sheet(const SheetRecord& r) override
+    {
+        const SheetFigures* f = r.figures ? &*r.figures : nullptr;
+        const auto orNull = [](const std::string& number) {
+            return number.empty() ? std::string("null") : number;
+        };
+        Write(std::string(first_ ? "\n" : ",\n") + "    {\"number\": " + IntToStr(r.number) +
+              ", \"path\": " + String(r.path) + ", \"page\": " + orNull(Number(r.page)) +
+              ", \"width\": " + orNull(Number(r.width)) +
+              ", \"height\": " + orNull(Number(r.height)) +
+              ", \"black_pixels\": " + (f ? IntToStr(f->BlackPixels) : "null") +
+              ", \"total_pixels\": " + (f ? IntToStr(f->TotalPixels) : "null") +
+              ", \"ratio\": " + (f ? Number(f->Ratio) : "null") +
+              ", \"lisanza_vok\": " + (f ? Number(f->Density) : "null") +
+              ", \"lisanza_mvok\": " + (f ? Number(f->MilliDensity) : "null") +
+              ", \"error\": " + String(r.error) + "}");
+        first_ = false;
+    }
+
+    void End(const std::optional<PooledFigures>& pooled) override
+    {
+        Write(std::string(first_ ? "]" : "\n  ]") + ",\n  \"pooled\": {\"sheets\": " +
+              (pooled ? IntToStr(pooled->SheetCount) : "0") +
+              ", \"black_pixels\": " + (pooled ? WholeNumber(pooled->BlackSum) : "0") +
+              ", \"total_pixels\": " + (pooled ? WholeNumber(pooled->TotalSum) : "0") +
+              ", \"lisanza_mvok\": " + (pooled ? Number(pooled->Density) : "null") + "}\n}\n");
+    }
+
+private:
+    // A JSON string. Bytes that are not UTF-8 (a path may hold any) become
+    // U+FFFD, since JSON text is UTF-8.
+    static std::string String(const std::string& bytes)
+    {
+        const QByteArray utf8 = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8();
+        std::string text = "\"";
+        for (const char c : utf8) {
+            switch (c) {
+            case '"': text += "\\\""; break;
+            case '\\': text += "\\\\"; break;
+            case '\n': text += "\\n"; break;
+            case '\r': text += "\\r"; break;
+            case '\t': text += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+                    text += escape;
+                } else {
+                    text += c;
+                }
+            }
+        }
+        return text + '"';
+    }
+
+    bool first_ = true;
+};
+
+} // namespace
+
+std::unique_ptr<RecordSink> MakeRecordSink(OutputForm form, std::FILE* out)
+{
+    switch (form) {
+    case OutputForm::Csv: return std::make_unique<TableSink>(out, ',');
+    case OutputForm::Tsv: return std::make_unique<TableSink>(out, '\t');
+    case OutputForm::Json: return std::make_unique<JsonSink>(out);
+    case OutputForm::Text: break;
+    }
+    return nullptr;
+}
+
+} // namespace tavo::report

@@ -1,0 +1,71 @@
+#include "machine_run.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "error.h"
+#include "sheet_ahead.h"
+
+namespace tavo::report {
+
+namespace {
+
+// How many sheets past the one recorded are handed to the threads.
+constexpr std::int32_t kSheetsAhead = 8;
+
+int MeasuringThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+// The one place a sheet's record is built. Every sheet is a whole file today,
+// so its page stays empty.
+SheetRecord MeasureSheet(SheetsAhead& ahead, std::int32_t row, const std::string& path)
+{
+    SheetRecord record;
+    record.number = row + 1;
+    record.path = path;
+    try {
+        const SheetsAhead::Size size = ahead.TakeSize(row);
+        record.width = size.width;
+        record.height = size.height;
+        const std::int32_t black = ahead.TakeCount(row, {});
+        record.figures = FormSheetFigures(black, size.width, size.height);
+    } catch (const Error& error) {
+        record.figures.reset();
+        record.error = ErrorBoxText(error.what());
+    }
+    return record;
+}
+
+} // namespace
+
+MachineOutcome RunMachineForm(const std::vector<std::string>& sheets, const std::string& code,
+                              RecordSink& sink,
+                              const std::function<void(const SheetRecord&)>& onFailure)
+{
+    const auto count = static_cast<std::int32_t>(sheets.size());
+    sink.Begin(code, Today());
+    MachineOutcome outcome;
+    PooledCounts counts;
+    SheetsAhead ahead(MeasuringThreads());
+    for (std::int32_t row = 0; row < count; ++row) {
+        while (ahead.Offered() < count && ahead.Offered() <= row + kSheetsAhead)
+            ahead.Offer(ahead.Offered(), sheets[std::size_t(ahead.Offered())]);
+        const SheetRecord record = MeasureSheet(ahead, row, sheets[std::size_t(row)]);
+        if (record.figures) {
+            counts.Add(*record.figures);
+        } else {
+            ++outcome.failed;
+            onFailure(record);
+        }
+        sink.Sheet(record);
+    }
+    if (counts.SheetCount() > 0)
+        outcome.pooled = counts.Pool();
+    sink.End(outcome.pooled);
+    return outcome;
+}
+
+} // namespace tavo::report

@@ -1,0 +1,86 @@
+#include "text_run.h"
+
+#include <cstdio>
+
+#include "error.h"
+#include "messages.h"
+#include "text/number_text.h"
+
+namespace tavo::report {
+
+namespace {
+
+constexpr const char* kStreamWriteError = "Stream write error";
+
+class ConsoleView final : public CalculationView {
+public:
+    ConsoleView(const std::vector<std::string>& sheets, std::string code)
+        : sheets_(sheets), countText_(IntToStr(std::int32_t(sheets_.size()))),
+          code_(std::move(code))
+    {
+    }
+
+    std::int32_t RowCount() override { return std::int32_t(sheets_.size()); }
+    std::string RowPath(std::int32_t row) override { return sheets_[std::size_t(row)]; }
+    std::string CountLabelText() override { return countText_; }
+    std::string SheetCodeText() override { return code_; }
+
+    void ClearReport() override {}
+    void AppendReportLine(const std::string& line) override
+    {
+        // A short count means the buffer could not be passed on (a full disk,
+        // a closed pipe): no use measuring on.
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+            std::fwrite("\r\n", 1, 2, stdout) != 2) {
+            outputFailed_ = true;
+            throw Error(kStreamWriteError);
+        }
+    }
+    void SetStatus(const std::string&) override {}
+    void SetProgressMaximum(std::int32_t) override {}
+    // The run sets it to k once sheet k is complete.
+    void SetProgressPosition(std::int32_t position) override { sheetsDone_ = position; }
+    void SetResultsLabel(const std::string& text) override { results_ = text; }
+    std::string ResultsLabel() override { return results_; }
+    void EnableResultButtons() override {}
+    void StoreResult(const CalculationResult& result) override { result_ = result; }
+    void ProcessMessages() override {}
+    CivilDate CurrentDate() override { return Today(); }
+
+    const CalculationResult& Result() const { return result_; }
+    bool OutputFailed() const { return outputFailed_; }
+    std::int32_t SheetsDone() const { return sheetsDone_; }
+
+private:
+    const std::vector<std::string>& sheets_;
+    std::string countText_;
+    std::string code_;
+    std::string results_;
+    CalculationResult result_;
+    std::int32_t sheetsDone_ = 0;
+    bool outputFailed_ = false;
+};
+
+} // namespace
+
+std::optional<CalculationResult> RunTextForm(const std::vector<std::string>& sheets,
+                                             const std::string& code)
+{
+    ConsoleView view(sheets, code);
+    try {
+        RunCalculation(view);
+    } catch (const Error& error) {
+        std::fflush(stdout);
+        const std::size_t failing = std::size_t(view.SheetsDone());
+        if (view.OutputFailed())
+            Say("standard output: " + ErrorBoxText(error.what()));
+        else if (failing < sheets.size())
+            Say(SheetFailureText(std::int32_t(failing + 1), sheets[failing], error.what()));
+        else
+            Say(ErrorBoxText(error.what()));
+        return std::nullopt;
+    }
+    return view.Result();
+}
+
+} // namespace tavo::report

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calculation.h"
+
+namespace tavo::report {
+
+// The report of "Calcola", line by line onto standard output with CR LF, so that
+// a failure leaves there whatever the run had written. The run stops at the
+// first sheet that fails; its message goes to standard error.
+// Gives the result of a completed run, none after a failure.
+std::optional<CalculationResult> RunTextForm(const std::vector<std::string>& sheets,
+                                             const std::string& code);
+
+} // namespace tavo::report
