@@ -25,11 +25,15 @@ struct ColourSum {
     std::uint64_t blue = 0;
 };
 
+// Far beyond any overview (2^31 pixels over 2048): keeps a block row's sums
+// of 8-bit channels within 32 bits.
+constexpr int kMaxFactor = 1 << 24;
+
 } // namespace
 
 QImage BuildPictureOverview(const SheetPicture& picture, int factor)
 {
-    factor = std::max(factor, 1);
+    factor = std::clamp(factor, 1, kMaxFactor);
     const int width = picture.Width();
     const int height = picture.Height();
     if (width <= 0 || height <= 0)
@@ -48,20 +52,20 @@ QImage BuildPictureOverview(const SheetPicture& picture, int factor)
         const std::uint32_t* pixel = colours.data();
         for (int column = 0; column < columns; ++column) {
             const int blockWidth = column + 1 < columns ? factor : lastColumnWidth;
-            std::uint64_t red = 0;
+            // Red and blue summed in the two 32-bit halves of one word: a
+            // block row has at most 2^24 pixels, so neither half overflows.
+            std::uint64_t redBlue = 0;
             std::uint64_t green = 0;
-            std::uint64_t blue = 0;
             for (int x = 0; x < blockWidth; ++x, ++pixel) {
                 // No colour (bits above the 24 colour bits): blank paper.
-                const std::uint32_t colour = (*pixel & 0xFF000000u) != 0 ? 0xFFFFFFu : *pixel;
-                red += colour >> 16 & 0xFF;
-                green += colour >> 8 & 0xFF;
-                blue += colour & 0xFF;
+                const std::uint32_t colour = (*pixel >> 24) != 0 ? 0xFFFFFFu : *pixel;
+                redBlue += (colour & 0xFF) | std::uint64_t{colour & 0xFF0000} << 16;
+                green += colour & 0xFF00;
             }
             ColourSum& sum = sums[static_cast<std::size_t>(column)];
-            sum.red += red;
-            sum.green += green;
-            sum.blue += blue;
+            sum.red += redBlue >> 32;
+            sum.green += green >> 8;
+            sum.blue += redBlue & 0xFFFFFFFF;
         }
         const bool blockRowEnds = (y + 1) % factor == 0 || y + 1 == height;
         if (!blockRowEnds)

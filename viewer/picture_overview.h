@@ -9,7 +9,7 @@
 
 namespace tavo::viewer {
 
-// The loaded sheet's picture reduced by factor (at least 1): each pixel of the
+// The loaded sheet's picture reduced by factor (1 to 2^24): each pixel of the
 // image (RGB32) is the mean colour of a factor x factor block of the sheet,
 // blocks counted from the top left corner (the last ones may be cut). Pixels
 // that hold no colour are taken as white paper.
