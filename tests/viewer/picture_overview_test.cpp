@@ -69,20 +69,32 @@ QRgb BlockMean(const Rows& rows, int factor, int column, int row)
 } // namespace
 
 // Every pixel of the overview is its block's mean colour, the cut blocks at
-// the right and bottom edges included.
+// the right and bottom edges included, and blocks larger than the sheet.
 TEST(PictureOverview, EachPixelIsTheMeanOfItsBlock)
 {
-    const Rows rows = RandomColours(7, 5);
+    const struct {
+        QSize size;
+        std::vector<int> factors;
+    } cases[] = {
+        {QSize(7, 5), {1, 2, 3, 5, 7, 8}},
+        {QSize(3, 700), {258, 300, 700, 1000}},
+    };
     TempDir dir;
-    const SheetPicture picture = Load(dir.Write("colours.bmp", Rgb24Sheet(rows)));
-    for (const int factor : {1, 2, 3, 5, 7, 8}) {
-        SCOPED_TRACE(factor);
-        const QImage image = BuildPictureOverview(picture, factor);
-        ASSERT_EQ(image.size(), QSize((7 + factor - 1) / factor, (5 + factor - 1) / factor));
-        for (int row = 0; row < image.height(); ++row)
-            for (int column = 0; column < image.width(); ++column)
-                EXPECT_EQ(image.pixel(column, row), BlockMean(rows, factor, column, row))
-                    << column << "," << row;
+    for (const auto& sheet : cases) {
+        const int width = sheet.size.width();
+        const int height = sheet.size.height();
+        const Rows rows = RandomColours(width, height);
+        const SheetPicture picture = Load(dir.Write("colours.bmp", Rgb24Sheet(rows)));
+        for (const int factor : sheet.factors) {
+            SCOPED_TRACE(factor);
+            const QImage image = BuildPictureOverview(picture, factor);
+            ASSERT_EQ(image.size(),
+                      QSize((width + factor - 1) / factor, (height + factor - 1) / factor));
+            for (int row = 0; row < image.height(); ++row)
+                for (int column = 0; column < image.width(); ++column)
+                    EXPECT_EQ(image.pixel(column, row), BlockMean(rows, factor, column, row))
+                        << column << "," << row;
+        }
     }
 }
 
