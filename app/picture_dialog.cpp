@@ -241,8 +241,18 @@ bool PictureDialog::PreviewButtonEnabled() const
 // grow with the sheet.
 void PictureDialog::ShowPreviewOf(const QString& path)
 {
+    const QFileInfo file(path);
+    const QDateTime modified = file.lastModified();
+    const qint64 bytes = file.isFile() ? file.size() : -1;
+    if (!path.isEmpty() && path == shownPath_ && modified == shownModified_ && bytes == shownBytes_) {
+        return;
+    }
+    shownPath_ = path;
+    shownModified_ = modified;
+    shownBytes_ = bytes;
+
     viewer::PicturePreviewData shown;
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    if (!path.isEmpty() && file.isFile()) {
         shown = viewer::LoadPicturePreview(path);
     }
     preview_->SetPicture(shown.picture, shown.sheetSize);

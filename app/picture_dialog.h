@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
 #include <QImage>
@@ -99,6 +100,11 @@ private:
     QLabel* caption_ = nullptr;
     QToolButton* previewButton_ = nullptr;
     PicturePreview* preview_ = nullptr;
+    // The file the preview shows, as it was when read: the cursor and the
+    // selection both announce a highlighted file, which is read only once.
+    QString shownPath_;
+    QDateTime shownModified_;
+    qint64 shownBytes_ = -1;
 };
 
 } // namespace tavo
