@@ -32,7 +32,8 @@ QRect PreviewPlacement(QSize picture, QSize area)
     if (pw <= aw && ph <= ah) {
         return QRect(int((aw - pw) / 2), int((ah - ph) / 2), int(pw), int(ph));
     }
-    if (pw > ph) {
+    const bool toFullWidth = pw > ph ? ph * aw / pw <= ah : pw * ah / ph > aw;
+    if (toFullWidth) {
         return QRect(0, 0, int(aw), int(ph * aw / pw));
     }
     return QRect(0, 0, int(pw * ah / ph), int(ah));

@@ -16,7 +16,9 @@ namespace tavo {
 // Where the preview area draws a picture: centred at its natural size when it
 // fits both ways, otherwise scaled with its proportions kept, to the area's
 // full width when the picture is wider than tall, else to its full height,
-// from the area's top-left corner.
+// from the area's top-left corner. Where that would run past the area's other
+// side (a page in a narrow pane), it is scaled to that side instead, so the
+// whole picture always shows.
 QRect PreviewPlacement(QSize picture, QSize area);
 
 // The size the "Preview" window opens at: the picture's natural size when it

@@ -48,6 +48,10 @@ void PictureDialogTest::placement_data()
     QTest::newRow("square too big: full height")
         << QSize(300, 300) << QSize(150, 100) << QRect(0, 0, 100, 100);
     QTest::newRow("too wide only") << QSize(120, 10) << QSize(100, 80) << QRect(0, 0, 100, 8);
+    QTest::newRow("a page in a narrow pane: full width")
+        << QSize(4960, 7016) << QSize(148, 255) << QRect(0, 0, 148, 209);
+    QTest::newRow("a strip in a flat pane: full height")
+        << QSize(4000, 1000) << QSize(300, 50) << QRect(0, 0, 200, 50);
     QTest::newRow("nothing to show") << QSize(0, 0) << QSize(100, 80) << QRect();
 }
 
