@@ -76,7 +76,9 @@ PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
 void PicturePreview::SetPicture(const QImage& picture, QSize naturalSize)
 {
     picture_.Set(picture);
-    naturalSize_ = picture.isNull() ? QSize() : naturalSize.isEmpty() ? picture.size() : naturalSize;
+    naturalSize_ = picture.isNull()   ? QSize()
+        : naturalSize.isEmpty()        ? picture.size()
+                                       : naturalSize;
     update();
 }
 
@@ -245,7 +247,9 @@ void PictureDialog::ShowPreviewOf(const QString& path)
     const QFileInfo file(path);
     const QDateTime modified = file.lastModified();
     const qint64 bytes = file.isFile() ? file.size() : -1;
-    if (!path.isEmpty() && path == shownPath_ && modified == shownModified_ && bytes == shownBytes_) {
+    const bool shownAlready =
+        path == shownPath_ && modified == shownModified_ && bytes == shownBytes_;
+    if (!path.isEmpty() && shownAlready) {
         return;
     }
     shownPath_ = path;
@@ -260,7 +264,9 @@ void PictureDialog::ShowPreviewOf(const QString& path)
     previewButton_->setEnabled(!shown.picture.isNull());
     caption_->setText(shown.picture.isNull()
             ? QStringLiteral("Picture:")
-            : QStringLiteral(" (%1x%2)").arg(shown.sheetSize.width()).arg(shown.sheetSize.height()));
+            : QStringLiteral(" (%1x%2)")
+                  .arg(shown.sheetSize.width())
+                  .arg(shown.sheetSize.height()));
 }
 
 void PictureDialog::ShowPreviewWindow()

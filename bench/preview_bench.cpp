@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -108,19 +109,30 @@ void BM_VisitRowsOnly(benchmark::State& state, PageForm form)
         tavo::SheetPicture picture;
         tavo::LoadSheet(picture, path);
         std::uint32_t seen = 0;
-        tavo::VisitSheetRows(picture, [&seen](std::int32_t, std::span<const std::uint32_t> colours) {
-            seen ^= colours[0];
-        });
+        tavo::VisitSheetRows(picture,
+            [&seen](std::int32_t, std::span<const std::uint32_t> colours) { seen ^= colours[0]; });
         benchmark::DoNotOptimize(seen);
     }
 }
 
-BENCHMARK_CAPTURE(BM_PreviewSheet, 1bit, PageForm::Mono1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreviewSheet, 8bit, PageForm::Gray8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreviewSheet, 24bit, PageForm::Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PreviewSheet, RLE8, PageForm::Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_VisitRowsOnly, 24bit, PageForm::Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_VisitRowsOnly, RLE8, PageForm::Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, 1bit, PageForm::Mono1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, 8bit, PageForm::Gray8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, 24bit, PageForm::Rgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, RLE8, PageForm::Rle8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VisitRowsOnly, 24bit, PageForm::Rgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VisitRowsOnly, RLE8, PageForm::Rle8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -92,8 +92,9 @@ int NeededButtonWidth(const QPushButton* button)
     int width = button->fontMetrics().horizontalAdvance(button->text());
     if (!button->icon().isNull())
         width += button->iconSize().width() + 4;
-    return width + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
-        + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 2 * ButtonTextGap;
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return width + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) + 2 * frame
+        + 2 * ButtonTextGap;
 }
 
 int WidestText(std::initializer_list<const QLabel*> labels)

@@ -87,8 +87,10 @@ SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidg
         QRect frame(QPoint(), size() + main->frameGeometry().size() - main->size());
         frame.moveCenter(main->frameGeometry().center());
         // Kept on the screen, its title bar first.
-        frame.moveLeft(std::max(screen.left(), std::min(frame.left(), screen.right() - frame.width() + 1)));
-        frame.moveTop(std::max(screen.top(), std::min(frame.top(), screen.bottom() - frame.height() + 1)));
+        frame.moveLeft(std::max(screen.left(),
+                                std::min(frame.left(), screen.right() - frame.width() + 1)));
+        frame.moveTop(std::max(screen.top(),
+                               std::min(frame.top(), screen.bottom() - frame.height() + 1)));
         move(frame.topLeft());
     }
 }

@@ -177,7 +177,8 @@ void PictureDialogTest::previewWindowSize_data()
     QTest::newRow("square, too tall") << QSize(3000, 3000) << QSize(700, 500) << QSize(500, 500);
     QTest::newRow("page, too tall") << QSize(4960, 7016) << QSize(1000, 700) << QSize(494, 700);
     QTest::newRow("too wide only") << QSize(1400, 100) << QSize(700, 500) << QSize(700, 50);
-    QTest::newRow("a thread stays visible") << QSize(100000, 2) << QSize(700, 500) << QSize(700, 1);
+    QTest::newRow("a thread stays visible")
+        << QSize(100000, 2) << QSize(700, 500) << QSize(700, 1);
 }
 
 void PictureDialogTest::previewWindowSize()

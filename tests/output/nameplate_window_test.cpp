@@ -207,8 +207,9 @@ void NameplateWindowTest::oneFontWithTheMainWindow()
         TfrmTarga window(owner);
         QCOMPARE(window.font(), mainWindow.font());
         QCOMPARE(QFontInfo(window.font()).family(), QFontInfo(mainWindow.font()).family());
-        for (QWidget* text : std::initializer_list<QWidget*>{window.Label5, window.lt1, window.bhtml,
-                 window.BitBtn1, window.GroupBox1}) {
+        const std::initializer_list<QWidget*> texts = {window.Label5, window.lt1, window.bhtml,
+                                                       window.BitBtn1, window.GroupBox1};
+        for (QWidget* text : texts) {
             QCOMPARE(text->font().family(), mainWindow.font().family());
             QCOMPARE(text->font().pixelSize(), mainWindow.font().pixelSize());
             QCOMPARE(text->font().stretch(), mainWindow.font().stretch());
@@ -264,7 +265,8 @@ void NameplateWindowTest::everyTextKeepsItsMargins()
                 QVERIFY2(label->y() > linesBelow[row - 1]->geometry().bottom(),
                          qPrintable(label->text()));
         }
-        QVERIFY2(caption->geometry().right() + 4 <= window.Bevel1->x(), qPrintable(caption->text()));
+        QVERIFY2(caption->geometry().right() + 4 <= window.Bevel1->x(),
+                 qPrintable(caption->text()));
         QVERIFY2(value->x() >= window.Bevel1->geometry().right() + 4, qPrintable(value->text()));
         QVERIFY2(value->geometry().right() + 4 <= box.right(), qPrintable(describe(value)));
     }

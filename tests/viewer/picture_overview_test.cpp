@@ -41,7 +41,8 @@ SheetPicture Load(const std::string& path)
 Rows RandomColours(int width, int height)
 {
     std::mt19937 random(7);
-    Rows rows(static_cast<std::size_t>(height), std::vector<std::uint32_t>(static_cast<std::size_t>(width)));
+    Rows rows(static_cast<std::size_t>(height),
+              std::vector<std::uint32_t>(static_cast<std::size_t>(width)));
     for (auto& row : rows)
         for (auto& colour : row)
             colour = random() & 0xFFFFFF;
@@ -109,15 +110,18 @@ TEST(PictureOverview, AtFullSizeItIsTheSheetAsTheCountReadsIt)
     TempDir dir;
     for (const SheetForm form : tavo::testing::AllSheetForms()) {
         SCOPED_TRACE(tavo::testing::SheetFormName(form));
-        const SheetPicture picture = Load(dir.Write("form.bmp", tavo::testing::WriteSheet(mask, form)));
+        const SheetPicture picture =
+            Load(dir.Write("form.bmp", tavo::testing::WriteSheet(mask, form)));
         const QImage image = BuildPictureOverview(picture, 1);
         ASSERT_EQ(image.size(), QSize(37, 9));
         tavo::VisitSheetRows(picture, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
             for (int x = 0; x < 37; ++x) {
                 const std::uint32_t read = colours[std::size_t(x)];
-                const QRgb expected = (read >> 24) != 0 ? qRgb(255, 255, 255) : (0xFF000000u | read);
+                const QRgb expected =
+                    (read >> 24) != 0 ? qRgb(255, 255, 255) : (0xFF000000u | read);
                 ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y;
-                ASSERT_EQ(qGray(image.pixel(x, y)) == 0 && read == 0, mask.at(x, y)) << x << "," << y;
+                ASSERT_EQ(qGray(image.pixel(x, y)) == 0 && read == 0, mask.at(x, y))
+                    << x << "," << y;
             }
         });
     }
@@ -158,7 +162,8 @@ TEST(PicturePreview, WhatDoesNotLoadShowsNothing)
         EXPECT_EQ(!preview.picture.isNull(), entry.shown);
         EXPECT_EQ(!preview.sheetSize.isEmpty(), entry.shown);
     }
-    EXPECT_TRUE(LoadPicturePreview(QString::fromStdString(dir.Path("missing.bmp"))).picture.isNull());
+    const QString missing = QString::fromStdString(dir.Path("missing.bmp"));
+    EXPECT_TRUE(LoadPicturePreview(missing).picture.isNull());
 
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::red);

@@ -202,7 +202,8 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
 
 void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures_data()
 {
-    QTest::addColumn<QPoint>("mainPlace"); // where the main window's centre is, in screen fractions
+    // Where the main window's centre is, in hundredths of the screen.
+    QTest::addColumn<QPoint>("mainPlace");
     QTest::addColumn<bool>("centred");
     QTest::newRow("main window in the middle") << QPoint(50, 50) << true;
     QTest::newRow("main window at the top left") << QPoint(10, 10) << false;
@@ -214,8 +215,9 @@ void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures()
     QFETCH(QPoint, mainPlace);
     QFETCH(bool, centred);
     // The longest figures a sheet has: fractions with every digit they can take.
-    const QString path = WriteSheet(QStringLiteral("scan.bmp"),
-                                    Rgb24Sheet(3, 1, {{QPoint(0, 0), 0x000000}, {QPoint(2, 0), 0x000000}}));
+    const QString path = WriteSheet(
+        QStringLiteral("scan.bmp"),
+        Rgb24Sheet(3, 1, {{QPoint(0, 0), 0x000000}, {QPoint(2, 0), 0x000000}}));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget mainWindow;
     mainWindow.resize(300, 200);
