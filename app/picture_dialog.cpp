@@ -7,7 +7,6 @@
 #include <QItemSelectionModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "picture_overview.h"
 #include "pictures.h"
 
 namespace tavo {
@@ -32,10 +32,39 @@ QRect PreviewPlacement(QSize picture, QSize area)
     if (pw <= aw && ph <= ah) {
         return QRect(int((aw - pw) / 2), int((ah - ph) / 2), int(pw), int(ph));
     }
-    if (pw > ph) {
+    const bool toFullWidth = pw > ph ? ph * aw / pw <= ah : pw * ah / ph > aw;
+    if (toFullWidth) {
         return QRect(0, 0, int(aw), int(ph * aw / pw));
     }
     return QRect(0, 0, int(pw * ah / ph), int(ah));
+}
+
+QSize PreviewWindowSize(QSize picture, QSize room)
+{
+    if (picture.isEmpty() || room.isEmpty()) {
+        return picture;
+    }
+    if (picture.width() <= room.width() && picture.height() <= room.height()) {
+        return picture;
+    }
+    return picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void ScaledPicture::Set(const QImage& picture)
+{
+    picture_ = picture;
+    scaled_ = QImage();
+}
+
+const QImage& ScaledPicture::ScaledTo(QSize size)
+{
+    if (picture_.isNull() || picture_.size() == size) {
+        return picture_;
+    }
+    if (scaled_.size() != size) {
+        scaled_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return scaled_;
 }
 
 PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
@@ -44,9 +73,12 @@ PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
     setToolTip(QString());
 }
 
-void PicturePreview::SetPicture(const QImage& picture)
+void PicturePreview::SetPicture(const QImage& picture, QSize naturalSize)
 {
-    picture_ = picture;
+    picture_.Set(picture);
+    naturalSize_ = picture.isNull()   ? QSize()
+        : naturalSize.isEmpty()        ? picture.size()
+                                       : naturalSize;
     update();
 }
 
@@ -57,43 +89,44 @@ void PicturePreview::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     const QRect inside = rect().adjusted(1, 1, -1, -1);
-    if (picture_.isNull()) {
+    if (Picture().isNull()) {
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(inside, Qt::AlignCenter, QStringLiteral("(None)"));
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(
-        PreviewPlacement(picture_.size(), inside.size()).translated(inside.topLeft()), picture_);
+    const QRect placed =
+        PreviewPlacement(naturalSize_, inside.size()).translated(inside.topLeft());
+    painter.drawImage(placed.topLeft(), picture_.ScaledTo(placed.size()));
 }
 
 void PicturePreview::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (!picture_.isNull()) {
+    if (!Picture().isNull()) {
         emit DoubleClicked();
     }
 }
 
-PictureViewer::PictureViewer(const QImage& picture, QWidget* parent)
-    : QDialog(parent, Qt::Tool), picture_(picture)
+PictureViewer::PictureViewer(const QImage& picture, QWidget* parent, QSize naturalSize)
+    : QDialog(parent, Qt::Tool)
 {
+    picture_.Set(picture);
     setWindowTitle(QStringLiteral("Preview"));
     setSizeGripEnabled(true);
-    QSize size = picture_.size();
+    const QSize natural = naturalSize.isEmpty() ? picture.size() : naturalSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Room is left for the window's frame and the desktop's panels.
         const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() * 9 / 10);
-        resize(size);
+        resize(PreviewWindowSize(natural, available.size() * 9 / 10));
         move(available.center() - rect().center());
     } else {
-        resize(size);
+        resize(natural);
     }
 }
 
 void PictureViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(rect(), picture_);
+    painter.drawImage(0, 0, picture_.ScaledTo(size()));
 }
 
 PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
@@ -206,19 +239,34 @@ bool PictureDialog::PreviewButtonEnabled() const
     return previewButton_->isEnabled();
 }
 
+// The highlighted file as the calculation would load it, reduced by our own
+// reader: every sheet that can be measured previews, in memory that does not
+// grow with the sheet.
 void PictureDialog::ShowPreviewOf(const QString& path)
 {
-    QImage picture;
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(false);
-        picture = reader.read();
+    const QFileInfo file(path);
+    const QDateTime modified = file.lastModified();
+    const qint64 bytes = file.isFile() ? file.size() : -1;
+    const bool shownAlready =
+        path == shownPath_ && modified == shownModified_ && bytes == shownBytes_;
+    if (!path.isEmpty() && shownAlready) {
+        return;
     }
-    preview_->SetPicture(picture);
-    previewButton_->setEnabled(!picture.isNull());
-    caption_->setText(picture.isNull()
+    shownPath_ = path;
+    shownModified_ = modified;
+    shownBytes_ = bytes;
+
+    viewer::PicturePreviewData shown;
+    if (!path.isEmpty() && file.isFile()) {
+        shown = viewer::LoadPicturePreview(path);
+    }
+    preview_->SetPicture(shown.picture, shown.sheetSize);
+    previewButton_->setEnabled(!shown.picture.isNull());
+    caption_->setText(shown.picture.isNull()
             ? QStringLiteral("Picture:")
-            : QStringLiteral(" (%1x%2)").arg(picture.width()).arg(picture.height()));
+            : QStringLiteral(" (%1x%2)")
+                  .arg(shown.sheetSize.width())
+                  .arg(shown.sheetSize.height()));
 }
 
 void PictureDialog::ShowPreviewWindow()
@@ -226,7 +274,7 @@ void PictureDialog::ShowPreviewWindow()
     if (preview_->Picture().isNull()) {
         return;
     }
-    PictureViewer viewer(preview_->Picture(), this);
+    PictureViewer viewer(preview_->Picture(), this, preview_->NaturalSize());
     viewer.exec();
 }
 

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <exception>
 
 #include "text/date_text.h"
@@ -18,23 +21,29 @@ namespace tavo {
 
 namespace {
 
-// The form's geometry, in pixels at 96 dpi.
+// The form's geometry, in pixels at 96 dpi. A font that needs more room than
+// the form's 8 points moves and widens the controls so that every text keeps
+// its margins (see PlaceControls).
 constexpr int BorderWidth = 5;
 constexpr int ClientWidth = 385;
-constexpr int ClientHeight = 177;
 constexpr int CaptionLeft = 10;
-constexpr int ValueLeft = 210;
-constexpr int RowTops[] = {22, 46, 70, 94, 118};
+constexpr int FirstRowTop = 22;
+constexpr int RowPitch = 24;
+constexpr int LineBelowRow = 19;        // a row's line, from the row's top
 constexpr int LineLeft = 10;
-constexpr int LineWidth = 369;
-constexpr int LineTops[] = {41, 65, 89, 113};  // under rows 1, 2, 3 and 4
-
-QFont FormFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);  // 8 points at 96 dpi
-    return font;
-}
+constexpr int LineIndent = 16;          // the lines' width is the box's less this
+constexpr int ColumnLineLeft = 202;     // the line between captions and values
+constexpr int ValueIndent = 8;          // from that line to the values
+constexpr int ColumnLineBelowLastRow = 17;  // its end, from the last row's top
+constexpr int GroupBelowLastRow = 27;   // the box's bottom, from the last row's top
+constexpr int ButtonsBelowGroup = 7;
+constexpr int ButtonHeight = 25;
+constexpr int ButtonGap = 7;
+constexpr int ButtonsRightMargin = 6;
+constexpr int HtmlButtonWidth = 97;
+constexpr int CloseButtonWidth = 75;
+constexpr int TextGap = 6;              // the least room beside a label's text
+constexpr int ButtonTextGap = 3;        // room beside a button's text, beyond the style's margin
 
 QFont Bold(QFont font)
 {
@@ -42,26 +51,24 @@ QFont Bold(QFont font)
     return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
+QLabel* MakeLabel(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);  // a value is shown as it stands, never as markup
     label->setFont(Bold(parent->font()));
-    label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
 // A row's caption: bold, in the window-text colour.
-QLabel* MakeCaption(QWidget* parent, const QString& text, int top)
+QLabel* MakeCaption(QWidget* parent, const QString& text)
 {
-    return MakeLabel(parent, text, CaptionLeft, top);
+    return MakeLabel(parent, text);
 }
 
 // A row's value: bold and red.
-QLabel* MakeValue(QWidget* parent, const QString& text, int top)
+QLabel* MakeValue(QWidget* parent, const QString& text)
 {
-    QLabel* label = MakeLabel(parent, text, ValueLeft, top);
+    QLabel* label = MakeLabel(parent, text);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     label->setPalette(palette);
@@ -69,22 +76,33 @@ QLabel* MakeValue(QWidget* parent, const QString& text, int top)
 }
 
 // A bevel drawn as a single sunken line along its top or left edge.
-QFrame* MakeLine(QWidget* parent, Qt::Orientation orientation, int left, int top, int length)
+QFrame* MakeLine(QWidget* parent, Qt::Orientation orientation)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    if (orientation == Qt::Horizontal)
-        line->setGeometry(left, top, length, 2);
-    else
-        line->setGeometry(left, top, 2, length);
     return line;
 }
 
-void SetValue(QLabel* label, const std::string& text)
+// The width a push button needs for its text and icon with the style's
+// margins on both sides, and a little room more so the text never meets the frame.
+int NeededButtonWidth(const QPushButton* button)
 {
-    label->setText(QString::fromStdString(text));
-    label->adjustSize();
+    const QStyle* style = button->style();
+    int width = button->fontMetrics().horizontalAdvance(button->text());
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return width + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) + 2 * frame
+        + 2 * ButtonTextGap;
+}
+
+int WidestText(std::initializer_list<const QLabel*> labels)
+{
+    int widest = 0;
+    for (const QLabel* label : labels)
+        widest = std::max(widest, label->sizeHint().width());
+    return widest;
 }
 
 } // namespace
@@ -96,46 +114,46 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Dati di targa"));
-    setFont(FormFont());
+    // The main window's font (a window does not take its owner's by itself);
+    // without an owner, the application's.
+    if (owner != nullptr)
+        setFont(owner->window()->font());
 
-    auto* client = new QWidget(this);
-    client->setGeometry(BorderWidth, BorderWidth, ClientWidth, ClientHeight);
+    client_ = new QWidget(this);
+    client_->move(BorderWidth, BorderWidth);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Dati di targa per lo scritto pubblicato"), client);
-    GroupBox1->setGeometry(0, 0, ClientWidth, 145);
+    GroupBox1 = new QGroupBox(QStringLiteral("Dati di targa per lo scritto pubblicato"), client_);
     GroupBox1->setAutoFillBackground(true);
     QPalette white = GroupBox1->palette();
     white.setColor(QPalette::Window, Qt::white);
     GroupBox1->setPalette(white);
 
     // Created in the form's declaration order; rows 2 to 5 hold lt1, lt3, lt2, lt4.
-    Label1 = MakeCaption(GroupBox1, QStringLiteral("Lisanza media:"), RowTops[1]);
-    lt1 = MakeValue(GroupBox1, QString(), RowTops[1]);
-    Label2 = MakeCaption(GroupBox1, QStringLiteral("Numero di pagine:"), RowTops[2]);
-    Bevel1 = MakeLine(GroupBox1, Qt::Vertical, 202, RowTops[0], 113);
-    Bevel2 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[1], LineWidth);
-    Bevel3 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[2], LineWidth);
-    lt3 = MakeValue(GroupBox1, QString(), RowTops[2]);
-    Label3 = MakeCaption(GroupBox1, QStringLiteral("Scritto:"), RowTops[3]);
-    lt2 = MakeValue(GroupBox1, QString(), RowTops[3]);
-    Bevel4 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[3], LineWidth);
-    Label4 = MakeCaption(GroupBox1, QStringLiteral("Tipo di foglio:"), RowTops[4]);
-    lt4 = MakeValue(GroupBox1, QString(), RowTops[4]);
+    Label1 = MakeCaption(GroupBox1, QStringLiteral("Lisanza media:"));
+    lt1 = MakeValue(GroupBox1, QString());
+    Label2 = MakeCaption(GroupBox1, QStringLiteral("Numero di pagine:"));
+    Bevel1 = MakeLine(GroupBox1, Qt::Vertical);
+    Bevel2 = MakeLine(GroupBox1, Qt::Horizontal);
+    Bevel3 = MakeLine(GroupBox1, Qt::Horizontal);
+    lt3 = MakeValue(GroupBox1, QString());
+    Label3 = MakeCaption(GroupBox1, QStringLiteral("Scritto:"));
+    lt2 = MakeValue(GroupBox1, QString());
+    Bevel4 = MakeLine(GroupBox1, Qt::Horizontal);
+    Label4 = MakeCaption(GroupBox1, QStringLiteral("Tipo di foglio:"));
+    lt4 = MakeValue(GroupBox1, QString());
 
-    bhtml = new QPushButton(QStringLiteral("Esporta in html"), client);
-    bhtml->setGeometry(200, 152, 97, 25);
+    bhtml = new QPushButton(QStringLiteral("Esporta in html"), client_);
     bhtml->setFont(Bold(font()));
     connect(bhtml, &QPushButton::clicked, this, &TfrmTarga::bhtmlClick);
 
     // The window's OK button; Enter presses whichever button has the focus.
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("Chiudi"), client);
-    BitBtn1->setGeometry(304, 152, 75, 25);
+                              QStringLiteral("Chiudi"), client_);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
-    Bevel5 = MakeLine(GroupBox1, Qt::Horizontal, LineLeft, LineTops[0], LineWidth);
-    Label5 = MakeCaption(GroupBox1, QStringLiteral("Versione della teoria:"), RowTops[0]);
-    Label6 = MakeValue(GroupBox1, QStringLiteral("1.0"), RowTops[0]);
+    Bevel5 = MakeLine(GroupBox1, Qt::Horizontal);
+    Label5 = MakeCaption(GroupBox1, QStringLiteral("Versione della teoria:"));
+    Label6 = MakeValue(GroupBox1, QStringLiteral("1.0"));
 
     save = new QFileDialog(this);
     save->setOption(QFileDialog::DontUseNativeDialog);
@@ -146,17 +164,69 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
 
     setTabOrder(bhtml, BitBtn1);
     bhtml->setFocus();
-    setFixedSize(ClientWidth + 2 * BorderWidth, ClientHeight + 2 * BorderWidth);
+    PlaceControls();
+}
+
+// The form's layout, where the font lets it stand; where a text needs more
+// room, its row, column, box or button grows and what follows moves along.
+void TfrmTarga::PlaceControls()
+{
+    const std::array<QLabel*, 5> captions = {Label5, Label1, Label2, Label3, Label4};
+    const std::array<QLabel*, 5> values = {Label6, lt1, lt3, lt2, lt4};
+    for (std::size_t row = 0; row < captions.size(); ++row) {
+        captions[row]->adjustSize();
+        values[row]->adjustSize();
+    }
+    const int textHeight = std::max(captions[0]->height(), values[0]->height());
+    const int titleHeight = GroupBox1->fontMetrics().height();
+
+    const int pitch = std::max(RowPitch, textHeight + TextGap + 4);
+    const int lineBelowRow = pitch - (RowPitch - LineBelowRow);
+    const int firstRow = std::max(FirstRowTop, titleHeight + 9);
+    const int columnLine = std::max(ColumnLineLeft,
+        CaptionLeft + WidestText({Label5, Label1, Label2, Label3, Label4}) + TextGap);
+    const int valueLeft = columnLine + ValueIndent;
+    const int htmlWidth = std::max(HtmlButtonWidth, NeededButtonWidth(bhtml));
+    const int closeWidth = std::max(CloseButtonWidth, NeededButtonWidth(BitBtn1));
+    const int buttonHeight = std::max(ButtonHeight, bhtml->fontMetrics().height() + 2 * TextGap);
+    const int width = std::max({ClientWidth,
+        valueLeft + WidestText({Label6, lt1, lt3, lt2, lt4}) + LineIndent,
+        GroupBox1->minimumSizeHint().width(),
+        htmlWidth + ButtonGap + closeWidth + ButtonsRightMargin + CaptionLeft});
+
+    for (std::size_t row = 0; row < captions.size(); ++row) {
+        const int top = firstRow + int(row) * pitch;
+        captions[row]->move(CaptionLeft, top);
+        values[row]->move(valueLeft, top);
+    }
+    const int lastRow = firstRow + int(captions.size() - 1) * pitch;
+    const int grown = pitch - RowPitch;
+    const std::array<QFrame*, 4> lines = {Bevel5, Bevel2, Bevel3, Bevel4};
+    for (std::size_t row = 0; row < lines.size(); ++row)
+        lines[row]->setGeometry(LineLeft, firstRow + int(row) * pitch + lineBelowRow,
+                                width - LineIndent, 2);
+    Bevel1->setGeometry(columnLine, firstRow, 2,
+                        lastRow + ColumnLineBelowLastRow + grown - firstRow);
+    const int groupHeight = lastRow + GroupBelowLastRow + grown;
+    GroupBox1->setGeometry(0, 0, width, groupHeight);
+
+    const int buttonsTop = groupHeight + ButtonsBelowGroup;
+    BitBtn1->setGeometry(width - ButtonsRightMargin - closeWidth, buttonsTop, closeWidth,
+                         buttonHeight);
+    bhtml->setGeometry(BitBtn1->x() - ButtonGap - htmlWidth, buttonsTop, htmlWidth, buttonHeight);
+    client_->resize(width, buttonsTop + buttonHeight);
+    setFixedSize(client_->width() + 2 * BorderWidth, client_->height() + 2 * BorderWidth);
 }
 
 void TfrmTarga::SetNameplate(std::int32_t pageCount, const std::string& sheetCode,
                              Extended density, Extended writtenMpx)
 {
     const NameplateTexts texts = FormatNameplate(pageCount, sheetCode, density, writtenMpx);
-    SetValue(lt1, texts.Density);
-    SetValue(lt2, texts.WrittenMpx);
-    SetValue(lt3, texts.PageCount);
-    SetValue(lt4, texts.SheetCode);
+    lt1->setText(QString::fromStdString(texts.Density));
+    lt2->setText(QString::fromStdString(texts.WrittenMpx));
+    lt3->setText(QString::fromStdString(texts.PageCount));
+    lt4->setText(QString::fromStdString(texts.SheetCode));
+    PlaceControls();
 }
 
 NameplateTexts TfrmTarga::LabelTexts() const

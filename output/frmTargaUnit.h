@@ -62,6 +62,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void PlaceControls();
+
+    QWidget* client_ = nullptr;  // the area inside the window's border
     QString FFileName;  // the name last confirmed in `save`, proposed again
 };
 

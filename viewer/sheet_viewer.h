@@ -11,6 +11,9 @@ namespace tavo {
 // counts. The sheet is loaded, counted and its figures formed as the
 // calculation does; when that fails, the default error box shows the
 // calculation's message and no window opens. Never throws.
+// The window opens centred on parent's window, wide enough for its figures.
+// It may open while a calculation runs: it only reads the file, through a
+// picture of its own, and changes nothing the run reads.
 void OpenSheetViewer(QWidget* parent, const QString& path);
 
 } // namespace tavo

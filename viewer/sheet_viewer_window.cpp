@@ -66,15 +66,33 @@ SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidg
     layout->setSpacing(6);
     layout->addWidget(CreateCommandBar());
     layout->addWidget(view_, 1);
-    layout->addWidget(CreateFiguresLine());
+    QLabel* figures = CreateFiguresLine();
+    layout->addWidget(figures);
 
     connect(view_, &SheetView::ScaleChanged, this, &SheetViewerWindow::ShowScale);
     ShowScale(view_->Scale());
 
-    // About a page's proportions, within the screen.
+    // About a page's proportions, and wide enough for the figures to keep to
+    // their lines, within the screen; centred on the window it was opened from.
     const QRect screen = (parent ? parent->screen() : this->screen())->availableGeometry();
     const int height = screen.height() * 85 / 100;
-    resize(std::min(screen.width() * 9 / 10, height * 4 / 5), height);
+    const QMargins margins = layout->contentsMargins();
+    const int figuresWidth = figures->fontMetrics().size(0, figures->text()).width()
+        + 2 * figures->margin() + margins.left() + margins.right();
+    resize(std::min(screen.width(), std::max(height * 4 / 5, figuresWidth)), height);
+    if (parent) {
+        // The frame is taken to be as thick as the main window's, which the
+        // same desktop draws.
+        const QWidget* main = parent->window();
+        QRect frame(QPoint(), size() + main->frameGeometry().size() - main->size());
+        frame.moveCenter(main->frameGeometry().center());
+        // Kept on the screen, its title bar first.
+        frame.moveLeft(std::max(screen.left(),
+                                std::min(frame.left(), screen.right() - frame.width() + 1)));
+        frame.moveTop(std::max(screen.top(),
+                               std::min(frame.top(), screen.bottom() - frame.height() + 1)));
+        move(frame.topLeft());
+    }
 }
 
 QWidget* SheetViewerWindow::CreateCommandBar()

@@ -1,9 +1,13 @@
 #include <QAbstractItemView>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <cmath>
 
 #include "picture_dialog.h"
 #include "window_test_support.h"
@@ -21,7 +25,12 @@ private slots:
     void placement();
     void settings();
     void previewOfTheHighlightedFile();
+    void previewOfALargeScanComesFromOurOwnReader();
     void previewWindowShowsTheNaturalSizeAndClosesOnEsc();
+    void previewWindowSize_data();
+    void previewWindowSize();
+    void previewWindowKeepsTheProportionsOfAPictureLargerThanTheScreen();
+    void previewWindowStretchesThePictureWithTheWindow();
     void typedNamesOfMissingFilesAreKept();
 };
 
@@ -39,6 +48,10 @@ void PictureDialogTest::placement_data()
     QTest::newRow("square too big: full height")
         << QSize(300, 300) << QSize(150, 100) << QRect(0, 0, 100, 100);
     QTest::newRow("too wide only") << QSize(120, 10) << QSize(100, 80) << QRect(0, 0, 100, 8);
+    QTest::newRow("a page in a narrow pane: full width")
+        << QSize(4960, 7016) << QSize(148, 255) << QRect(0, 0, 148, 209);
+    QTest::newRow("a strip in a flat pane: full height")
+        << QSize(4000, 1000) << QSize(300, 50) << QRect(0, 0, 200, 50);
     QTest::newRow("nothing to show") << QSize(0, 0) << QSize(100, 80) << QRect();
 }
 
@@ -90,6 +103,51 @@ void PictureDialogTest::previewOfTheHighlightedFile()
     QVERIFY(!dialog.PreviewButtonEnabled());
 }
 
+void PictureDialogTest::previewOfALargeScanComesFromOurOwnReader()
+{
+    // Qt's own reader refuses pictures whose decoded size passes its limit
+    // (128 MB: a 600-dpi colour page); lowered here so that a small sheet shows it.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(4);
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("scan.bmp"));
+    QImage image(3000, 1000, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 1500; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(20, 40, 220));
+        }
+    }
+    QVERIFY(image.save(path, "BMP"));
+    QVERIFY(QImageReader(path).read().isNull());
+
+    PictureDialog dialog(nullptr);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    dialog.selectFile(path);
+    QTRY_COMPARE(dialog.PreviewCaption(), QStringLiteral(" (3000x1000)"));
+    QVERIFY(dialog.PreviewButtonEnabled());
+
+    // The picture itself, reduced: its long side within the overview's.
+    auto* preview = dialog.findChild<tavo::PicturePreview*>();
+    QVERIFY(preview != nullptr);
+    const QImage shown = preview->Picture();
+    QCOMPARE(shown.size(), QSize(1500, 500));
+    QCOMPARE(preview->NaturalSize(), QSize(3000, 1000));
+    QCOMPARE(QColor(shown.pixel(10, 250)), QColor(200, 30, 30));
+    QCOMPARE(QColor(shown.pixel(1490, 250)), QColor(20, 40, 220));
+
+    // The pane draws it with the sheet's proportions, across its full width.
+    const QImage pane = preview->grab().toImage();
+    QCOMPARE(QColor(pane.pixel(3, 3)), QColor(200, 30, 30));
+    QCOMPARE(QColor(pane.pixel(pane.width() - 4, 3)), QColor(20, 40, 220));
+    const int drawnHeight = (pane.width() - 2) / 3;
+    QCOMPARE(QColor(pane.pixel(pane.width() / 2, drawnHeight + 6)),
+        preview->palette().color(QPalette::Base));
+}
+
 void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
 {
     QImage image(120, 90, QImage::Format_RGB32);
@@ -107,6 +165,62 @@ void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
     viewer.exec();
     QVERIFY(shown);
     QVERIFY(!viewer.isVisible());
+}
+
+void PictureDialogTest::previewWindowSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("fits: natural size") << QSize(300, 200) << QSize(700, 500) << QSize(300, 200);
+    QTest::newRow("exactly the room") << QSize(700, 500) << QSize(700, 500) << QSize(700, 500);
+    QTest::newRow("square, too tall") << QSize(3000, 3000) << QSize(700, 500) << QSize(500, 500);
+    QTest::newRow("page, too tall") << QSize(4960, 7016) << QSize(1000, 700) << QSize(494, 700);
+    QTest::newRow("too wide only") << QSize(1400, 100) << QSize(700, 500) << QSize(700, 50);
+    QTest::newRow("a thread stays visible")
+        << QSize(100000, 2) << QSize(700, 500) << QSize(700, 1);
+}
+
+void PictureDialogTest::previewWindowSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, room);
+    QFETCH(QSize, window);
+    QCOMPARE(tavo::PreviewWindowSize(picture, room), window);
+}
+
+void PictureDialogTest::previewWindowKeepsTheProportionsOfAPictureLargerThanTheScreen()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const QSize natural : {QSize(screen.height() * 3, screen.height() * 3),
+             QSize(screen.width() * 4, screen.height() / 2)}) {
+        QImage reduced(natural / 4, QImage::Format_RGB32);
+        reduced.fill(Qt::darkGreen);
+        const PictureViewer viewer(reduced, nullptr, natural);
+        QVERIFY(viewer.width() <= screen.width() && viewer.height() <= screen.height());
+        const double shown = double(viewer.width()) / viewer.height();
+        const double real = double(natural.width()) / natural.height();
+        QVERIFY2(std::abs(shown - real) / real < 0.01,
+            qPrintable(QStringLiteral("%1x%2").arg(viewer.width()).arg(viewer.height())));
+    }
+}
+
+void PictureDialogTest::previewWindowStretchesThePictureWithTheWindow()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 20; y < 40; ++y) {
+        for (int x = 20; x < 40; ++x) {
+            image.setPixel(x, y, qRgb(0, 0, 255));
+        }
+    }
+    PictureViewer viewer(image, nullptr);
+    viewer.resize(300, 100); // the user's resizing: the picture fills the window
+    const QImage shown = viewer.grab().toImage();
+    QCOMPARE(QColor(shown.pixel(2, 2)), QColor(Qt::red));
+    QCOMPARE(QColor(shown.pixel(270, 80)), QColor(0, 0, 255)); // clear of the size grip
+    QCOMPARE(QColor(shown.pixel(140, 45)), QColor(Qt::red));
+    QCOMPARE(QColor(shown.pixel(160, 55)), QColor(0, 0, 255));
 }
 
 void PictureDialogTest::typedNamesOfMissingFilesAreKept()

@@ -32,6 +32,9 @@ private slots:
     void init();
     void cleanup();
     void rowsAndLook();
+    void oneFontWithTheMainWindow();
+    void everyTextKeepsItsMargins_data();
+    void everyTextKeepsItsMargins();
     void setNameplate_data();
     void setNameplate();
     void escapeDoesNotCloseAndChiudiAccepts();
@@ -85,6 +88,45 @@ void PressOk(QMessageBox* box)
     box->button(QMessageBox::Ok)->click();
 }
 
+// A font as the main window sets it for itself: small and narrow.
+QFont MainWindowFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setStretch(80);
+    return font;
+}
+
+QFont SansOfPixels(int pixels)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The columns in which a button draws its text and icon: where it looks
+// different from the same button without them.
+std::pair<int, int> DrawnColumns(QPushButton* button)
+{
+    const QImage full = button->grab().toImage();
+    const QString text = button->text();
+    const QIcon icon = button->icon();
+    button->setText(QString());
+    button->setIcon(QIcon());
+    const QImage bare = button->grab().toImage();
+    button->setText(text);
+    button->setIcon(icon);
+    int first = full.width();
+    int last = -1;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (full.pixel(x, y) != bare.pixel(x, y)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
 } // namespace
 
 void NameplateWindowTest::init()
@@ -106,7 +148,10 @@ void NameplateWindowTest::cleanup()
 
 void NameplateWindowTest::rowsAndLook()
 {
-    TfrmTarga window;
+    // Under the main window's font the form's own layout stands.
+    QWidget owner;
+    owner.setFont(MainWindowFont());
+    TfrmTarga window(&owner);
     QCOMPARE(window.windowTitle(), QString("Dati di targa"));
     QCOMPARE(window.windowType(), Qt::Tool);
     QCOMPARE(window.minimumSize(), window.maximumSize());  // cannot be resized
@@ -151,6 +196,96 @@ void NameplateWindowTest::rowsAndLook()
     QVERIFY(!window.BitBtn1->icon().isNull());
     QCOMPARE(window.BitBtn1->geometry(), QRect(304, 152, 75, 25));
     QCOMPARE(window.bhtml->nextInFocusChain(), window.BitBtn1);
+}
+
+void NameplateWindowTest::oneFontWithTheMainWindow()
+{
+    QWidget mainWindow;
+    mainWindow.setFont(MainWindowFont());
+    QWidget* inside = new QWidget(&mainWindow);
+    for (QWidget* owner : {&mainWindow, inside}) {
+        TfrmTarga window(owner);
+        QCOMPARE(window.font(), mainWindow.font());
+        QCOMPARE(QFontInfo(window.font()).family(), QFontInfo(mainWindow.font()).family());
+        const std::initializer_list<QWidget*> texts = {window.Label5, window.lt1, window.bhtml,
+                                                       window.BitBtn1, window.GroupBox1};
+        for (QWidget* text : texts) {
+            QCOMPARE(text->font().family(), mainWindow.font().family());
+            QCOMPARE(text->font().pixelSize(), mainWindow.font().pixelSize());
+            QCOMPARE(text->font().stretch(), mainWindow.font().stretch());
+        }
+    }
+    // Without an owner: the application's font.
+    TfrmTarga alone;
+    QCOMPARE(alone.font(), QApplication::font());
+}
+
+void NameplateWindowTest::everyTextKeepsItsMargins_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("the main window's") << MainWindowFont();
+    QTest::newRow("11 pixels, normal width") << SansOfPixels(11);
+    QTest::newRow("13 pixels") << SansOfPixels(13);
+    QTest::newRow("20 pixels") << SansOfPixels(20);
+    QTest::newRow("the application's") << QApplication::font();
+}
+
+void NameplateWindowTest::everyTextKeepsItsMargins()
+{
+    QFETCH(QFont, font);
+    QWidget owner;
+    owner.setFont(font);
+    TfrmTarga window(&owner);
+    // Values as long as the texts can make them.
+    SetDecimalSeparator(",");
+    window.SetNameplate(2147483647, "R10", 1234.56789012345L, 98765.4321098765L);
+
+    const auto describe = [](QWidget* widget) {
+        const QRect at = widget->geometry();
+        return QStringLiteral("%1 at %2,%3 %4x%5")
+            .arg(widget->objectName().isEmpty() ? widget->metaObject()->className()
+                                                : widget->objectName())
+            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    };
+    const QList<QFrame*> linesBelow = {window.Bevel5, window.Bevel2, window.Bevel3, window.Bevel4};
+    const QList<QLabel*> captions = {window.Label5, window.Label1, window.Label2, window.Label3,
+                                     window.Label4};
+    const QList<QLabel*> values = {window.Label6, window.lt1, window.lt3, window.lt2, window.lt4};
+    const QRect box = window.GroupBox1->rect();
+    for (int row = 0; row < 5; ++row) {
+        QLabel* caption = captions[row];
+        QLabel* value = values[row];
+        for (QLabel* label : {caption, value}) {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->text()));
+            // Clear of the line below its row, and of the one above.
+            const int below = row < 4 ? linesBelow[row]->y() : window.Bevel1->geometry().bottom();
+            QVERIFY2(label->geometry().bottom() < below, qPrintable(label->text()));
+            if (row > 0)
+                QVERIFY2(label->y() > linesBelow[row - 1]->geometry().bottom(),
+                         qPrintable(label->text()));
+        }
+        QVERIFY2(caption->geometry().right() + 4 <= window.Bevel1->x(),
+                 qPrintable(caption->text()));
+        QVERIFY2(value->x() >= window.Bevel1->geometry().right() + 4, qPrintable(value->text()));
+        QVERIFY2(value->geometry().right() + 4 <= box.right(), qPrintable(describe(value)));
+    }
+    // The box's title fits it, and the box holds its rows.
+    QVERIFY(window.GroupBox1->width() >= window.GroupBox1->minimumSizeHint().width());
+    QVERIFY(captions[0]->y() >= window.GroupBox1->fontMetrics().height());
+
+    // The buttons draw their texts clear of their frames, side by side, in the window.
+    for (QPushButton* button : {window.bhtml, window.BitBtn1}) {
+        const auto [first, last] = DrawnColumns(button);
+        QVERIFY2(first >= 3 && last <= button->width() - 4,
+                 qPrintable(QStringLiteral("%1: drawn from %2 to %3")
+                                .arg(describe(button)).arg(first).arg(last)));
+    }
+    QVERIFY(window.bhtml->geometry().right() < window.BitBtn1->x());
+    QVERIFY(window.bhtml->y() > window.GroupBox1->geometry().bottom());
+    const QRect client = window.BitBtn1->parentWidget()->geometry();
+    QVERIFY(QRect(QPoint(), client.size()).contains(window.BitBtn1->geometry()));
+    QCOMPARE(window.size(), client.size() + QSize(10, 10));
 }
 
 void NameplateWindowTest::setNameplate_data()

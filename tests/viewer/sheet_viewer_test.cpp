@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -27,6 +28,8 @@ private slots:
     void init();
     void cleanup();
     void opensAWindowOfItsOwnTitledWithTheFileName();
+    void opensOnTheMainWindowWideEnoughForItsFigures_data();
+    void opensOnTheMainWindowWideEnoughForItsFigures();
     void aSheetThatCannotBeReadShowsTheCalculationsMessage_data();
     void aSheetThatCannotBeReadShowsTheCalculationsMessage();
     void zoomCommands();
@@ -195,6 +198,52 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
     window->close();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(ViewerWindowCount(), 1);
+}
+
+void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures_data()
+{
+    // Where the main window's centre is, in hundredths of the screen.
+    QTest::addColumn<QPoint>("mainPlace");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("main window in the middle") << QPoint(50, 50) << true;
+    QTest::newRow("main window at the top left") << QPoint(10, 10) << false;
+    QTest::newRow("main window at the bottom right") << QPoint(95, 95) << false;
+}
+
+void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures()
+{
+    QFETCH(QPoint, mainPlace);
+    QFETCH(bool, centred);
+    // The longest figures a sheet has: fractions with every digit they can take.
+    const QString path = WriteSheet(
+        QStringLiteral("scan.bmp"),
+        Rgb24Sheet(3, 1, {{QPoint(0, 0), 0x000000}, {QPoint(2, 0), 0x000000}}));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget mainWindow;
+    mainWindow.resize(300, 200);
+    QRect mainFrame(QPoint(), mainWindow.size());
+    mainFrame.moveCenter(QPoint(screen.left() + screen.width() * mainPlace.x() / 100,
+                                screen.top() + screen.height() * mainPlace.y() / 100));
+    mainWindow.move(mainFrame.topLeft());
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+
+    tavo::OpenSheetViewer(&mainWindow, path);
+    SheetViewerWindow* window = OpenedWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect placed = window->frameGeometry();
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                 .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+    if (centred)
+        QVERIFY((placed.center() - mainWindow.frameGeometry().center()).manhattanLength() <= 1);
+
+    // Each line of figures fits the window's width: no figure wraps onto a line of its own.
+    const auto* figures = window->findChild<QLabel*>(QStringLiteral("figures"));
+    for (const QString& line : figures->text().split(QLatin1Char('\n')))
+        QVERIFY2(figures->fontMetrics().horizontalAdvance(line) <= figures->contentsRect().width(),
+                 qPrintable(line));
+    QCOMPARE(figures->height(), figures->fontMetrics().size(0, figures->text()).height());
 }
 
 void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage_data()

@@ -1,0 +1,140 @@
+// The picture dialog's preview of a generated A4 page at 600 dpi (4960 x 7016)
+// in the forms scanners write, read from a file in the page cache: the load as
+// the calculation does it and the reduced picture, as the dialog shows it when
+// a file is highlighted. "peakMB" is how far the process's peak memory rose
+// above its size before the preview; "shownMB" the reduced picture's share.
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <stdlib.h>
+
+#include "picture_overview.h"
+#include "sample_page.h"
+#include "sheet_rows.h"
+#include "sheet_writer.h"
+
+namespace {
+
+using tavo::bench::PageForm;
+
+// The pages, written once to a temporary folder that goes at exit.
+class Pages {
+public:
+    static Pages& Get()
+    {
+        static Pages pages;
+        return pages;
+    }
+
+    const std::string& Of(PageForm form)
+    {
+        auto found = paths_.find(form);
+        if (found != paths_.end())
+            return found->second;
+        const std::string path =
+            (folder_ / (std::string(tavo::bench::PageFormName(form)) + ".bmp")).string();
+        tavo::testing::WriteFile(path, tavo::bench::WritePage(ink_, form).bytes);
+        return paths_.emplace(form, path).first->second;
+    }
+
+    ~Pages() { std::filesystem::remove_all(folder_); }
+
+private:
+    Pages() : ink_(tavo::bench::MakeInkPage(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        folder_ = pattern;
+    }
+
+    tavo::bench::InkPage ink_;
+    std::filesystem::path folder_;
+    std::map<PageForm, std::string> paths_;
+};
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+double StatusMegabytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stod(line.substr(name.size() + 1)) / 1024;
+    return 0;
+}
+
+// Lets the peak memory start again from the present size (Linux).
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_PreviewSheet(benchmark::State& state, PageForm form)
+{
+    const QString path = QString::fromStdString(Pages::Get().Of(form));
+    double peak = 0;
+    double shown = 0;
+    for (auto _ : state) {
+        const double before = StatusMegabytes("VmRSS");
+        ResetPeakMemory();
+        const tavo::viewer::PicturePreviewData preview = tavo::viewer::LoadPicturePreview(path);
+        if (preview.picture.isNull()
+            || preview.sheetSize != QSize(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
+            state.SkipWithError("no preview");
+        peak = std::max(peak, StatusMegabytes("VmHWM") - before);
+        shown = static_cast<double>(preview.picture.sizeInBytes()) / (1024 * 1024);
+        benchmark::DoNotOptimize(preview.picture.constBits());
+    }
+    const auto pixels =
+        static_cast<std::int64_t>(tavo::bench::kA4Width600) * tavo::bench::kA4Height600;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
+    state.counters["peakMB"] = peak;
+    state.counters["shownMB"] = shown;
+}
+
+// The floor: the load and the row visitor the preview reads, and nothing more.
+void BM_VisitRowsOnly(benchmark::State& state, PageForm form)
+{
+    const std::string& path = Pages::Get().Of(form);
+    for (auto _ : state) {
+        tavo::SheetPicture picture;
+        tavo::LoadSheet(picture, path);
+        std::uint32_t seen = 0;
+        tavo::VisitSheetRows(picture,
+            [&seen](std::int32_t, std::span<const std::uint32_t> colours) { seen ^= colours[0]; });
+        benchmark::DoNotOptimize(seen);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_PreviewSheet, 1bit, PageForm::Mono1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, 8bit, PageForm::Gray8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, 24bit, PageForm::Rgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, RLE8, PageForm::Rle8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VisitRowsOnly, 24bit, PageForm::Rgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VisitRowsOnly, RLE8, PageForm::Rle8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
+

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "mark_image.h"
+#include "sheet.h"
+
+namespace tavo::viewer {
+
+// The loaded sheet's picture reduced by factor (1 to 2^24): each pixel of the
+// image (RGB32) is the mean colour of a factor x factor block of the sheet,
+// blocks counted from the top left corner (the last ones may be cut). Pixels
+// that hold no colour are taken as white paper.
+//
+// The pixels come from the row visitor, the reader the count itself uses, so
+// every sheet the count can measure has a picture. Memory: the image, and one
+// row of sums as wide as the image. Throws Error as the row visitor does.
+QImage BuildPictureOverview(const SheetPicture& picture, int factor);
+
+// A file as a preview shows it: the size the calculation loads it with, and
+// its picture reduced to at most longSide pixels on its long side.
+struct PicturePreviewData {
+    QSize sheetSize; // empty when the file does not load as a picture
+    QImage picture;  // null when there is nothing to show
+};
+
+// Loads the file as the calculation does and builds its overview. A file that
+// loads but whose pixels the reader cannot give (an icon) is read by Qt, whose
+// own size limits apply; a file that loads but cannot be drawn at all (a
+// metafile, damaged pixels) gives nothing. Never throws.
+PicturePreviewData LoadPicturePreview(const QString& path, int longSide = kOverviewLongSide);
+
+} // namespace tavo::viewer
