@@ -1,6 +1,6 @@
-// The work of a count follows the file's bytes, not the size its header
+// The work on a sheet follows the file's bytes, not the size its header
 // claims: the column steps, by which the window hears of progress and stops a
-// count, are paced by the pixel data behind them.
+// count, are paced by the pixel data behind them; the tallest sheets decode.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sheet.h"
+#include "sheet_rows.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -99,6 +100,25 @@ TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
                  }),
                  Stop);
     EXPECT_EQ(steps, 2);
+}
+
+TEST(SheetClaims, TheTallestSheetsRowsComeTopFirst)
+{
+    // 1 x (2^31 - 1): the last block of rows ends at the largest row number.
+    struct Enough { };
+    TempDir dir;
+    for (const std::string& codes : {Code(1, 1) + Code(0, 1), Code(0, 0) + Code(1, 1) + Code(0, 1), Code(0, 1)}) {
+        SheetPicture picture;
+        LoadSheet(picture, dir.Write("tall.bmp", Coded8(1, INT32_MAX, codes)));
+        std::vector<std::int32_t> rows;
+        EXPECT_THROW(VisitSheetRows(picture, [&rows](std::int32_t y, std::span<const std::uint32_t>) {
+                         rows.push_back(y);
+                         if (rows.size() == 3)
+                             throw Enough{};
+                     }),
+                     Enough);
+        EXPECT_EQ(rows, (std::vector<std::int32_t>{0, 1, 2}));
+    }
 }
 
 } // namespace
