@@ -9,9 +9,6 @@
 
 namespace tavo::bmp {
 
-namespace {
-
-// Colours of `pixels` plain pixels stored from `bytes` on (a whole byte).
 void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
                        std::uint64_t pixels, std::uint32_t* colours)
 {
@@ -47,6 +44,8 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
         break;
     }
 }
+
+namespace {
 
 void DecodePlainRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit)
 {

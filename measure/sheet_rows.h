@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 
+#include "bmp_region.h"
 #include "sheet.h"
 
 namespace tavo {
@@ -21,5 +22,14 @@ inline constexpr std::uint32_t kSheetPastTable = 0x02000000; // colour index bey
 // metafile with pixels gives "Can only modify an image if it contains a bitmap".
 void VisitSheetRows(const SheetPicture& picture,
                     const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit);
+
+// A viewer's way to a part of the loaded sheet: the pixels of region (inside
+// the sheet) as stretches of rows, in the order the file stores them (see
+// bmp::SpanSink). Unlike the row visitor, work follows the bytes behind the
+// region and memory stays small whatever the sheet's claimed size. Throws as
+// VisitSheetRows does.
+using SheetRegion = bmp::Region;
+using SheetSpanSink = bmp::SpanSink;
+void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink);
 
 } // namespace tavo
