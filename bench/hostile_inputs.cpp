@@ -1,10 +1,12 @@
 // hostile-inputs [--keep DIR]
 // Files whose headers claim far more than their bytes hold, each run through
 // lisanza-report and the sheet viewer (sheet-viewer-demo, offscreen) from this
-// program's own directory. Prints the wall time and peak memory of every run,
-// and the time beyond the same program's start-up on a 2 x 2 sheet (the least
-// of three runs); exits 1 when that is 0.1 s or more, or the peak 64 MiB or
-// more. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// program's own directory. Prints the wall time, the processor time (user and
+// system) and the peak memory of every run, and the processor time beyond the
+// same program's start-up on a 2 x 2 sheet (the least of three runs); exits 1
+// when that is 0.1 s or more, or the peak 64 MiB or more. The processor time
+// decides, since on a shared machine the wall time mostly says how busy it is.
+// Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,9 +69,15 @@ std::string HugeFrameMetafile()
 
 struct Measured {
     int status = -1;
-    double seconds = 0;
+    double seconds = 0;    // wall
+    double cpuSeconds = 0; // user and system
     long peakKiB = 0;
 };
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 Measured RunMeasured(const std::vector<std::string>& command)
 {
@@ -93,6 +101,7 @@ Measured RunMeasured(const std::vector<std::string>& command)
     measured.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     measured.peakKiB = usage.ru_maxrss;
+    measured.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     return measured;
 }
 
@@ -149,23 +158,24 @@ int main(int argc, char* argv[])
     const auto startUp = [&](const std::vector<std::string>& command) {
         double least = 1e9;
         for (int i = 0; i < 3; ++i)
-            least = std::min(least, RunMeasured(command).seconds);
+            least = std::min(least, RunMeasured(command).cpuSeconds);
         return least;
     };
     const double reportStart = startUp({report, small});
     const double viewerStart = startUp({viewer, small, "--time"});
-    std::printf("start-up on a 2 x 2 sheet: lisanza-report %.3f s, viewer %.3f s\n", reportStart,
-                viewerStart);
+    std::printf("processor time of the start-up on a 2 x 2 sheet: lisanza-report %.3f s, "
+                "viewer %.3f s\n", reportStart, viewerStart);
 
     bool within = true;
-    std::printf("%-46s %4s %7s %9s %9s\n", "input", "exit", "wall s", "beyond s", "peak MiB");
+    std::printf("%-46s %4s %7s %7s %9s %9s\n", "input", "exit", "wall s", "cpu s", "beyond s",
+                "peak MiB");
     for (const Run& run : runs) {
         const Measured m = RunMeasured(run.command);
-        const double beyond = m.seconds - (run.command[0] == viewer ? viewerStart : reportStart);
+        const double beyond = m.cpuSeconds - (run.command[0] == viewer ? viewerStart : reportStart);
         const bool ok = beyond < kMostSeconds && m.peakKiB < kMostKiB;
         within = within && ok;
-        std::printf("%-46s %4d %7.3f %9.3f %9.1f%s\n", run.what, m.status, m.seconds, beyond,
-                    m.peakKiB / 1024.0, ok ? "" : "  over");
+        std::printf("%-46s %4d %7.3f %7.3f %9.3f %9.1f%s\n", run.what, m.status, m.seconds,
+                    m.cpuSeconds, beyond, m.peakKiB / 1024.0, ok ? "" : "  over");
     }
     if (!keep)
         fs::remove_all(dir);
