@@ -11,7 +11,6 @@
 #include <new>
 
 #include "default_error_box.h"
-#include "error.h"
 #include "mark_image.h"
 #include "mark_rendering.h"
 
