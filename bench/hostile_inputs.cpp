@@ -98,7 +98,8 @@ Measured RunMeasured(const std::vector<std::string>& command)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    measured.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto wall = std::chrono::steady_clock::now() - start;
+    measured.seconds = std::chrono::duration<double>(wall).count();
     measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     measured.peakKiB = usage.ru_maxrss;
     measured.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
@@ -128,7 +129,8 @@ int main(int argc, char* argv[])
     const std::string wide28 = file("wide-2-28.bmp", Coded8(1 << 28, 1, Bytes({3, 1, 0, 1})));
     const std::string empty = file("wide-no-rows.bmp", tavo::testing::WriteRawSheet(noRows));
     const std::string frame = file("huge-frame.emf", HugeFrameMetafile());
-    const std::string tall = file("tall-one-column.bmp", Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1})));
+    const std::string tall =
+        file("tall-one-column.bmp", Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1})));
     // One column of 2^31 - 1 rows over 4 GiB of ends of line, all of it a
     // hole in the file; it follows a sheet that fails.
     const std::string sparse = file("sparse-one-column.bmp", Coded8(1, INT32_MAX, ""));
@@ -171,7 +173,8 @@ int main(int argc, char* argv[])
                 "peak MiB");
     for (const Run& run : runs) {
         const Measured m = RunMeasured(run.command);
-        const double beyond = m.cpuSeconds - (run.command[0] == viewer ? viewerStart : reportStart);
+        const double startUpTime = run.command[0] == viewer ? viewerStart : reportStart;
+        const double beyond = m.cpuSeconds - startUpTime;
         const bool ok = beyond < kMostSeconds && m.peakKiB < kMostKiB;
         within = within && ok;
         std::printf("%-46s %4d %7.3f %7.3f %9.3f %9.1f%s\n", run.what, m.status, m.seconds,

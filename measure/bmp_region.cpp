@@ -26,11 +26,13 @@ void DecodePlainRegion(const SheetFile& file, const BmpLayout& layout, const Reg
     // Whole bytes, within the read buffer, and a multiple of perByte.
     const std::uint64_t piecePixels = std::min(kPiecePixels, ReadBuffer::kSize * 8 / bits);
     ReadBuffer buffer;
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(std::min(piecePixels, right - start)));
+    std::vector<std::uint32_t> colours(
+        static_cast<std::size_t>(std::min(piecePixels, right - start)));
 
     // The region's rows in stored order, which is also the order of the file.
     const std::int64_t height = layout.height;
-    const std::int64_t firstStored = layout.topDown ? region.top : height - region.top - region.height;
+    const std::int64_t firstStored =
+        layout.topDown ? region.top : height - region.top - region.height;
     for (std::int64_t stored = firstStored; stored < firstStored + region.height; ++stored) {
         const auto y = static_cast<std::int32_t>(layout.topDown ? stored : height - 1 - stored);
         const std::uint64_t rowStart =
@@ -38,9 +40,11 @@ void DecodePlainRegion(const SheetFile& file, const BmpLayout& layout, const Reg
         for (std::uint64_t x = start; x < right; x += piecePixels) {
             const std::uint64_t pixels = std::min(piecePixels, right - x);
             const std::uint64_t bytes = (pixels * bits + 7) / 8;
-            file.ReadExactlyAt(rowStart + x * bits / 8, buffer.Data(), static_cast<std::size_t>(bytes));
+            file.ReadExactlyAt(rowStart + x * bits / 8, buffer.Data(),
+                               static_cast<std::size_t>(bytes));
             DecodePlainPixels(layout.format, buffer.Data(), pixels, colours.data());
-            const std::uint64_t skip = x < static_cast<std::uint64_t>(region.left) ? region.left - x : 0;
+            const auto left = static_cast<std::uint64_t>(region.left);
+            const std::uint64_t skip = x < left ? left - x : 0;
             sink.Colours(static_cast<std::int32_t>(x + skip), y,
                          std::span<const std::uint32_t>(colours.data() + skip, pixels - skip));
         }
@@ -69,16 +73,14 @@ public:
         if (!Clip(x, y, count, from, to))
             return;
         if (!fourBits_) {
-            sink_.Run(static_cast<std::int32_t>(from), Shown(y), static_cast<std::uint32_t>(to - from),
-                      format_.IndexColour(indices));
+            PassRun(from, to, y, format_.IndexColour(indices));
             return;
         }
         // 4 bits: the high nibble at the run's 1st, 3rd, ... pixel, the low one between.
         const std::uint32_t high = format_.IndexColour(indices >> 4);
         const std::uint32_t low = format_.IndexColour(indices & 15);
         if (high == low) {
-            sink_.Run(static_cast<std::int32_t>(from), Shown(y), static_cast<std::uint32_t>(to - from),
-                      high);
+            PassRun(from, to, y, high);
             return;
         }
         for (std::int64_t i = from; i < to; ++i)
@@ -94,7 +96,9 @@ public:
             return;
         for (std::int64_t i = from; i < to; ++i) {
             const auto k = static_cast<std::size_t>(i - x);
-            const unsigned index = !fourBits_ ? bytes[k] : k % 2 == 0 ? bytes[k / 2] >> 4 : bytes[k / 2] & 15;
+            const unsigned index = !fourBits_ ? bytes[k]
+                : k % 2 == 0                  ? bytes[k / 2] >> 4
+                                              : bytes[k / 2] & 15;
             piece_[static_cast<std::size_t>(i - from)] = format_.IndexColour(index);
         }
         Pass(from, to, y);
@@ -117,10 +121,17 @@ private:
 
     std::int32_t Shown(std::int32_t storedRow) const { return height_ - 1 - storedRow; }
 
+    void PassRun(std::int64_t from, std::int64_t to, std::int32_t y, std::uint32_t colour)
+    {
+        sink_.Run(static_cast<std::int32_t>(from), Shown(y), static_cast<std::uint32_t>(to - from),
+                  colour);
+    }
+
     void Pass(std::int64_t from, std::int64_t to, std::int32_t y)
     {
+        const auto count = static_cast<std::size_t>(to - from);
         sink_.Colours(static_cast<std::int32_t>(from), Shown(y),
-                      std::span<const std::uint32_t>(piece_.data(), static_cast<std::size_t>(to - from)));
+                      std::span<const std::uint32_t>(piece_.data(), count));
     }
 
     const PixelFormat& format_;

@@ -26,9 +26,11 @@ struct Region {
 class SpanSink {
 public:
     // count pixels of one colour from (x, y) on.
-    virtual void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) = 0;
+    virtual void Run(std::int32_t x, std::int32_t y, std::uint32_t count,
+                     std::uint32_t colour) = 0;
     // colours.size() pixels from (x, y) on.
-    virtual void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) = 0;
+    virtual void Colours(std::int32_t x, std::int32_t y,
+                         std::span<const std::uint32_t> colours) = 0;
 
 protected:
     ~SpanSink() = default;

@@ -14,8 +14,9 @@ namespace tavo {
 inline constexpr std::uint32_t kSheetNeverSet = 0x01000000;  // skipped by the run-length codes
 inline constexpr std::uint32_t kSheetPastTable = 0x02000000; // colour index beyond the table
 
-// Visits the loaded sheet's rows top to bottom, for a viewer: y and Width()
-// colours. The same reader decides as the count does, so a pixel is 0 (pure
+// Visits the loaded sheet's rows top to bottom, whole: y and Width() colours
+// (for comparing decoders pixel by pixel; the viewer reads a region instead).
+// The same reader decides as the count does, so a pixel is 0 (pure
 // black) exactly when CountWrittenPixels counts it. Slower than the count, and
 // its memory grows with the width (a row, or about 1 MiB of rows for a
 // run-length coded sheet). Throws Error as CountWrittenPixels does: an icon or

@@ -85,7 +85,8 @@ public:
         while (at < end) {
             const std::int64_t column = at / factor_;
             const std::int64_t blockEnd = std::min(end, (column + 1) * factor_);
-            blocks_[static_cast<std::size_t>(column)].Add(colour, static_cast<std::uint64_t>(blockEnd - at));
+            blocks_[static_cast<std::size_t>(column)].Add(colour,
+                                                          static_cast<std::uint64_t>(blockEnd - at));
             at = blockEnd;
         }
     }
@@ -97,11 +98,12 @@ public:
         for (std::size_t i = 0; i < colours.size();) {
             const std::int64_t at = first + static_cast<std::int64_t>(i);
             const std::int64_t column = at / factor_;
-            const auto inBlock = static_cast<std::size_t>(
-                std::min<std::int64_t>((column + 1) * factor_ - at, std::int64_t(colours.size() - i)));
+            const auto inBlock = static_cast<std::size_t>(std::min<std::int64_t>(
+                (column + 1) * factor_ - at, static_cast<std::int64_t>(colours.size() - i)));
             Block& block = blocks_[static_cast<std::size_t>(column)];
+            // A counted pixel decides the block: the rest cannot change it.
             for (std::size_t k = i; k < i + inBlock && !block.HasCounted(); ++k)
-                block.Add(colours[k], 1); // a counted pixel decides the block: the rest cannot change it
+                block.Add(colours[k], 1);
             i += inBlock;
         }
     }
@@ -111,12 +113,14 @@ public:
     {
         if (band_ < 0)
             return;
-        const std::int64_t bandRows = std::min<std::int64_t>(factor_, region_.height() - std::int64_t{band_} * factor_);
+        const std::int64_t bandRows =
+            std::min<std::int64_t>(factor_, region_.height() - std::int64_t{band_} * factor_);
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(band_));
         for (std::size_t column = 0; column < blocks_.size(); ++column) {
             const std::int64_t columns = std::min<std::int64_t>(
                 factor_, region_.width() - static_cast<std::int64_t>(column) * factor_);
-            line[column] = 0xFF000000u | blocks_[column].Shown(static_cast<std::uint64_t>(columns * bandRows));
+            const auto area = static_cast<std::uint64_t>(columns * bandRows);
+            line[column] = 0xFF000000u | blocks_[column].Shown(area);
             blocks_[column] = Block{};
         }
         band_ = -1;
@@ -157,7 +161,8 @@ QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int fact
     image.fill(0xFFFFFFFFu); // bands no pixel of which is told are blank paper
 
     MarkSink sink(wanted, factor, image);
-    VisitSheetRegion(picture, {wanted.left(), wanted.top(), wanted.width(), wanted.height()}, sink);
+    VisitSheetRegion(picture, {wanted.left(), wanted.top(), wanted.width(), wanted.height()},
+                     sink);
     sink.Finish();
     return image;
 }

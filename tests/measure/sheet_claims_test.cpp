@@ -92,7 +92,8 @@ TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
     struct Stop { };
     TempDir dir;
     SheetPicture picture;
-    LoadSheet(picture, dir.Write("tall.bmp", Coded8(1, 1 << 21, EndsOfLine((1 << 21) - 1) + Code(1, 1))));
+    const std::string codes = EndsOfLine((1 << 21) - 1) + Code(1, 1);
+    LoadSheet(picture, dir.Write("tall.bmp", Coded8(1, 1 << 21, codes)));
     int steps = 0;
     EXPECT_THROW(CountWrittenPixels(picture, [&steps] {
                      if (++steps == 2)
@@ -107,16 +108,17 @@ TEST(SheetClaims, TheTallestSheetsRowsComeTopFirst)
     // 1 x (2^31 - 1): the last block of rows ends at the largest row number.
     struct Enough { };
     TempDir dir;
-    for (const std::string& codes : {Code(1, 1) + Code(0, 1), Code(0, 0) + Code(1, 1) + Code(0, 1), Code(0, 1)}) {
+    const std::string end = Code(0, 1);
+    for (const std::string& codes : {Code(1, 1) + end, Code(0, 0) + Code(1, 1) + end, end}) {
         SheetPicture picture;
         LoadSheet(picture, dir.Write("tall.bmp", Coded8(1, INT32_MAX, codes)));
         std::vector<std::int32_t> rows;
-        EXPECT_THROW(VisitSheetRows(picture, [&rows](std::int32_t y, std::span<const std::uint32_t>) {
-                         rows.push_back(y);
-                         if (rows.size() == 3)
-                             throw Enough{};
-                     }),
-                     Enough);
+        const auto visit = [&rows](std::int32_t y, std::span<const std::uint32_t>) {
+            rows.push_back(y);
+            if (rows.size() == 3)
+                throw Enough{};
+        };
+        EXPECT_THROW(VisitSheetRows(picture, visit), Enough);
         EXPECT_EQ(rows, (std::vector<std::int32_t>{0, 1, 2}));
     }
 }

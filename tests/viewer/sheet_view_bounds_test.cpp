@@ -83,7 +83,8 @@ TEST(SheetViewBounds, OverviewsAndTilesOfClaimedSizesFollowTheBytes)
     for (const ClaimCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Write("claims.bmp", c.file);
-        const tavo::viewer::ViewedSheet sheet = tavo::viewer::LoadViewedSheet(QString::fromStdString(path));
+        const tavo::viewer::ViewedSheet sheet =
+            tavo::viewer::LoadViewedSheet(QString::fromStdString(path));
         EXPECT_EQ(sheet.figures.BlackPixels, c.black);
         EXPECT_EQ(sheet.overviewFactor, c.overviewFactor);
         EXPECT_EQ(sheet.overview.size(), c.overview);
