@@ -302,7 +302,7 @@ TEST(SheetRunLength, AViewerGetsTallCodedSheetsTopFirst)
 
 // ---- The picture and the column steps ----
 
-TEST(SheetCount, StepsRunOncePerColumnEvenWithoutRows)
+TEST(SheetCount, ColumnsWithoutRowsGetOneStep)
 {
     TempDir dir;
     RawSheet sheet;
@@ -310,7 +310,7 @@ TEST(SheetCount, StepsRunOncePerColumnEvenWithoutRows)
     sheet.height = 0;
     const Counted empty = LoadAndCount(dir.Write("norows.bmp", WriteRawSheet(sheet)));
     EXPECT_EQ(empty.written, 0);
-    EXPECT_EQ(empty.steps, 7);
+    EXPECT_EQ(empty.steps, 1); // no data behind the columns: one step for them all
 
     const Counted nothing = LoadAndCount(dir.Write("empty.bmp", ""));
     EXPECT_EQ(nothing.width, 0);
