@@ -51,7 +51,9 @@ std::vector<std::string> DroppedBitmaps(const QMimeData* data)
 
 void TfrmMain::Button1Click()
 {
-    if (open->exec() != QDialog::Accepted) {
+    const int answer = open->exec();
+    HideCompletion(open);
+    if (answer != QDialog::Accepted) {
         return;
     }
     std::vector<std::string> paths;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -282,9 +284,20 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 
 // --- Saving, About, the nameplate ---------------------------------------------
 
+void TfrmMain::HideCompletion(QWidget* dialog)
+{
+    for (const QCompleter* completion : dialog->findChildren<QCompleter*>()) {
+        if (completion->popup() != nullptr) {
+            completion->popup()->hide();
+        }
+    }
+}
+
 void TfrmMain::sbutClick()
 {
-    if (save->exec() != QDialog::Accepted) {
+    const int answer = save->exec();
+    HideCompletion(save);
+    if (answer != QDialog::Accepted) {
         return;
     }
     const QStringList chosen = save->selectedFiles();

@@ -47,6 +47,11 @@ public:
     // The paths are the file system's bytes (the command line's sheets).
     void AddSheetsOneByOne(const std::vector<std::string>& paths);
 
+    // Hides the name-completion popup a file dialog may leave showing when
+    // Enter confirmed it: without a window manager nothing else would, and the
+    // popup would take the next click.
+    static void HideCompletion(QWidget* dialog);
+
     // Whether a calculation is under way on its worker.
     bool IsCalculating() const { return FRunner != nullptr; }
 
