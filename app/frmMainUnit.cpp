@@ -145,8 +145,10 @@ void TfrmMain::BitBtn1Click()
     connect(FRunner, &Runner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
     connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
     connect(FRunner, &Runner::StatusChanged, lprog, &QLabel::setText, queued);
-    connect(FRunner, &Runner::ProgressMaximumChanged, this, &TfrmMain::SetProgressMaximum, queued);
-    connect(FRunner, &Runner::ProgressPositionChanged, this, &TfrmMain::SetProgressPosition, queued);
+    connect(FRunner, &Runner::ProgressMaximumChanged, this, &TfrmMain::SetProgressMaximum,
+        queued);
+    connect(FRunner, &Runner::ProgressPositionChanged, this, &TfrmMain::SetProgressPosition,
+        queued);
     connect(FRunner, &Runner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
     connect(FRunner, &Runner::ResultButtonsEnabled, this, enableResultButtons, queued);
     connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, queued);
@@ -238,7 +240,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 bool TfrmMain::ReadyToClose() const
 {
     if (IsCalculating() || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr || QThread::currentThread()->loopLevel() > 1) {
+        QApplication::activePopupWidget() != nullptr ||
+        QThread::currentThread()->loopLevel() > 1) {
         return false;
     }
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -1080,7 +1080,8 @@ void TfrmMainTest::namesThatAreNotUtf8Load()
     for (std::size_t i = 0; i < 77; ++i) {
         mask.black[i] = true;
     }
-    tavo::testing::WriteFile(path, tavo::testing::WriteSheet(mask, tavo::testing::SheetForm::Rle8));
+    using tavo::testing::SheetForm;
+    tavo::testing::WriteFile(path, tavo::testing::WriteSheet(mask, SheetForm::Rle8));
     // Qt cannot remove it by its name, so the folder could not go either.
     const auto removed = qScopeGuard([&] { std::remove(path.c_str()); });
     const QString shownName = QFile::decodeName(QByteArray::fromStdString(path));
