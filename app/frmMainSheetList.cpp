@@ -8,10 +8,12 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QUrl>
+#include <functional>
 #include <set>
 
 #include "frmMainUnit.h"
 #include "handler_guard.h"
+#include "path_bytes.h"
 #include "picture_dialog.h"
 #include "qt_text.h"
 #include "sheet_viewer.h"
@@ -21,21 +23,25 @@ using tavo::ToUtf8;
 
 namespace {
 
-bool IsBitmapPath(const QString& path)
+bool IsBitmapPath(const std::string& path)
 {
-    return path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+    return QByteArray::fromStdString(path).toLower().endsWith(".bmp");
 }
 
-// The BMP files of a drop, in the order dropped.
-QStringList DroppedBitmaps(const QMimeData* data)
+// The BMP files of a drop, in the order dropped, as the file system's bytes.
+std::vector<std::string> DroppedBitmaps(const QMimeData* data)
 {
-    QStringList files;
+    std::vector<std::string> files;
     if (data == nullptr || !data->hasUrls()) {
         return files;
     }
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && IsBitmapPath(url.toLocalFile())) {
-            files << url.toLocalFile();
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        std::string path = tavo::UrlPathBytes(url);
+        if (IsBitmapPath(path)) {
+            files.push_back(std::move(path));
         }
     }
     return files;
@@ -45,29 +51,29 @@ QStringList DroppedBitmaps(const QMimeData* data)
 
 void TfrmMain::Button1Click()
 {
-    if (open->exec() != QDialog::Accepted) {
+    const int answer = open->exec();
+    HideCompletion(open);
+    if (answer != QDialog::Accepted) {
         return;
     }
-    AddChosenFiles(open->Files());
+    std::vector<std::string> paths;
+    for (const QString& file : open->Files()) {
+        paths.push_back(tavo::PathBytes(file));
+    }
+    AddChosenFiles(paths);
 }
 
-void TfrmMain::AddChosenFiles(const QStringList& files)
+void TfrmMain::AddChosenFiles(const std::vector<std::string>& paths)
 {
-    if (files.isEmpty() || IsCalculating()) {
+    if (paths.empty() || IsCalculating()) {
         return;
     }
     const int before = FSheets.RowCount();
-    if (files.size() == 1) {
-        const std::string path = ToUtf8(files.first());
+    if (paths.size() == 1) {
         // An unloadable sheet ends the command here: no row, the texts unchanged.
-        tavo::LoadSheet(img, path);
-        FSheets.AddOne(path);
+        tavo::LoadSheet(img, paths.front());
+        FSheets.AddOne(paths.front());
     } else {
-        std::vector<std::string> paths;
-        paths.reserve(std::size_t(files.size()));
-        for (const QString& file : files) {
-            paths.push_back(ToUtf8(file));
-        }
         FSheets.AddSeveral(paths);
     }
     AppendListRows(before);
@@ -139,9 +145,7 @@ void TfrmMain::listaSelectItem(int row, bool /*selected*/)
 
 void TfrmMain::SpeedButton1Click()
 {
-    FQuietSelection = true; // removing rows is not a selection change
-    lista->clear();
-    FQuietSelection = false;
+    RemoveListRows([this] { lista->clear(); });
     FSheets.Clear();
     ShowSheetTexts();
 }
@@ -153,10 +157,26 @@ void TfrmMain::SpeedButton2Click()
     if (FSelectedIndex < 0 || !FSheets.DeleteAt(FSelectedIndex)) {
         return;
     }
-    FQuietSelection = true;
-    delete lista->takeTopLevelItem(FSelectedIndex);
-    FQuietSelection = false;
+    RemoveListRows([this] { delete lista->takeTopLevelItem(FSelectedIndex); });
     ShowSheetTexts();
+}
+
+// Removing rows is not a selection change, and leaves no row selected: the
+// view would highlight a neighbour of a removed row on its own, a row the list
+// does not remember, and a click on it would then change nothing.
+void TfrmMain::RemoveListRows(const std::function<void()>& remove)
+{
+    FQuietSelection = true;
+    remove();
+    lista->selectionModel()->clear();
+    FQuietSelection = false;
+}
+
+void TfrmMain::AddSheetsOneByOne(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        tavo::Guarded([&] { AddChosenFiles({path}); });
+    }
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -177,7 +197,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!IsCalculating() && !DroppedBitmaps(drag->mimeData()).isEmpty()) {
+        if (!IsCalculating() && !DroppedBitmaps(drag->mimeData()).empty()) {
             drag->acceptProposedAction();
         } else {
             drag->ignore();
@@ -186,8 +206,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = DroppedBitmaps(drop->mimeData());
-        if (files.isEmpty() || IsCalculating()) {
+        const std::vector<std::string> files = DroppedBitmaps(drop->mimeData());
+        if (files.empty() || IsCalculating()) {
             drop->ignore();
             return true;
         }

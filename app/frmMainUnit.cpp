@@ -1,7 +1,10 @@
 #include "frmMainUnit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -12,8 +15,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -139,15 +145,40 @@ void TfrmMain::BitBtn1Click()
     connect(FRunner, &Runner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
     connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
     connect(FRunner, &Runner::StatusChanged, lprog, &QLabel::setText, queued);
-    connect(FRunner, &Runner::ProgressMaximumChanged, pbar, &QProgressBar::setMaximum, queued);
-    connect(FRunner, &Runner::ProgressPositionChanged, pbar, &QProgressBar::setValue, queued);
+    connect(FRunner, &Runner::ProgressMaximumChanged, this, &TfrmMain::SetProgressMaximum,
+        queued);
+    connect(FRunner, &Runner::ProgressPositionChanged, this, &TfrmMain::SetProgressPosition,
+        queued);
     connect(FRunner, &Runner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
     connect(FRunner, &Runner::ResultButtonsEnabled, this, enableResultButtons, queued);
     connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, queued);
     connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
 
+    FPendingProgressMaximum = -1;
     SetCalculating(true);
     FRunner->Start();
+}
+
+// The bar keeps the position it had until the run's first sheet is complete.
+// Qt empties a bar whose position lies above a new maximum, so such a maximum
+// waits for that first position; a run whose first sheet fails then leaves the
+// bar as it was.
+void TfrmMain::SetProgressMaximum(int maximum)
+{
+    if (pbar->value() > maximum) {
+        FPendingProgressMaximum = maximum;
+        return;
+    }
+    pbar->setMaximum(maximum);
+}
+
+void TfrmMain::SetProgressPosition(int position)
+{
+    if (FPendingProgressMaximum >= 0) {
+        pbar->setMaximum(FPendingProgressMaximum);
+        FPendingProgressMaximum = -1;
+    }
+    pbar->setValue(position);
 }
 
 void TfrmMain::SetCalculating(bool calculating)
@@ -176,21 +207,66 @@ void TfrmMain::CalculationEnded(bool failed, const QString& message)
         tavo::ShowDefaultError(message);
     }
     emit CalculationFinished();
-    if (FCloseAfterRun) {
-        close();
+    if (FClosing) {
+        CloseWhenAlone();
     }
 }
 
-// "&Esci" or the close box during a run: the run goes on to its end, then the
-// window closes and the application ends.
+// "&Esci" or the close box during a run: the run goes on to its end, and so
+// does every window the user opens meanwhile (a save dialog, the nameplate, a
+// box); then the window closes and the application ends. Until then "&Esci"
+// is disabled and the window shows the wait cursor.
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (IsCalculating()) {
-        FCloseAfterRun = true;
+    if (!FClosing && !IsCalculating()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    if (!FClosing) {
+        FClosing = true;
+        BitBtn2->setEnabled(false);
+        setCursor(Qt::WaitCursor);
+    }
+    if (!ReadyToClose()) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+// Whether a close asked for during a run may happen now: the run is over, no
+// other window of the program shows, and no handler is waiting in a window's
+// own loop (closing then would end the program under it).
+bool TfrmMain::ReadyToClose() const
+{
+    if (IsCalculating() || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr ||
+        QThread::currentThread()->loopLevel() > 1) {
+        return false;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(),
+        [this](const QWidget* window) { return window != this && window->isVisible(); });
+}
+
+// Closes now if nothing holds the close, else looks again every few moments.
+void TfrmMain::CloseWhenAlone()
+{
+    if (ReadyToClose()) {
+        close();
+        return;
+    }
+    if (FCloseTimer == nullptr) {
+        FCloseTimer = new QTimer(this);
+        FCloseTimer->setInterval(50);
+        connect(FCloseTimer, &QTimer::timeout, this, [this] {
+            if (ReadyToClose()) {
+                FCloseTimer->stop();
+                close();
+            }
+        });
+    }
+    FCloseTimer->start();
 }
 
 // "Calcola" is the window's default button: Enter runs it unless a push
@@ -211,9 +287,20 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 
 // --- Saving, About, the nameplate ---------------------------------------------
 
+void TfrmMain::HideCompletion(QWidget* dialog)
+{
+    for (const QCompleter* completion : dialog->findChildren<QCompleter*>()) {
+        if (completion->popup() != nullptr) {
+            completion->popup()->hide();
+        }
+    }
+}
+
 void TfrmMain::sbutClick()
 {
-    if (save->exec() != QDialog::Accepted) {
+    const int answer = save->exec();
+    HideCompletion(save);
+    if (answer != QDialog::Accepted) {
         return;
     }
     const QStringList chosen = save->selectedFiles();

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "text/extended.h"
 #include "sheet.h"
@@ -17,6 +19,7 @@ class QItemSelection;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -38,6 +41,16 @@ class TfrmMain final : public QWidget {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // Adds each sheet as "Aggiungi ..." adds one chosen file, in order: one
+    // that cannot be loaded shows the error box, and the next is still added.
+    // The paths are the file system's bytes (the command line's sheets).
+    void AddSheetsOneByOne(const std::vector<std::string>& paths);
+
+    // Hides the name-completion popup a file dialog may leave showing when
+    // Enter confirmed it: without a window manager nothing else would, and the
+    // popup would take the next click.
+    static void HideCompletion(QWidget* dialog);
 
     // Whether a calculation is under way on its worker.
     bool IsCalculating() const { return FRunner != nullptr; }
@@ -106,8 +119,10 @@ private:
     void ConnectHandlers();
 
     // The list commands' shared part: "Aggiungi ..." and a drop.
-    void AddChosenFiles(const QStringList& files);
+    // The paths are the file system's bytes.
+    void AddChosenFiles(const std::vector<std::string>& paths);
     void ShowSheetTexts();
+    void RemoveListRows(const std::function<void()>& remove);
     void AppendListRows(int from);
     void ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
     void ListItemEdited(QTreeWidgetItem* item, int column);
@@ -118,6 +133,12 @@ private:
     void SetCalculating(bool calculating);
     void StoreResult(const tavo::CalculationResult& result);
     void CalculationEnded(bool failed, const QString& message);
+    void SetProgressMaximum(int maximum);
+    void SetProgressPosition(int position);
+
+    // Closing asked for during a run.
+    bool ReadyToClose() const;
+    void CloseWhenAlone();
 
     std::int32_t FSelectedIndex = -1;
     std::int32_t FPageCount = 0;
@@ -127,6 +148,8 @@ private:
 
     tavo::SheetList FSheets;
     tavo::CalculationRunner* FRunner = nullptr;
-    bool FCloseAfterRun = false;
+    int FPendingProgressMaximum = -1; // a maximum waiting for the first position
+    bool FClosing = false;            // "&Esci" was pressed during a run
+    QTimer* FCloseTimer = nullptr;
     bool FQuietSelection = false;
 };

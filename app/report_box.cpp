@@ -7,6 +7,8 @@ namespace tavo {
 ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setReadOnly(true);
+    // Read-only, yet with a caret: the keys move through the report and select it.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

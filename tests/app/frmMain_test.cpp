@@ -9,20 +9,26 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QScopeGuard>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
+#include "command_line.h"
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
 #include "picture_dialog.h"
+#include "qt_translations.h"
 #include "report_box.h"
 #include "shell_seam.h"
 #include "sheet_writer.h"
@@ -46,6 +52,24 @@ void WriteSheet(const QString& path, int width, int height, std::int64_t black,
     }
     tavo::testing::WriteFile(
         QFile::encodeName(path).toStdString(), tavo::testing::WriteSheet(mask, form));
+}
+
+// A path as the file system's bytes.
+std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Drags data onto the list and drops it there; gives whether the list took it.
+bool DropOnList(TfrmMain& window, QMimeData& data)
+{
+    QWidget* target = window.lista->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return enter.isAccepted();
 }
 
 QStringList Column(const QTreeWidget* list, int column)
@@ -88,6 +112,7 @@ class TfrmMainTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -110,7 +135,21 @@ private slots:
     void aboutAndExitAnswerTheirKeys();
     void nameplateShowsTheLastCompletedCalculation();
     void closingDuringARunWaitsForItsEnd();
+    void exitDuringARunWaitsForTheUsersDialog_data();
+    void exitDuringARunWaitsForTheUsersDialog();
     void eventLoopKeepsTickingDuringARun();
+    void deletionLeavesNoRowSelected();
+    void clickingARowKeepsTheNumbersInView();
+    void reportBoxAnswersTheKeyboard();
+    void qtDialogsSpeakItalian();
+    void progressKeepsItsPositionUntilTheFirstSheet();
+    void namesThatAreNotUtf8Load_data();
+    void namesThatAreNotUtf8Load();
+    void commandLineSheetsAreAddedOneByOne();
+    void commandLineRequests_data();
+    void commandLineRequests();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
 
 private:
     // Adds files through the real picture dialog, typed into its name field.
@@ -131,6 +170,12 @@ private:
     std::unique_ptr<tavo::ScopedShell> shellInstalled_;
     std::unique_ptr<TfrmMain> window_;
 };
+
+void TfrmMainTest::initTestCase()
+{
+    // As the program does at start-up.
+    QVERIFY(tavo::LoadQtTranslations());
+}
 
 void TfrmMainTest::init()
 {
@@ -490,13 +535,7 @@ void TfrmMainTest::droppedBitmapsAreAdded()
             urls << QUrl::fromLocalFile(path);
         }
         data.setUrls(urls);
-        const QPoint at = w.lista->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.lista->viewport(), &enter);
-        const bool accepted = enter.isAccepted();
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.lista->viewport(), &dropped);
-        return accepted;
+        return DropOnList(w, data);
     };
     const QString one = Sheet(QStringLiteral("one.bmp"), 2, 2, 1);
     QVERIFY(drop({one}));
@@ -798,6 +837,390 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
         clock.elapsed(), Sheets, Width, Height, ticks, longest);
     QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
     QCOMPARE(w.pbar->value(), Sheets);
+}
+
+void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("Salva risultati") << true;
+    QTest::newRow("Dati di targa") << false;
+}
+
+// "&Esci" during a run, then a dialog opened before the run ends: the run's end
+// does not take the dialog away, and the program ends once the dialog closes.
+void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog()
+{
+    QFETCH(bool, saving);
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 300, 200, 5000));
+    Calculate(); // the result buttons stay enabled from here on
+
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    w.BitBtn1->click();
+    w.BitBtn2->click(); // "&Esci"
+    QVERIFY(w.isVisible());
+    // It shows that it is waiting.
+    QVERIFY(!w.BitBtn2->isEnabled());
+    QCOMPARE(w.cursor().shape(), Qt::WaitCursor);
+
+    // The run's end reaches the window while the dialog is open.
+    bool runEnded = false;
+    bool dialogKept = false;
+    const auto holdUntilTheRunEnds = [&](QDialog* dialog) {
+        runEnded = finished.count() == 1 || finished.wait(60000);
+        QTest::qWait(100); // a close would come now
+        dialogKept = dialog->isVisible() && w.isVisible();
+    };
+    const QString target = folder_->filePath(QStringLiteral("saved.txt"));
+    if (saving) {
+        tavo::testing::AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+            holdUntilTheRunEnds(dialog);
+            AnswerFileDialog(target); // the user goes on typing a name, and saves
+        });
+        w.sbut->click();
+    } else {
+        tavo::testing::AnswerModal<tavo::TfrmTarga>([&](tavo::TfrmTarga* nameplate) {
+            holdUntilTheRunEnds(nameplate);
+            nameplate->BitBtn1->click();
+        });
+        w.sbut2->click();
+    }
+    QVERIFY(runEnded);
+    QVERIFY(dialogKept);
+    if (saving) {
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().count("\r\n"), qsizetype(19));
+    }
+    QTRY_VERIFY(!w.isVisible());
+}
+
+// After a deletion no row looks selected unless the user selects it, so the
+// row shown selected and the row remembered never differ.
+void TfrmMainTest::deletionLeavesNoRowSelected()
+{
+    TfrmMain& w = *window_;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        AddThroughDialog(Sheet(QString::fromLatin1(name), 2, 2, 0));
+    }
+    ClickRow(1);
+    w.SpeedButton2->click();
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "3"}));
+    QVERIFY(w.lista->selectedItems().isEmpty());
+
+    // The last row goes: the view must not pick the row left on its own.
+    ClickRow(1);
+    w.SpeedButton2->click();
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1"}));
+    QVERIFY(w.lista->selectedItems().isEmpty());
+
+    // So a click on the row left selects it, and it can be deleted.
+    ClickRow(0);
+    QCOMPARE(SelectedIndex(), 0);
+    QCOMPARE(w.lista->selectedItems().size(), 1);
+    w.SpeedButton2->click();
+    QCOMPARE(w.lista->topLevelItemCount(), 0);
+    QCOMPARE(w.lcount->text(), QStringLiteral("0"));
+}
+
+// Once the list scrolls, a click on a row's file or a move with the keys
+// brings that row into view without scrolling the numbers out of it.
+void TfrmMainTest::clickingARowKeepsTheNumbersInView()
+{
+    TfrmMain& w = *window_;
+    Sheet(QStringLiteral("row.bmp"), 2, 2, 0);
+    AddThroughDialog(QStringLiteral("\"row.bmp\" ").repeated(12), folder_->path());
+    QScrollBar* across = w.lista->horizontalScrollBar();
+    QTRY_VERIFY(w.lista->verticalScrollBar()->isVisible()); // laid out when shown
+    QVERIFY(across->maximum() > 0);
+
+    QTreeWidget* list = w.lista;
+    for (int row : {0, 2}) {
+        const QRect file = list->visualRect(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, file.center());
+        QCOMPARE(SelectedIndex(), row);
+        QCOMPARE(across->value(), 0);
+    }
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(SelectedIndex(), 11);
+    QCOMPARE(across->value(), 0);
+    QVERIFY(list->verticalScrollBar()->value() > 0);
+}
+
+// The report box takes the caret keys and can be selected from the keyboard,
+// and stays read-only.
+void TfrmMainTest::reportBoxAnswersTheKeyboard()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 20, 20, 10));
+    Calculate();
+    const QString shown = w.mem->toPlainText();
+    const auto lines = w.mem->Lines();
+    QScrollBar* down = w.mem->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+
+    QApplication::setActiveWindow(&w);
+    w.mem->setFocus();
+    QTest::keyClick(w.mem, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(down->value(), 0);
+    QVERIFY(w.mem->textCursor().atStart());
+    QTest::keyClick(w.mem, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(down->value(), down->maximum());
+    QVERIFY(w.mem->textCursor().atEnd());
+    QTest::keyClick(w.mem, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.mem->textCursor().selectedText().size(), shown.size());
+    QCOMPARE(down->value(), 0);
+
+    QTest::keyClicks(w.mem, QStringLiteral("xy"));
+    QTest::keyClick(w.mem, Qt::Key_Delete);
+    QTest::keyClick(w.mem, Qt::Key_Return);
+    QCOMPARE(w.mem->toPlainText(), shown);
+    QCOMPARE(w.mem->Lines(), lines);
+}
+
+// Qt's own dialogs read in Italian, as the window does: the save dialog's
+// buttons and the question before a file is replaced.
+void TfrmMainTest::qtDialogsSpeakItalian()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 2, 2, 1));
+    Calculate();
+    const QString target = folder_->filePath(QStringLiteral("report.txt"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+    }
+    const auto plain = [](const QAbstractButton* button) {
+        return button != nullptr ? button->text().remove(QLatin1Char('&')) : QString();
+    };
+    QStringList buttons;
+    QString question;
+    tavo::testing::AnswerModal<QMessageBox>([&](QMessageBox* box) {
+        question = box->text();
+        buttons << plain(box->button(QMessageBox::Yes)) << plain(box->button(QMessageBox::No));
+        box->button(QMessageBox::Yes)->click();
+    });
+    tavo::testing::AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+        auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        buttons << plain(box->button(QDialogButtonBox::Save))
+                << plain(box->button(QDialogButtonBox::Cancel));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(target);
+        box->button(QDialogButtonBox::Save)->click();
+    });
+    w.sbut->click();
+    QCOMPARE(buttons, (QStringList{"Salva", "Annulla", QString::fromUtf8("S\u00ec"), "No"}));
+    QVERIFY2(!question.contains(QStringLiteral("already exists")), qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("report.txt")));
+}
+
+// The bar keeps its position until the run's first sheet is complete, also
+// when the new run has fewer sheets than that position.
+void TfrmMainTest::progressKeepsItsPositionUntilTheFirstSheet()
+{
+    TfrmMain& w = *window_;
+    Sheet(QStringLiteral("small.bmp"), 2, 2, 1);
+    AddThroughDialog(QStringLiteral("\"small.bmp\" ").repeated(3), folder_->path());
+    Calculate();
+    QCOMPARE(w.pbar->value(), 3);
+
+    // A run whose first sheet fails leaves the bar as it was.
+    w.SpeedButton1->click();
+    AddThroughDialog(QStringLiteral("\"gone.bmp\" \"small.bmp\""), folder_->path());
+    Calculate();
+    QCOMPARE(DefaultErrors().size(), 1);
+    QCOMPARE(w.pbar->value(), 3);
+    QCOMPARE(w.pbar->maximum(), 3);
+
+    // A run of two: the bar goes from 3 straight to 1 (unless the second sheet
+    // follows too fast to be seen), then 2. It is looked at every millisecond,
+    // so an emptied bar before the first sheet is complete would be seen.
+    w.SpeedButton1->click();
+    Sheet(QStringLiteral("large.bmp"), 2500, 2500, 1000);
+    AddThroughDialog(QStringLiteral("\"large.bmp\" \"large.bmp\""), folder_->path());
+    QList<int> seen{w.pbar->value()};
+    QTimer look;
+    look.setInterval(1);
+    connect(&look, &QTimer::timeout, [&] {
+        if (w.pbar->value() != seen.last()) {
+            seen << w.pbar->value();
+        }
+    });
+    look.start();
+    Calculate();
+    look.stop();
+    if (w.pbar->value() != seen.last()) {
+        seen << w.pbar->value();
+    }
+    QCOMPARE(seen.first(), 3);
+    for (int position : seen.mid(1)) {
+        QVERIFY2(position == 1 || position == 2, qPrintable(QString::number(position)));
+    }
+    QCOMPARE(seen.last(), 2);
+    QCOMPARE(w.pbar->maximum(), 2);
+}
+
+void TfrmMainTest::namesThatAreNotUtf8Load_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("picture dialog") << "dialog";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("command line") << "command line";
+}
+
+// A file whose name is not UTF-8 ("p\xE0gina.bmp", an "à" in Latin-1) is
+// opened by its own bytes, however it came, and the report names it by them
+// as the headless tool does.
+void TfrmMainTest::namesThatAreNotUtf8Load()
+{
+    QFETCH(QString, way);
+    TfrmMain& w = *window_;
+    const std::string folder = Bytes(folder_->path());
+    const std::string path = folder + "/p\xE0gina.bmp";
+    auto mask = tavo::testing::Mask::Blank(30, 20);
+    for (std::size_t i = 0; i < 77; ++i) {
+        mask.black[i] = true;
+    }
+    using tavo::testing::SheetForm;
+    tavo::testing::WriteFile(path, tavo::testing::WriteSheet(mask, SheetForm::Rle8));
+    // Qt cannot remove it by its name, so the folder could not go either.
+    const auto removed = qScopeGuard([&] { std::remove(path.c_str()); });
+    const QString shownName = QFile::decodeName(QByteArray::fromStdString(path));
+    QVERIFY(!QFile::exists(shownName)); // the name as Qt shows it names no file
+
+    if (way == "dialog") {
+        // Qt's folder listings leave such a name out, so the user pastes it as
+        // a terminal shows it, with U+FFFD for the byte.
+        AnswerFileDialog(shownName);
+        w.Button1->click();
+    } else if (way == "drop") {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+            "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+        QVERIFY(DropOnList(w, data));
+    } else {
+        w.AddSheetsOneByOne({path});
+    }
+    QCOMPARE(DefaultErrors(), QStringList());
+    QCOMPARE(w.lista->topLevelItemCount(), 1);
+    Calculate();
+    QCOMPARE(DefaultErrors(), QStringList());
+    QCOMPARE(w.mem->Lines().size(), std::size_t(19));
+    QCOMPARE(w.mem->Lines()[6], "#1 - Nome file: " + path);
+
+    // The shell hands the tool the name's bytes.
+    QProcess report;
+    report.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/p*gina.bmp"),
+            QStringLiteral(LISANZA_REPORT), folder_->path()});
+    QVERIFY(report.waitForFinished(30000));
+    QCOMPARE(report.exitCode(), 0);
+    QByteArray expected;
+    for (const std::string& line : w.mem->Lines()) {
+        expected += QByteArray::fromStdString(line) + "\r\n";
+    }
+    QCOMPARE(report.readAllStandardOutput(), expected);
+}
+
+// The sheets of `tavo FILE...` go on the list as one-file adds, in order; one
+// that cannot be loaded shows its box and the others are still added.
+void TfrmMainTest::commandLineSheetsAreAddedOneByOne()
+{
+    TfrmMain& w = *window_;
+    const QString first = Sheet(QStringLiteral("first.bmp"), 3, 3, 1);
+    const QString missing = folder_->filePath(QStringLiteral("missing.bmp"));
+    const QString last = Sheet(QStringLiteral("last.bmp"), 3, 3, 1);
+    w.AddSheetsOneByOne({Bytes(first), Bytes(missing), Bytes(last), Bytes(first)});
+    QCOMPARE(Column(w.lista, 0), (QStringList{"1", "2", "3"}));
+    QCOMPARE(Column(w.lista, 1), (QStringList{first, last, first}));
+    QCOMPARE(w.txtimage->text(), first);
+    QCOMPARE(w.lcount->text(), QStringLiteral("3"));
+    QCOMPARE(DefaultErrors(), QStringList{QStringLiteral("Cannot open file ") + missing + "."});
+}
+
+void TfrmMainTest::commandLineRequests_data()
+{
+    using Request = tavo::CommandLine::Request;
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<QByteArrayList>("files");
+    QTest::newRow("nothing") << QByteArrayList{} << int(Request::Start) << QByteArrayList{};
+    QTest::newRow("files in order") << QByteArrayList{"b.bmp", "/x/a.bmp", "b.bmp"}
+                                    << int(Request::Start)
+                                    << QByteArrayList{"b.bmp", "/x/a.bmp", "b.bmp"};
+    QTest::newRow("bytes kept") << QByteArrayList{"p\xE0gina.bmp", "-"} << int(Request::Start)
+                                << QByteArrayList{"p\xE0gina.bmp", "-"};
+    QTest::newRow("help wins") << QByteArrayList{"a.bmp", "--bogus", "-h", "--version"}
+                               << int(Request::Help) << QByteArrayList{"a.bmp"};
+    QTest::newRow("version") << QByteArrayList{"--version", "a.bmp"} << int(Request::Version)
+                             << QByteArrayList{"a.bmp"};
+    QTest::newRow("unknown option") << QByteArrayList{"a.bmp", "--bogus"}
+                                    << int(Request::Mistake) << QByteArrayList{"a.bmp"};
+    QTest::newRow("files after --") << QByteArrayList{"--", "--help", "-x.bmp", "--"}
+                                    << int(Request::Start)
+                                    << QByteArrayList{"--help", "-x.bmp", "--"};
+}
+
+void TfrmMainTest::commandLineRequests()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, request);
+    QFETCH(QByteArrayList, files);
+    std::vector<std::string> given;
+    for (const QByteArray& argument : arguments) {
+        given.push_back(argument.toStdString());
+    }
+    const tavo::CommandLine line = tavo::ReadCommandLine(given);
+    QCOMPARE(int(line.request), request);
+    QByteArrayList read;
+    for (const std::string& file : line.files) {
+        read << QByteArray::fromStdString(file);
+    }
+    QCOMPARE(read, files);
+    QCOMPARE(line.mistake.empty(), request != int(tavo::CommandLine::Request::Mistake));
+}
+
+void TfrmMainTest::helpAndVersionNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("error");
+    // Without a display an X11 program could not start: these never try.
+    QTest::newRow("--version") << QStringList{"--version"} << "xcb" << 0 << "tavo 1.2\n" << "";
+    QTest::newRow("--help") << QStringList{"--help", "a.bmp"} << "xcb" << 0
+                            << "Usage: tavo [OPTION]... [FILE]...\n" << "";
+    QTest::newRow("Qt's option, then ours")
+        << QStringList{"-platform", "offscreen", "--bogus"} << "" << 2 << ""
+        << "tavo: unknown option '--bogus'\n";
+}
+
+void TfrmMainTest::helpAndVersionNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, error);
+    QProcess tavo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QLatin1String(name));
+    }
+    if (!platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
+    tavo.setProcessEnvironment(environment);
+    tavo.start(QStringLiteral(TAVO_PROGRAM), arguments);
+    QVERIFY(tavo.waitForFinished(30000));
+    QCOMPARE(tavo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tavo.exitCode(), status);
+    const QString printed = QString::fromUtf8(tavo.readAllStandardOutput());
+    const QString complaint = QString::fromUtf8(tavo.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    // (Qt may say something of its own first.)
+    QVERIFY2(error.isEmpty() ? complaint.isEmpty() : complaint.contains(error),
+        qPrintable(complaint));
 }
 
 QTEST_MAIN(TfrmMainTest)

@@ -1,0 +1,55 @@
+#include "command_line.h"
+
+namespace tavo {
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            line.files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else if (line.mistake.empty()) {
+            line.mistake = "unknown option '" + argument + "'";
+        }
+    }
+    if (help || version) {
+        line.request = help ? CommandLine::Request::Help : CommandLine::Request::Version;
+        line.mistake.clear();
+    } else if (!line.mistake.empty()) {
+        line.request = CommandLine::Request::Mistake;
+    }
+    return line;
+}
+
+std::string HelpText()
+{
+    return "Usage: tavo [OPTION]... [FILE]...\n"
+           "Measures how densely scanned handwritten sheets are covered with writing.\n"
+           "\n"
+           "Opens the main window with each FILE (a BMP scan) on the sheet list, in the\n"
+           "order given, as \"Aggiungi ...\" adds one file at a time: a file that cannot\n"
+           "be loaded shows an error and the others are still added.\n"
+           "\n"
+           "  -h, --help     print this help and exit\n"
+           "      --version  print the version and exit\n"
+           "      --         take every later argument as a FILE\n"
+           "\n"
+           "Qt's own options, such as -platform or -style, are understood too.\n"
+           "Exit status: 0 when the window closed, 2 on a mistake in the options.\n";
+}
+
+std::string VersionText()
+{
+    return "tavo " TAVO_VERSION "\n";
+}
+
+} // namespace tavo
