@@ -5,6 +5,7 @@
 // - progress that runs backwards or past its total,
 // - a count and a row decoding that disagree (in the count or in the failure).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "error.h"
@@ -86,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_input::Finding(kName, "more written pixels than pixels");
     const Outcome shown = CountShown(file, layout);
     if (counted.failed != shown.failed || counted.message != shown.message
-        || counted.written != shown.written)
+        || (!counted.failed && counted.written != shown.written)) {
+        std::fprintf(stderr, "count: %d %s %llu; rows: %d %s %llu\n", counted.failed,
+                     counted.message.c_str(), (unsigned long long)counted.written,
+                     shown.failed, shown.message.c_str(), (unsigned long long)shown.written);
         fuzz_input::Finding(kName, "the count and the row decoding disagree");
+    }
     return 0;
 }

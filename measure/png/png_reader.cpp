@@ -84,6 +84,10 @@ std::uint64_t CountWrittenInPng(const SheetFile& file, const PngLayout& layout,
     std::uint32_t y = 0;
     int pass = 0;
     while (decoder.NextRow(y, pass)) {
+        // An interlaced row only places its pass's pixels, and small ones
+        // are merged into the bytes there: start each from a clean row.
+        if (decoder.Interlaced())
+            std::fill(row.begin(), row.end(), std::uint8_t{0});
         decoder.DecodeRow(row.data(), row.size());
         written += decoder.Interlaced()
             ? form.CountWrittenEvery(row.data(), width, kPassFirstColumn[pass],
@@ -134,6 +138,8 @@ void DecodePngRows(const SheetFile& file, const PngLayout& layout, const RowVisi
         band.assign(std::size_t{bandRows} * rowBytes, 0);
         while (decoder.NextRow(y, pass)) {
             const bool inBand = y >= top && y - top < bandRows;
+            if (!inBand)
+                std::fill(scratch.begin(), scratch.end(), std::uint8_t{0});
             decoder.DecodeRow(inBand ? band.data() + std::size_t{y - top} * rowBytes
                                      : scratch.data(),
                               rowBytes);
