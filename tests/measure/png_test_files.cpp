@@ -95,7 +95,7 @@ std::string ZlibCompress(const std::string& raw)
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9)
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6)
         != Z_OK)
         throw std::runtime_error("compress2 failed");
     out.resize(size);
