@@ -138,6 +138,12 @@ void PngDecoder::DecodeRow(std::uint8_t* row, std::size_t length)
         Fail(code);
 }
 
+void PngDecoder::Finish()
+{
+    if (const int code = spng_decode_chunks(context_); code != 0)
+        Fail(code);
+}
+
 void PngDecoder::Fail(int code) const
 {
     if (!stream_.readFailure.empty())

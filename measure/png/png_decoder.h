@@ -41,6 +41,9 @@ public:
     void Start();
     bool NextRow(std::uint32_t& y, int& pass);
     void DecodeRow(std::uint8_t* row, std::size_t length);
+    // Reads on past the last row's chunk, checking its checksum and the chunks
+    // after it: a file cut before its closing chunk is damaged.
+    void Finish();
 
     [[noreturn]] void Fail(int code) const;
 

@@ -98,6 +98,7 @@ std::uint64_t CountWrittenInPng(const SheetFile& file, const PngLayout& layout,
     }
     if (done != total)
         throw Error(messages::kBitmapNotValid);
+    decoder.Finish();
     if (progress && total > 0)
         progress(total, total);
     return written;
@@ -130,6 +131,7 @@ void DecodePngRows(const SheetFile& file, const PngLayout& layout, const RowVisi
             }
             if (done != total)
                 throw Error(messages::kBitmapNotValid);
+            decoder.Finish();
             return;
         }
         const std::uint32_t bandRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(
@@ -147,6 +149,7 @@ void DecodePngRows(const SheetFile& file, const PngLayout& layout, const RowVisi
         }
         if (done != total)
             throw Error(messages::kBitmapNotValid);
+        decoder.Finish();
         for (std::uint32_t r = 0; r < bandRows; ++r) {
             form.Colours(band.data() + std::size_t{r} * rowBytes, width, colours.data());
             visit(static_cast<std::int32_t>(top + r), colours);
