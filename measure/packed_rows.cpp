@@ -31,6 +31,27 @@ std::uint32_t Load16(const std::uint8_t* at)
     return value;
 }
 
+// The bytes equal to `value` among n, eight at a time: in w = word ^ value
+// a byte is zero exactly when its low seven bits added to 0x7F do not carry
+// into its high bit and its own high bit is clear.
+std::uint64_t CountBytesOf(const std::uint8_t* bytes, std::uint64_t n, std::uint8_t value)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t spread = value * 0x0101010101010101ull;
+    std::uint64_t count = 0;
+    std::uint64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= spread;
+        const std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+        count += static_cast<std::uint64_t>(std::popcount(zero));
+    }
+    for (; i < n; ++i)
+        count += bytes[i] == value;
+    return count;
+}
+
 } // namespace
 
 PackedForm PackedForm::Grey(int bits, bool maxIsBlack, int samples)
@@ -137,9 +158,7 @@ std::uint64_t PackedForm::CountWritten(const std::uint8_t* row, std::uint32_t wi
     } else if (!writtenInByte_.empty()) {
         const std::uint64_t wholeBytes = width * bitsPerPixel / 8;
         if (bits_ == 8 && kind_ == Kind::Grey) {
-            const std::uint8_t blackValue = maxIsBlack_ ? 255 : 0;
-            for (std::uint64_t i = 0; i < wholeBytes; ++i)
-                written += row[i] == blackValue;
+            written = CountBytesOf(row, wholeBytes, maxIsBlack_ ? 0xFF : 0);
         } else {
             for (std::uint64_t i = 0; i < wholeBytes; ++i)
                 written += writtenInByte_[row[i]];

@@ -58,7 +58,7 @@ std::vector<std::uint32_t> Values(const Mask& mask, int samples,
 }
 
 struct FormCase {
-    const char* name;
+    const char* name = "";
     TiffPageSpec spec; // without size and values
     std::vector<std::uint32_t> black;
     std::vector<std::vector<std::uint32_t>> blanks;
@@ -101,6 +101,7 @@ std::vector<FormCase> FormCases()
         {"grey 4, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 4, 1), {15}, {{0}, {14}, {1}}},
         {"grey 8 LZW", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
          {{255}, {1}, {128}}},
+        {"grey 8, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 8, 1), {255}, {{0}, {254}, {1}}},
         {"grey 16 Deflate", Spec(PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_ADOBE_DEFLATE), {0},
          {{65535}, {1}, {255}, {256}}},
         {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 17},
@@ -120,17 +121,23 @@ std::vector<FormCase> FormCases()
         {"RGB tiled", Spec(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}}},
     };
+    auto named = [&cases](const std::string& name) -> TiffPageSpec& {
+        for (FormCase& c : cases)
+            if (c.name == name)
+                return c.spec;
+        throw std::logic_error(name);
+    };
     // Black at index 1 only; index 0 is white.
-    cases[9].spec.colourMap = Map({{65535, 65535, 65535}, {0, 0, 0}}, 2);
-    // Entry 0 black and 200 black; 1 a 16-bit near-black, 2 an 8-bit style near-black.
-    cases[10].spec.colourMap = Map({{0, 0, 0}, {0, 0, 256}, {1, 1, 1}, {65535, 0, 0}}, 256);
-    cases[10].spec.colourMap[200] = cases[10].spec.colourMap[456] =
-        cases[10].spec.colourMap[712] = 0;
-    cases[8].spec.extraSamples = 1;
-    cases[12].spec.extraSamples = 1;
-    cases[14].spec.rowsPerStrip = 3;
-    cases[15].spec.tileSize = 16;
-    cases[16].spec.tileSize = 16;
+    named("palette 1, black at 1").colourMap = Map({{65535, 65535, 65535}, {0, 0, 0}}, 2);
+    // Entries 0 and 200 black; 1 a 16-bit near-black, 2 an 8-bit style near-black.
+    TiffPageSpec& palette = named("palette 8, two black entries");
+    palette.colourMap = Map({{0, 0, 0}, {0, 0, 256}, {1, 1, 1}, {65535, 0, 0}}, 256);
+    palette.colourMap[200] = palette.colourMap[456] = palette.colourMap[712] = 0;
+    named("grey and alpha").extraSamples = 1;
+    named("RGBA 8, alpha ignored").extraSamples = 1;
+    named("grey 8 in strips of 3 rows").rowsPerStrip = 3;
+    named("bilevel tiled").tileSize = 16;
+    named("RGB tiled").tileSize = 16;
     return cases;
 }
 
@@ -164,7 +171,10 @@ TEST(TiffReader, PaletteBlackIsDecidedByTheEntryNotTheIndex)
     // Entries 0 and 200 are black: the same mask written through either index.
     const Mask mask = PatternMask(21, 4);
     for (const std::uint32_t blackIndex : {0u, 200u}) {
-        FormCase form = FormCases()[10];
+        FormCase form;
+        for (const FormCase& c : FormCases())
+            if (c.name == std::string("palette 8, two black entries"))
+                form = c;
         form.spec.width = 21;
         form.spec.height = 4;
         form.spec.values = Values(mask, 1, {blackIndex}, form.blanks);
