@@ -53,7 +53,8 @@ public:
 private:
     Scans() : ink_(tavo::bench::MakeInkPage(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         folder_ = pattern;

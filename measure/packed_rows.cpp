@@ -100,7 +100,8 @@ std::uint32_t PackedForm::Sample(const std::uint8_t* row, std::uint64_t index) c
 
 std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) const
 {
-    const std::uint64_t first = static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(samples_);
+    const std::uint64_t first =
+        static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(samples_);
     switch (kind_) {
     case Kind::Grey: {
         const std::uint32_t max = (1u << bits_) - 1;

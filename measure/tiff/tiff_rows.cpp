@@ -60,16 +60,14 @@ void ReadTiledRows(TiffHandle& handle, const TiffPage& page, const PackedForm& f
     const std::uint64_t across = (static_cast<std::uint64_t>(page.width) + tileWidth - 1)
         / tileWidth;
     const std::uint64_t bandRow = across * tileRow; // < 2^32 * 2^17
-    const std::uint64_t bandRows = std::min<std::uint64_t>(tileHeight,
-                                                           static_cast<std::uint64_t>(page.height));
+    const auto height = static_cast<std::uint64_t>(page.height);
+    const std::uint64_t bandRows = std::min<std::uint64_t>(tileHeight, height);
     if (tileBytes > kMaxRowBand || bandRow > kMaxRowBand / bandRows)
         TooBig(page);
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
     std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRow * bandRows));
-    for (std::uint64_t top = 0; top < static_cast<std::uint64_t>(page.height);
-         top += tileHeight) {
-        const std::uint64_t rows = std::min<std::uint64_t>(tileHeight,
-                                                           static_cast<std::uint64_t>(page.height) - top);
+    for (std::uint64_t top = 0; top < height; top += tileHeight) {
+        const std::uint64_t rows = std::min<std::uint64_t>(tileHeight, height - top);
         for (std::uint64_t column = 0; column < across; ++column) {
             if (TIFFReadTile(tiff, tile.data(), static_cast<std::uint32_t>(column * tileWidth),
                              static_cast<std::uint32_t>(top), 0, 0) < 0

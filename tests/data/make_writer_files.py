@@ -98,7 +98,8 @@ def count_png_here(path):
     raw = zlib.decompress(idat)
     previous, written = bytearray(stride), 0
     for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
             a = row[i - bpp] if i >= bpp else 0
             b = previous[i]
@@ -207,7 +208,8 @@ def make_tiffs(scratch, out):
     bilevel(scan_picture(1, 1, 3)).save(at("pillow-1x1.tif"))
     # ImageMagick
     magick = [
-        ("magick-bilevel-g4.tif", ["-threshold", "40%", "-type", "bilevel", "-compress", "Group4"]),
+        ("magick-bilevel-g4.tif", ["-threshold", "40%", "-type", "bilevel",
+                                   "-compress", "Group4"]),
         ("magick-bilevel-fax.tif", ["-threshold", "40%", "-type", "bilevel", "-compress", "Fax"]),
         ("magick-grey2.tif", ["-colorspace", "Gray", "-depth", "2"]),
         ("magick-grey4-zip.tif", ["-colorspace", "Gray", "-depth", "4", "-compress", "Zip"]),
@@ -225,11 +227,13 @@ def make_tiffs(scratch, out):
     rgb_tif = os.path.join(scratch, "rgb.tif")
     scan.save(rgb_tif)
     run("tiffcp", "-c", "lzw:2", rgb_tif, at("tiffcp-rgb8-lzw-predictor.tif"))
-    run("tiffcp", "-t", "-w", "16", "-l", "16", "-c", "g4", ink_tif, at("tiffcp-bilevel-tiled.tif"))
+    run("tiffcp", "-t", "-w", "16", "-l", "16", "-c", "g4", ink_tif,
+        at("tiffcp-bilevel-tiled.tif"))
     run("tiffcp", "-f", "lsb2msb", "-c", "g4", ink_tif, at("tiffcp-bilevel-lsb2msb.tif"))
     # fax-style pages (a 1 bit is black) from ImageMagick's Group 4, recoded
     for codec in ["none", "packbits", "lzw"]:
-        run("tiffcp", "-c", codec, at("magick-bilevel-g4.tif"), at(f"tiffcp-miniswhite-{codec}.tif"))
+        run("tiffcp", "-c", codec, at("magick-bilevel-g4.tif"),
+            at(f"tiffcp-miniswhite-{codec}.tif"))
     run("tiff2bw", rgb_tif, at("tiff2bw-grey8.tif"))
     run("tiffcp", "-c", "g4", at("magick-bilevel-g4.tif"), at("pillow-bilevel-raw.tif"),
         at("tiffcp-bilevel-lzw.tif"), at("multipage-three.tif"))

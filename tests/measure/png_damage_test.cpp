@@ -53,7 +53,8 @@ PngSpec Picture(std::uint32_t width, std::uint32_t height, bool interlaced)
     spec.height = height;
     spec.colourType = 2;
     spec.interlaced = interlaced;
-    const Mask mask = PatternMask(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    const Mask mask =
+        PatternMask(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     for (std::size_t i = 0; i < mask.black.size(); ++i)
         spec.values.insert(spec.values.end(), 3, mask.black[i] ? 0 : (i % 7) * 30 + 1);
     return spec;

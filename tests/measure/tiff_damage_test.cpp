@@ -163,16 +163,18 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
     }
 }
 
-// A chain of tiny one-pixel pages, the n-th linking to next(n).
-std::string Chain(std::uint32_t pages, const std::function<std::uint32_t(std::uint32_t)>& next)
+// A chain of tiny one-pixel pages, the n-th linking to page next(n), or
+// ending the chain where next(n) is kEnd.
+constexpr std::int64_t kEnd = -1;
+std::string Chain(std::uint32_t pages, const std::function<std::int64_t(std::uint32_t)>& next)
 {
     constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
     std::vector<RawIfd> ifds;
     for (std::uint32_t n = 0; n < pages; ++n) {
         RawIfd ifd = StripPage(1, 1, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 1);
         ifd.offset = kData + 2 + n * kIfdBytes;
-        const std::uint32_t to = next(n);
-        ifd.next = to == 0 ? 0 : kData + 2 + to * kIfdBytes;
+        const std::int64_t to = next(n);
+        ifd.next = to == kEnd ? 0 : kData + 2 + static_cast<std::uint32_t>(to) * kIfdBytes;
         ifds.push_back(ifd);
     }
     return RawTiff(kData + 2, ifds, {{kData, std::string(2, '\0')}});
@@ -182,18 +184,19 @@ TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
 {
     TempDir dir;
     EXPECT_EQ(ReadAll(dir.Write("three.tif", Chain(3, [](std::uint32_t n) {
-                  return n + 1 < 3 ? n + 1 : 0;
+                  return n + 1 < 3 ? std::int64_t{n} + 1 : kEnd;
               }))).counts,
               (std::vector<std::uint64_t>{1, 1, 1}));
-    const Outcome loop = ReadAll(dir.Write("loop.tif", Chain(3, [](std::uint32_t n) {
-        return n + 1 < 3 ? n + 1 : 1;
-    })));
-    EXPECT_EQ(loop.failure.substr(0, 25), "Bitmap image is not valid") << loop.failure;
-    const Outcome self = ReadAll(dir.Write("self.tif", Chain(1, [](std::uint32_t) { return 0u; })));
-    EXPECT_EQ(self.counts.size(), 1u);
+    for (const std::int64_t back : {0, 1, 2}) {
+        SCOPED_TRACE(back);
+        const Outcome loop = ReadAll(dir.Write("loop.tif", Chain(3, [&](std::uint32_t n) {
+            return n + 1 < 3 ? std::int64_t{n} + 1 : back;
+        })));
+        EXPECT_EQ(loop.failure.substr(0, 25), "Bitmap image is not valid") << loop.failure;
+    }
     const auto pages = static_cast<std::uint32_t>(tiff::kMaxDirectories + 1);
     const Outcome many = ReadAll(dir.Write("many.tif", Chain(pages, [&](std::uint32_t n) {
-        return n + 1 < pages ? n + 1 : 0;
+        return n + 1 < pages ? std::int64_t{n} + 1 : kEnd;
     })));
     EXPECT_EQ(many.failure, "TIFF file has more than 10000 image directories");
 }

@@ -255,7 +255,8 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
     TiffPageSpec floating = Spec(PHOTOMETRIC_MINISBLACK, 16, 1);
     floating.sampleFormat = SAMPLEFORMAT_IEEEFP;
     const Case cases[] = {
-        {"CMYK", Spec(PHOTOMETRIC_SEPARATED, 8, 4), "TIFF pages in CMYK colours cannot be measured"},
+        {"CMYK", Spec(PHOTOMETRIC_SEPARATED, 8, 4),
+         "TIFF pages in CMYK colours cannot be measured"},
         {"YCbCr", Spec(PHOTOMETRIC_YCBCR, 8, 3), "TIFF pages in YCbCr colours cannot be measured"},
         {"Lab", Spec(PHOTOMETRIC_CIELAB, 8, 3), "TIFF pages in Lab colours cannot be measured"},
         {"separate planes", separate, "TIFF pages with separate colour planes cannot be measured"},

@@ -82,7 +82,8 @@ std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& 
                 for (std::uint32_t left = 0; left < page.width; left += page.tileSize) {
                     std::vector<std::uint8_t> tile(tileBytes, 0);
                     for (std::uint32_t r = 0; r < page.tileSize && top + r < page.height; ++r) {
-                        std::vector<std::uint32_t> values(std::size_t{page.tileSize} * page.samples, 0);
+                        std::vector<std::uint32_t> values(
+                            std::size_t{page.tileSize} * page.samples, 0);
                         for (std::uint32_t c = 0; c < page.tileSize && left + c < page.width; ++c)
                             for (std::uint32_t s = 0; s < page.samples; ++s)
                                 values[std::size_t{c} * page.samples + s] = page.values
