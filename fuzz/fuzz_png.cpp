@@ -1,0 +1,97 @@
+// Fuzz target for the PNG reader: reads the input's header, counts its pixels
+// and decodes its rows for a viewer. Beyond the sanitizers' findings it stops on:
+// - a failure message that is empty or longer than one line,
+// - a size outside the 32-bit pixel count, a count above the pixel total,
+// - progress that runs backwards or past its total,
+// - a count and a row decoding that disagree (in the count or in the failure).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "error.h"
+#include "fuzz_input_file.h"
+#include "png/png_reader.h"
+#include "sheet_file.h"
+
+namespace {
+
+constexpr const char* kName = "fuzz_png";
+constexpr std::int64_t kPixelsChecked = 1 << 22;
+
+struct Outcome {
+    bool failed = false;
+    std::string message;
+    std::uint64_t written = 0;
+};
+
+Outcome Count(const tavo::SheetFile& file, const tavo::png::PngLayout& layout)
+{
+    Outcome outcome;
+    std::uint64_t last = 0;
+    try {
+        outcome.written = tavo::png::CountWrittenInPng(
+            file, layout, [&](std::uint64_t done, std::uint64_t total) {
+                if (done < last || done > total || total == 0)
+                    fuzz_input::Finding(kName, "progress out of order");
+                last = done;
+            });
+    } catch (const tavo::Error& e) {
+        outcome.failed = true;
+        outcome.message = e.what();
+        fuzz_input::CheckMessage(kName, outcome.message);
+    }
+    return outcome;
+}
+
+Outcome CountShown(const tavo::SheetFile& file, const tavo::png::PngLayout& layout)
+{
+    Outcome outcome;
+    std::int32_t next = 0;
+    try {
+        tavo::png::DecodePngRows(file, layout, [&](std::int32_t y, auto colours) {
+            if (y != next++ || colours.size() != std::size_t(layout.width))
+                fuzz_input::Finding(kName, "rows out of order or of the wrong width");
+            for (const std::uint32_t colour : colours)
+                outcome.written += colour == 0;
+        });
+        if (next != layout.height)
+            fuzz_input::Finding(kName, "not every row was visited");
+    } catch (const tavo::Error& e) {
+        outcome.failed = true;
+        outcome.message = e.what();
+        fuzz_input::CheckMessage(kName, outcome.message);
+    }
+    return outcome;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = fuzz_input::WriteInput("sheet.png", data, size);
+    const tavo::SheetFile file = tavo::SheetFile::Open(path);
+    tavo::png::PngLayout layout;
+    try {
+        layout = tavo::png::ReadPngLayout(file);
+    } catch (const tavo::Error& e) {
+        fuzz_input::CheckMessage(kName, e.what());
+        return 0;
+    }
+    const std::int64_t pixels = std::int64_t{layout.width} * layout.height;
+    if (layout.width <= 0 || layout.height <= 0 || pixels > INT32_MAX)
+        fuzz_input::Finding(kName, "a size outside the 32-bit pixel count");
+    if (pixels > kPixelsChecked)
+        return 0;
+    const Outcome counted = Count(file, layout);
+    if (!counted.failed && counted.written > std::uint64_t(pixels))
+        fuzz_input::Finding(kName, "more written pixels than pixels");
+    const Outcome shown = CountShown(file, layout);
+    if (counted.failed != shown.failed || counted.message != shown.message
+        || (!counted.failed && counted.written != shown.written)) {
+        std::fprintf(stderr, "count: %d %s %llu; rows: %d %s %llu\n", counted.failed,
+                     counted.message.c_str(), (unsigned long long)counted.written,
+                     shown.failed, shown.message.c_str(), (unsigned long long)shown.written);
+        fuzz_input::Finding(kName, "the count and the row decoding disagree");
+    }
+    return 0;
+}

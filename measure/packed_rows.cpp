@@ -1,0 +1,192 @@
+#include "packed_rows.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "sheet_rows.h"
+
+namespace tavo {
+
+namespace {
+
+// A 16-bit channel as 8 bits for the eye; the darkest non-zero colour stays
+// non-zero (1, 1, 1), so that a near-black is never shown as written.
+std::uint32_t Grey16(std::uint32_t value)
+{
+    const std::uint32_t high = value >> 8;
+    return (high == 0 && value != 0 ? 1 : high) * 0x010101u;
+}
+
+std::uint32_t Rgb16(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    const std::uint32_t colour = (red >> 8) << 16 | (green >> 8) << 8 | (blue >> 8);
+    return colour == 0 && (red | green | blue) != 0 ? 0x010101u : colour;
+}
+
+std::uint32_t Load16(const std::uint8_t* at)
+{
+    std::uint16_t value;
+    std::memcpy(&value, at, 2);
+    return value;
+}
+
+// The bytes equal to `value` among n, eight at a time: in w = word ^ value
+// a byte is zero exactly when its low seven bits added to 0x7F do not carry
+// into its high bit and its own high bit is clear.
+std::uint64_t CountBytesOf(const std::uint8_t* bytes, std::uint64_t n, std::uint8_t value)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t spread = value * 0x0101010101010101ull;
+    std::uint64_t count = 0;
+    std::uint64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= spread;
+        const std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+        count += static_cast<std::uint64_t>(std::popcount(zero));
+    }
+    for (; i < n; ++i)
+        count += bytes[i] == value;
+    return count;
+}
+
+} // namespace
+
+PackedForm PackedForm::Grey(int bits, bool maxIsBlack, int samples)
+{
+    PackedForm form(Kind::Grey, bits, samples);
+    form.maxIsBlack_ = maxIsBlack;
+    form.FillByteCounts();
+    return form;
+}
+
+PackedForm PackedForm::Palette(int bits, std::vector<std::uint32_t> colours)
+{
+    PackedForm form(Kind::Palette, bits, 1);
+    form.colours_ = std::move(colours);
+    form.FillByteCounts();
+    return form;
+}
+
+PackedForm PackedForm::Rgb(int bits, int samples)
+{
+    return PackedForm(Kind::Rgb, bits, samples);
+}
+
+std::uint64_t PackedForm::RowBytes(std::uint64_t width) const
+{
+    // width < 2^32, bits * samples <= 16 * 65535: no overflow.
+    return (width * static_cast<std::uint64_t>(bits_) * static_cast<std::uint64_t>(samples_)
+            + 7) / 8;
+}
+
+// The sample `index` of the row (index counts samples, not pixels).
+std::uint32_t PackedForm::Sample(const std::uint8_t* row, std::uint64_t index) const
+{
+    switch (bits_) {
+    case 8:
+        return row[index];
+    case 16:
+        return Load16(row + 2 * index);
+    default: {
+        const std::uint64_t bit = index * static_cast<std::uint64_t>(bits_);
+        const unsigned shift = 8 - static_cast<unsigned>(bits_) - static_cast<unsigned>(bit % 8);
+        return (row[bit / 8] >> shift) & ((1u << bits_) - 1);
+    }
+    }
+}
+
+std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) const
+{
+    const std::uint64_t first =
+        static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(samples_);
+    switch (kind_) {
+    case Kind::Grey: {
+        const std::uint32_t max = (1u << bits_) - 1;
+        const std::uint32_t sample = Sample(row, first);
+        const std::uint32_t light = maxIsBlack_ ? max - sample : sample;
+        if (bits_ == 16)
+            return Grey16(light);
+        return light * 255 / max * 0x010101u; // 0 only for 0
+    }
+    case Kind::Palette: {
+        const std::uint32_t index = Sample(row, first);
+        return index < colours_.size() ? colours_[index] : kSheetPastTable;
+    }
+    case Kind::Rgb:
+        if (bits_ == 16)
+            return Rgb16(Sample(row, first), Sample(row, first + 1), Sample(row, first + 2));
+        return Sample(row, first) << 16 | Sample(row, first + 1) << 8 | Sample(row, first + 2);
+    }
+    return 0;
+}
+
+// Written pixels per byte value, for one sample per pixel of up to 8 bits: the
+// count then looks up whole bytes instead of pulling pixels apart.
+void PackedForm::FillByteCounts()
+{
+    if (samples_ != 1 || bits_ > 8)
+        return;
+    writtenInByte_.assign(256, 0);
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+        const std::uint8_t one = static_cast<std::uint8_t>(byte);
+        for (std::uint32_t i = 0; i < 8u / static_cast<std::uint32_t>(bits_); ++i)
+            writtenInByte_[byte] += PixelColour(&one, i) == 0;
+    }
+}
+
+std::uint64_t PackedForm::CountWritten(const std::uint8_t* row, std::uint32_t width) const
+{
+    const std::uint64_t bitsPerPixel = static_cast<std::uint64_t>(bits_) * samples_;
+    std::uint64_t written = 0;
+    std::uint32_t x = 0;
+    if (kind_ == Kind::Grey && bits_ == 1 && samples_ == 1) {
+        // Bilevel: count the one bits, eight bytes at a time.
+        const std::uint64_t wholeBytes = width / 8;
+        std::uint64_t ones = 0;
+        std::uint64_t i = 0;
+        for (; i + 8 <= wholeBytes; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, row + i, 8);
+            ones += static_cast<std::uint64_t>(std::popcount(word));
+        }
+        for (; i < wholeBytes; ++i)
+            ones += static_cast<std::uint64_t>(std::popcount(row[i]));
+        written = maxIsBlack_ ? ones : wholeBytes * 8 - ones;
+        x = static_cast<std::uint32_t>(wholeBytes * 8);
+    } else if (!writtenInByte_.empty()) {
+        const std::uint64_t wholeBytes = width * bitsPerPixel / 8;
+        if (bits_ == 8 && kind_ == Kind::Grey) {
+            written = CountBytesOf(row, wholeBytes, maxIsBlack_ ? 0xFF : 0);
+        } else {
+            for (std::uint64_t i = 0; i < wholeBytes; ++i)
+                written += writtenInByte_[row[i]];
+        }
+        x = static_cast<std::uint32_t>(wholeBytes * 8 / bitsPerPixel);
+    } else if (kind_ == Kind::Rgb && bits_ == 8) {
+        for (; x < width; ++x) {
+            const std::uint8_t* at = row + static_cast<std::uint64_t>(x) * samples_;
+            written += (at[0] | at[1] | at[2]) == 0;
+        }
+    }
+    return written + CountWrittenEvery(row, width, x, 1);
+}
+
+std::uint64_t PackedForm::CountWrittenEvery(const std::uint8_t* row, std::uint32_t width,
+                                            std::uint32_t first, std::uint32_t step) const
+{
+    std::uint64_t written = 0;
+    for (std::uint64_t x = first; x < width; x += step)
+        written += PixelColour(row, static_cast<std::uint32_t>(x)) == 0;
+    return written;
+}
+
+void PackedForm::Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const
+{
+    for (std::uint32_t x = 0; x < width; ++x)
+        out[x] = PixelColour(row, x);
+}
+
+} // namespace tavo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tavo {
+
+// How the pixels of a decoded row decide "written" and their colour, for the
+// readers whose libraries hand out rows as stored: samples packed from the high
+// bit of each byte down, 16-bit samples in the machine's byte order, the samples
+// of a pixel side by side. A pixel counts exactly when its colour is 0.
+class PackedForm {
+public:
+    // Grey of 1, 2, 4, 8 or 16 bits, the first of `samples` per pixel (the others,
+    // such as alpha, are ignored). The written value is 0, or the largest value
+    // when the largest is black (a fax scan's 1 bit).
+    static PackedForm Grey(int bits, bool maxIsBlack, int samples);
+    // Indices of 1, 2, 4 or 8 bits into a table of 0xRRGGBB colours: the entries
+    // of colour 0 are the written ones. An index past the table is blank.
+    static PackedForm Palette(int bits, std::vector<std::uint32_t> colours);
+    // Red, green and blue of 8 or 16 bits, the first three of `samples` per
+    // pixel: written when all three are 0.
+    static PackedForm Rgb(int bits, int samples);
+
+    // The bytes a row of `width` pixels takes (rounded up to a whole byte).
+    std::uint64_t RowBytes(std::uint64_t width) const;
+
+    std::uint64_t CountWritten(const std::uint8_t* row, std::uint32_t width) const;
+    // Only the pixels at columns first, first + step, ... below width.
+    std::uint64_t CountWrittenEvery(const std::uint8_t* row, std::uint32_t width,
+                                    std::uint32_t first, std::uint32_t step) const;
+    // width colours as 0xRRGGBB (or kSheetPastTable), 0 exactly where counted.
+    void Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const;
+
+private:
+    enum class Kind { Grey, Palette, Rgb };
+
+    PackedForm(Kind kind, int bits, int samples) : kind_(kind), bits_(bits), samples_(samples) {}
+    std::uint32_t Sample(const std::uint8_t* row, std::uint64_t index) const;
+    std::uint32_t PixelColour(const std::uint8_t* row, std::uint32_t x) const;
+    void FillByteCounts();
+
+    Kind kind_;
+    int bits_;
+    int samples_;
+    bool maxIsBlack_ = false;
+    std::vector<std::uint32_t> colours_; // palette
+    // For one sample of fewer than 8 bits: the written pixels in each byte value.
+    std::vector<std::uint8_t> writtenInByte_;
+};
+
+} // namespace tavo

@@ -1,0 +1,130 @@
+#include "tiff/tiff_form.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "sheet_messages.h"
+#include "tiff/tiff_handle.h"
+
+namespace tavo::tiff {
+
+namespace {
+
+[[noreturn]] void Unsupported(const std::string& what)
+{
+    throw Error("TIFF pages " + what + " cannot be measured");
+}
+
+std::string ColourSpaceName(std::uint16_t photometric)
+{
+    switch (photometric) {
+    case PHOTOMETRIC_SEPARATED:
+        return "CMYK";
+    case PHOTOMETRIC_YCBCR:
+        return "YCbCr";
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+        return "Lab";
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
+        return "LogLuv";
+    case PHOTOMETRIC_MASK:
+        return "transparency mask";
+    default:
+        return "photometric " + std::to_string(photometric);
+    }
+}
+
+// The colour map's entries as colours. Writers that know only 8-bit colours
+// store 0..255 in the 16-bit map; those are shown as they are meant. Either
+// way an entry is written exactly when its three values are 0.
+std::vector<std::uint32_t> PaletteColours(TIFF* tiff, int bits)
+{
+    std::uint16_t* red = nullptr;
+    std::uint16_t* green = nullptr;
+    std::uint16_t* blue = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || red == nullptr
+        || green == nullptr || blue == nullptr)
+        throw Error(std::string(messages::kBitmapNotValid) + " (palette page without colour map)");
+    const std::size_t entries = std::size_t{1} << bits;
+    bool eightBit = true;
+    for (std::size_t i = 0; i < entries; ++i)
+        eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    std::vector<std::uint32_t> colours(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint32_t r = red[i], g = green[i], b = blue[i];
+        std::uint32_t colour = eightBit ? r << 16 | g << 8 | b
+                                        : (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
+        if (colour == 0 && (r | g | b) != 0)
+            colour = 0x010101; // a near-black stays visibly unwritten
+        colours[i] = colour;
+    }
+    return colours;
+}
+
+} // namespace
+
+TiffPage ReadPageSize(TIFF* tiff)
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1
+        || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)
+        throw Error(std::string(messages::kBitmapNotValid) + " (page without a size)");
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (width > INT32_MAX || height > INT32_MAX || pixels > INT32_MAX)
+        throw Error(messages::BitmapTooBig(width, height));
+    TiffPage page;
+    page.width = static_cast<std::int32_t>(width);
+    page.height = static_cast<std::int32_t>(height);
+    page.directoryOffset = TIFFCurrentDirOffset(tiff);
+    return page;
+}
+
+PackedForm ReadPageForm(TIFF* tiff)
+{
+    std::uint16_t photometric = 0;
+    std::uint16_t bits = 1;
+    std::uint16_t samples = 1;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t compression = COMPRESSION_NONE;
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
+        throw Error(std::string(messages::kBitmapNotValid) + " (page without a colour space)");
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+
+    if (!TIFFIsCODECConfigured(compression))
+        Unsupported("in compression " + std::to_string(compression));
+    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID)
+        Unsupported("of signed or floating-point samples");
+    if (samples > 1 && planar != PLANARCONFIG_CONTIG)
+        Unsupported("with separate colour planes");
+
+    const bool anyBits = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        if (!anyBits || samples < 1)
+            Unsupported("of " + std::to_string(bits) + "-bit grey");
+        return PackedForm::Grey(bits, photometric == PHOTOMETRIC_MINISWHITE, samples);
+    case PHOTOMETRIC_PALETTE:
+        if (bits > 8 || !anyBits || samples != 1)
+            Unsupported("of " + std::to_string(bits) + "-bit palette indices");
+        return PackedForm::Palette(bits, PaletteColours(tiff, bits));
+    case PHOTOMETRIC_RGB:
+        if ((bits != 8 && bits != 16) || samples < 3)
+            Unsupported("of " + std::to_string(bits) + "-bit RGB");
+        return PackedForm::Rgb(bits, samples);
+    default:
+        Unsupported("in " + ColourSpaceName(photometric) + " colours");
+    }
+}
+
+} // namespace tavo::tiff

@@ -1,0 +1,158 @@
+#include "tiff/tiff_handle.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "error.h"
+#include "sheet_file.h"
+#include "sheet_messages.h"
+
+namespace tavo::tiff {
+
+namespace {
+
+using State = TiffHandle::State;
+
+// libtiff's messages, made one short line.
+std::string OneLine(const char* format, va_list arguments)
+{
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string line(text);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    }
+    return line;
+}
+
+int OnError(TIFF*, void* user, const char*, const char* format, va_list arguments)
+{
+    auto* state = static_cast<State*>(user);
+    if (state->message.empty())
+        state->message = OneLine(format, arguments);
+    return 1; // handled: libtiff prints nothing
+}
+
+int OnWarning(TIFF*, void* user, const char*, const char* format, va_list arguments)
+{
+    auto* state = static_cast<State*>(user);
+    if (state->strict && state->message.empty())
+        state->message = OneLine(format, arguments);
+    return 1;
+}
+
+// The file procedures. They never throw into libtiff: a failed read is kept
+// and reported as a short read.
+tmsize_t Read(thandle_t handle, void* into, tmsize_t size)
+{
+    auto* state = static_cast<State*>(handle);
+    const std::uint64_t length = state->file->Size();
+    if (size <= 0 || state->position >= length)
+        return 0;
+    const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
+                                                    length - state->position);
+    try {
+        state->file->ReadExactlyAt(state->position, static_cast<std::uint8_t*>(into),
+                                   static_cast<std::size_t>(n));
+    } catch (const Error& e) {
+        if (state->readFailure.empty())
+            state->readFailure = e.what();
+        return -1;
+    }
+    state->position += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t Write(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t Seek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* state = static_cast<State*>(handle);
+    switch (whence) {
+    case SEEK_SET:
+        state->position = offset;
+        break;
+    case SEEK_CUR:
+        state->position += offset;
+        break;
+    case SEEK_END:
+        state->position = state->file->Size() + offset;
+        break;
+    default:
+        return static_cast<toff_t>(-1);
+    }
+    return state->position;
+}
+
+int Close(thandle_t)
+{
+    return 0;
+}
+
+toff_t Size(thandle_t handle)
+{
+    return static_cast<State*>(handle)->file->Size();
+}
+
+int Map(thandle_t, void**, toff_t*)
+{
+    return 0; // never mapped: every read goes through the SheetFile
+}
+
+void Unmap(thandle_t, void*, toff_t) {}
+
+// Messages libtiff reports without a file of its own go to its process-wide
+// handlers; those print by default, so they are silenced once.
+void SilenceGlobalHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+} // namespace
+
+TiffHandle::TiffHandle(const SheetFile& file)
+{
+    SilenceGlobalHandlers();
+    state_.file = &file;
+    options_ = TIFFOpenOptionsAlloc();
+    if (options_ == nullptr)
+        throw Error(messages::kBitmapNotValid);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options_, static_cast<tmsize_t>(kMaxLibraryBlock));
+    TIFFOpenOptionsSetErrorHandlerExtR(options_, OnError, &state_);
+    TIFFOpenOptionsSetWarningHandlerExtR(options_, OnWarning, &state_);
+    // "m": no mapping; "r": read only.
+    tiff_ = TIFFClientOpenExt("sheet", "rm", &state_, Read, Write, Seek, Close, Size, Map,
+                              Unmap, options_);
+    if (tiff_ == nullptr) {
+        TIFFOpenOptionsFree(options_);
+        Fail();
+    }
+}
+
+TiffHandle::~TiffHandle()
+{
+    if (tiff_ != nullptr)
+        TIFFClose(tiff_);
+    TIFFOpenOptionsFree(options_);
+}
+
+void TiffHandle::Fail() const
+{
+    if (!state_.readFailure.empty())
+        throw Error(state_.readFailure);
+    if (!state_.message.empty())
+        throw Error(std::string(messages::kBitmapNotValid) + " (" + state_.message + ")");
+    throw Error(messages::kBitmapNotValid);
+}
+
+} // namespace tavo::tiff

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace tavo {
+class SheetFile;
+}
+
+// The TIFF reader, on libtiff. A file holds one sheet per page: each image
+// directory in order, less the reduced-resolution copies (thumbnails). Pages
+// are bilevel (either photometric sense), grey of 2 to 16 bits, palette or RGB
+// of 8 or 16 bits, in any compression libtiff decodes; rows are read one at a
+// time (strips) or one band of tiles at a time, never a whole page.
+namespace tavo::tiff {
+
+// Told, now and then during a pass, how many of the page's rows are behind it:
+// done out of total, done <= total, total > 0.
+using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kSheetPastTable).
+using RowVisitor = std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>;
+
+struct TiffPage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint64_t directoryOffset = 0; // where the page's image directory starts
+};
+
+struct TiffLayout {
+    std::vector<TiffPage> pages; // at least one
+};
+
+// Image directories read before a file is taken as hostile.
+inline constexpr std::size_t kMaxDirectories = 10000;
+
+// Reads every image directory and checks that each page can be measured.
+// Throws Error: "Bitmap image is not valid (<what libtiff found>)" for damage,
+// a message naming the form for what is sound but not measurable (CMYK, ...),
+// "Bitmap image is too big to measure (...)" past 2^31 - 1 pixels a page, and
+// "Stream read error" when the file shrank since it was opened.
+TiffLayout ReadTiffLayout(const SheetFile& file);
+
+// The written (pure black) pixels of one page, in one pass over its rows.
+// Throws Error as the layout does for damage found in the pixel data; a
+// truncated or undecodable strip is an error, never blank paper.
+std::uint64_t CountWrittenInPage(const SheetFile& file, const TiffPage& page,
+                                 const PassProgress& progress);
+
+// The page's rows for a viewer, top row first: a pixel is colour 0 exactly
+// when the count counts it. Memory: a row of colours and the decoder's own.
+void DecodePageRows(const SheetFile& file, const TiffPage& page, const RowVisitor& visit);
+
+} // namespace tavo::tiff

@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "error.h"
+#include "sheet_messages.h"
+#include "tiff/tiff_form.h"
+#include "tiff/tiff_handle.h"
+#include "tiff/tiff_reader.h"
+
+namespace tavo::tiff {
+
+namespace {
+
+constexpr std::int32_t kRowsPerProgress = 256;
+
+[[noreturn]] void TooBig(const TiffPage& page)
+{
+    throw Error(messages::BitmapTooBig(page.width, page.height));
+}
+
+// Stripped pages: one scanline at a time, in order, as the codecs decode them.
+template <typename RowSink>
+void ReadStrippedRows(TiffHandle& handle, const TiffPage& page, const PackedForm& form,
+                      RowSink&& sink)
+{
+    TIFF* tiff = handle.Get();
+    const std::uint64_t scanline = TIFFScanlineSize64(tiff);
+    if (scanline < form.RowBytes(static_cast<std::uint64_t>(page.width)))
+        handle.Fail();
+    if (scanline > kMaxRowBand)
+        TooBig(page);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(scanline));
+    for (std::int32_t y = 0; y < page.height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) < 0
+            || handle.Failed())
+            handle.Fail();
+        sink(y, row.data());
+    }
+}
+
+// Tiled pages: one band of tiles across the page at a time, its rows then
+// handed out whole. A tile's row is a whole number of bytes, so the rows of the
+// tiles side by side make the page's row.
+template <typename RowSink>
+void ReadTiledRows(TiffHandle& handle, const TiffPage& page, const PackedForm& form,
+                   RowSink&& sink)
+{
+    TIFF* tiff = handle.Get();
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    const std::uint64_t tileRow = TIFFTileRowSize64(tiff);
+    const std::uint64_t tileBytes = TIFFTileSize64(tiff);
+    if (tileWidth == 0 || tileHeight == 0 || tileRow == 0 || handle.Failed()
+        || tileWidth % 8 != 0 || tileRow != form.RowBytes(tileWidth))
+        handle.Fail();
+    const std::uint64_t across = (static_cast<std::uint64_t>(page.width) + tileWidth - 1)
+        / tileWidth;
+    const std::uint64_t bandRow = across * tileRow; // < 2^32 * 2^17
+    const auto height = static_cast<std::uint64_t>(page.height);
+    const std::uint64_t bandRows = std::min<std::uint64_t>(tileHeight, height);
+    if (tileBytes > kMaxRowBand || bandRow > kMaxRowBand / bandRows)
+        TooBig(page);
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRow * bandRows));
+    for (std::uint64_t top = 0; top < height; top += tileHeight) {
+        const std::uint64_t rows = std::min<std::uint64_t>(tileHeight, height - top);
+        for (std::uint64_t column = 0; column < across; ++column) {
+            if (TIFFReadTile(tiff, tile.data(), static_cast<std::uint32_t>(column * tileWidth),
+                             static_cast<std::uint32_t>(top), 0, 0) < 0
+                || handle.Failed())
+                handle.Fail();
+            for (std::uint64_t r = 0; r < rows; ++r)
+                std::memcpy(band.data() + r * bandRow + column * tileRow,
+                            tile.data() + r * tileRow, static_cast<std::size_t>(tileRow));
+        }
+        for (std::uint64_t r = 0; r < rows; ++r)
+            sink(static_cast<std::int32_t>(top + r), band.data() + r * bandRow);
+    }
+}
+
+// Opens the file at the page's directory and hands its rows to sink(y, bytes).
+template <typename RowSink>
+void ReadPageRows(const SheetFile& file, const TiffPage& page, RowSink&& sink)
+{
+    TiffHandle handle(file);
+    TIFF* tiff = handle.Get();
+    if (TIFFSetSubDirectory(tiff, page.directoryOffset) != 1)
+        handle.Fail();
+    const TiffPage found = ReadPageSize(tiff);
+    if (found.width != page.width || found.height != page.height)
+        handle.Fail(); // not the page the layout saw: the file changed
+    const PackedForm form = ReadPageForm(tiff);
+    if (page.width == 0 || page.height == 0)
+        return;
+    handle.ClearFailure();
+    handle.SetStrict(true);
+    if (TIFFIsTiled(tiff))
+        ReadTiledRows(handle, page, form, [&](std::int32_t y, const std::uint8_t* row) {
+            sink(form, y, row);
+        });
+    else
+        ReadStrippedRows(handle, page, form, [&](std::int32_t y, const std::uint8_t* row) {
+            sink(form, y, row);
+        });
+}
+
+} // namespace
+
+std::uint64_t CountWrittenInPage(const SheetFile& file, const TiffPage& page,
+                                 const PassProgress& progress)
+{
+    const auto width = static_cast<std::uint32_t>(page.width);
+    const auto height = static_cast<std::uint64_t>(page.height);
+    std::uint64_t written = 0;
+    ReadPageRows(file, page, [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
+        written += form.CountWritten(row, width);
+        if ((y + 1) % kRowsPerProgress == 0 && progress)
+            progress(static_cast<std::uint64_t>(y) + 1, height);
+    });
+    if (progress && height > 0)
+        progress(height, height);
+    return written;
+}
+
+void DecodePageRows(const SheetFile& file, const TiffPage& page, const RowVisitor& visit)
+{
+    const auto width = static_cast<std::uint32_t>(page.width);
+    std::vector<std::uint32_t> colours(width);
+    ReadPageRows(file, page, [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
+        form.Colours(row, width, colours.data());
+        visit(y, colours);
+    });
+}
+
+} // namespace tavo::tiff

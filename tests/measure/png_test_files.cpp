@@ -1,0 +1,121 @@
+#include "png_test_files.h"
+
+#include <stdexcept>
+
+#include <zlib.h>
+
+namespace tavo::testing {
+
+namespace {
+
+std::string Be32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+constexpr std::uint32_t kFirstRow[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr std::uint32_t kFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr std::uint32_t kRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+constexpr std::uint32_t kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// One stored row of the given pixels' samples, with its filter byte.
+std::string PackRow(const PngSpec& spec, std::uint32_t y, std::uint32_t first, std::uint32_t step)
+{
+    const int samples = PngSamples(spec.colourType);
+    std::vector<std::uint32_t> row;
+    for (std::uint32_t x = first; x < spec.width; x += step)
+        for (int s = 0; s < samples; ++s)
+            row.push_back(spec.values[(std::size_t{y} * spec.width + x) * samples + s]);
+    std::string bytes((row.size() * spec.bits + 7) / 8 + 1, '\0');
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (spec.bits == 16) {
+            bytes[1 + 2 * i] = static_cast<char>(row[i] >> 8);
+            bytes[2 + 2 * i] = static_cast<char>(row[i]);
+        } else {
+            const std::size_t bit = i * spec.bits;
+            bytes[1 + bit / 8] = static_cast<char>(
+                static_cast<std::uint8_t>(bytes[1 + bit / 8])
+                | (row[i] << (8 - spec.bits - bit % 8)));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+int PngSamples(int colourType)
+{
+    switch (colourType) {
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+std::string PngChunk(const std::string& type, const std::string& data)
+{
+    const std::string body = type + data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return Be32(static_cast<std::uint32_t>(data.size())) + body + Be32(crc);
+}
+
+std::string PngHeaderData(std::uint32_t width, std::uint32_t height, int bits, int colourType,
+                          bool interlaced)
+{
+    return Be32(width) + Be32(height) + static_cast<char>(bits) + static_cast<char>(colourType)
+        + std::string(2, '\0') + static_cast<char>(interlaced ? 1 : 0);
+}
+
+std::string PngRawRows(const PngSpec& spec)
+{
+    std::string raw;
+    if (!spec.interlaced) {
+        for (std::uint32_t y = 0; y < spec.height; ++y)
+            raw += PackRow(spec, y, 0, 1);
+        return raw;
+    }
+    for (int pass = 0; pass < 7; ++pass) {
+        if (spec.width <= kFirstColumn[pass])
+            continue;
+        for (std::uint32_t y = kFirstRow[pass]; y < spec.height; y += kRowStep[pass])
+            raw += PackRow(spec, y, kFirstColumn[pass], kColumnStep[pass]);
+    }
+    return raw;
+}
+
+std::string ZlibCompress(const std::string& raw)
+{
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6)
+        != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    out.resize(size);
+    return out;
+}
+
+std::string PngBytes(const PngSpec& spec)
+{
+    std::string bytes(kPngSignature, 8);
+    bytes += PngChunk("IHDR", PngHeaderData(spec.width, spec.height, spec.bits, spec.colourType,
+                                            spec.interlaced));
+    if (!spec.palette.empty()) {
+        std::string plte;
+        for (const auto& entry : spec.palette)
+            plte += std::string(reinterpret_cast<const char*>(entry.data()), 3);
+        bytes += PngChunk("PLTE", plte);
+    }
+    bytes += PngChunk("IDAT", ZlibCompress(PngRawRows(spec)));
+    bytes += PngChunk("IEND", "");
+    return bytes;
+}
+
+} // namespace tavo::testing

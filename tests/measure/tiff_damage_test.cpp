@@ -1,0 +1,232 @@
+// Damaged and hostile TIFF files: each ends in one clear line, quickly, with
+// nothing printed; pixel data that is cut short is an error, never blank paper.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include "error.h"
+#include "sheet_file.h"
+#include "sheet_test_support.h"
+#include "tiff/tiff_reader.h"
+#include "tiff_test_files.h"
+
+namespace {
+
+using namespace tavo;
+using namespace tavo::testing;
+
+constexpr std::uint16_t kShort = 3;
+constexpr std::uint16_t kLong = 4;
+constexpr std::uint32_t kData = 512; // where hand-made files keep their strip
+
+// What reading a file gives: the layout's failure, or per page the count's
+// outcome, which the row decoding must repeat exactly.
+struct Outcome {
+    std::string failure;
+    std::vector<std::uint64_t> counts;
+};
+
+Outcome ReadAll(const std::string& path)
+{
+    Outcome outcome;
+    try {
+        const SheetFile file = SheetFile::Open(path);
+        const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+        for (const tiff::TiffPage& page : layout.pages) {
+            const std::string counted = MessageOf([&] {
+                outcome.counts.push_back(tiff::CountWrittenInPage(file, page, {}));
+            });
+            std::uint64_t shown = 0;
+            const std::string decoded = MessageOf([&] {
+                tiff::DecodePageRows(file, page, [&](std::int32_t, auto colours) {
+                    for (const std::uint32_t c : colours)
+                        shown += c == 0;
+                });
+            });
+            EXPECT_EQ(counted, decoded);
+            if (!counted.empty())
+                throw Error(counted);
+            EXPECT_EQ(shown, outcome.counts.back());
+        }
+    } catch (const Error& e) {
+        outcome.failure = e.what();
+        EXPECT_EQ(outcome.failure.find('\n'), std::string::npos) << outcome.failure;
+    }
+    return outcome;
+}
+
+// The first strip of a libtiff-written page, as stored.
+std::string RawStrip(const std::string& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tiff, 0)), '\0');
+    TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tiff);
+    return strip;
+}
+
+// A page whose directory comes first and its one strip at kData.
+RawIfd StripPage(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                 std::uint16_t compression, std::uint16_t photometric, std::uint32_t stripBytes)
+{
+    return {8,
+            {{256, kLong, width},
+             {257, kLong, height},
+             {258, kShort, bits},
+             {259, kShort, compression},
+             {262, kShort, photometric},
+             {273, kLong, kData},
+             {277, kShort, 1},
+             {278, kLong, height},
+             {279, kLong, stripBytes}}};
+}
+
+TEST(TiffDamage, PixelDataCutAnywhereIsAnErrorNeverBlankPaper)
+{
+    TempDir dir;
+    const Mask mask = PatternMask(45, 31);
+    struct Case {
+        std::uint16_t compression;
+        std::uint16_t bits;
+        std::uint16_t photometric;
+    };
+    for (const Case c : {Case{COMPRESSION_CCITTFAX4, 1, PHOTOMETRIC_MINISWHITE},
+                         Case{COMPRESSION_CCITTFAX3, 1, PHOTOMETRIC_MINISWHITE},
+                         Case{COMPRESSION_LZW, 8, PHOTOMETRIC_MINISBLACK},
+                         Case{COMPRESSION_ADOBE_DEFLATE, 8, PHOTOMETRIC_MINISBLACK},
+                         Case{COMPRESSION_PACKBITS, 8, PHOTOMETRIC_MINISBLACK},
+                         Case{COMPRESSION_NONE, 8, PHOTOMETRIC_MINISBLACK}}) {
+        SCOPED_TRACE(c.compression);
+        TiffPageSpec spec;
+        spec.width = 45;
+        spec.height = 31;
+        spec.bits = c.bits;
+        spec.photometric = c.photometric;
+        spec.compression = c.compression;
+        for (std::size_t i = 0; i < mask.black.size(); ++i)
+            spec.values.push_back(mask.black[i] == (c.bits == 1) ? 1 : (i % 3 == 0 ? 0 : 200));
+        const std::string written = dir.Path("written.tif");
+        WriteTiff(written, {spec});
+        const std::string strip = RawStrip(written);
+        const std::string whole = RawTiff(
+            8, {StripPage(45, 31, c.bits, c.compression, c.photometric,
+                          static_cast<std::uint32_t>(strip.size()))},
+            {{kData, strip}});
+        const Outcome intact = ReadAll(dir.Write("whole.tif", whole));
+        ASSERT_EQ(intact.failure, "");
+        ASSERT_EQ(intact.counts.size(), 1u);
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            const Outcome outcome = ReadAll(dir.Write("cut.tif", whole.substr(0, cut)));
+            EXPECT_NE(outcome.failure, "") << "cut at " << cut;
+        }
+    }
+}
+
+TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
+{
+    const std::string strip(40, '\0');
+    auto page = [&](std::uint32_t width, std::uint32_t height, std::uint32_t offset,
+                    std::uint32_t bytes, std::uint16_t compression = COMPRESSION_NONE) {
+        RawIfd ifd = StripPage(width, height, 8, compression, PHOTOMETRIC_MINISBLACK, bytes);
+        for (RawEntry& e : ifd.entries)
+            if (e.tag == 273)
+                e.value = offset;
+        return RawTiff(8, {ifd}, {{kData, strip}});
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message; // the whole message, or its start
+    };
+    const std::string notValid = "Bitmap image is not valid";
+    const Case cases[] = {
+        {"strip offset past the end", page(8, 5, 1u << 30, 40), notValid},
+        {"coded strip longer than the file", page(8, 5, kData, 1u << 30, COMPRESSION_LZW),
+         notValid},
+        {"rows past the end of the file", page(8, 5, kData + 30, 40), notValid},
+        {"huge page, a few bytes of data", page(46340, 46340, kData, 40), notValid},
+        {"huge page, G4", page(46340, 46340, kData, 40, COMPRESSION_CCITTFAX4), notValid},
+        {"past the 32-bit count", page(65536, 32768, kData, 40),
+         "Bitmap image is too big to measure (65536 x 32768 pixels)"},
+        {"the widest page", page(0xFFFFFFFF, 1, kData, 40),
+         "Bitmap image is too big to measure (4294967295 x 1 pixels)"},
+        {"no TIFF at all", std::string(64, 'x'), notValid},
+        {"empty", std::string(), notValid},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        const Outcome outcome = ReadAll(dir.Write("lying.tif", c.bytes));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(outcome.failure.substr(0, c.message.size()), c.message) << outcome.failure;
+    }
+}
+
+// A chain of tiny one-pixel pages, the n-th linking to page next(n), or
+// ending the chain where next(n) is kEnd.
+constexpr std::int64_t kEnd = -1;
+std::string Chain(std::uint32_t pages, const std::function<std::int64_t(std::uint32_t)>& next)
+{
+    constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
+    std::vector<RawIfd> ifds;
+    for (std::uint32_t n = 0; n < pages; ++n) {
+        RawIfd ifd = StripPage(1, 1, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 1);
+        ifd.offset = kData + 2 + n * kIfdBytes;
+        const std::int64_t to = next(n);
+        ifd.next = to == kEnd ? 0 : kData + 2 + static_cast<std::uint32_t>(to) * kIfdBytes;
+        ifds.push_back(ifd);
+    }
+    return RawTiff(kData + 2, ifds, {{kData, std::string(2, '\0')}});
+}
+
+TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
+{
+    TempDir dir;
+    EXPECT_EQ(ReadAll(dir.Write("three.tif", Chain(3, [](std::uint32_t n) {
+                  return n + 1 < 3 ? std::int64_t{n} + 1 : kEnd;
+              }))).counts,
+              (std::vector<std::uint64_t>{1, 1, 1}));
+    for (const std::int64_t back : {0, 1, 2}) {
+        SCOPED_TRACE(back);
+        const Outcome loop = ReadAll(dir.Write("loop.tif", Chain(3, [&](std::uint32_t n) {
+            return n + 1 < 3 ? std::int64_t{n} + 1 : back;
+        })));
+        EXPECT_EQ(loop.failure.substr(0, 25), "Bitmap image is not valid") << loop.failure;
+    }
+    const auto pages = static_cast<std::uint32_t>(tiff::kMaxDirectories + 1);
+    const Outcome many = ReadAll(dir.Write("many.tif", Chain(pages, [&](std::uint32_t n) {
+        return n + 1 < pages ? std::int64_t{n} + 1 : kEnd;
+    })));
+    EXPECT_EQ(many.failure, "TIFF file has more than 10000 image directories");
+}
+
+TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
+{
+    TempDir dir;
+    // Group 4, every row white like the row above: one bit a row.
+    const std::uint32_t side = 20000;
+    const std::string white(side / 8, '\xff');
+    const std::string fax = RawTiff(
+        8, {StripPage(side, side, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE,
+                      static_cast<std::uint32_t>(white.size()))},
+        {{kData, white}});
+    const SheetFile faxFile = SheetFile::Open(dir.Write("fax.tif", fax));
+    const tiff::TiffLayout faxLayout = tiff::ReadTiffLayout(faxFile);
+    EXPECT_EQ(tiff::CountWrittenInPage(faxFile, faxLayout.pages[0], {}), 0u);
+
+    // Deflate: 16 million black pixels in a few kilobytes.
+    TiffPageSpec spec;
+    spec.width = 4000;
+    spec.height = 4000;
+    spec.compression = COMPRESSION_ADOBE_DEFLATE;
+    spec.rowsPerStrip = 4000;
+    spec.values.assign(std::size_t{4000} * 4000, 0);
+    const std::string path = dir.Path("deflate.tif");
+    EXPECT_LT(WriteTiff(path, {spec}).size(), 100000u);
+    const SheetFile file = SheetFile::Open(path);
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    EXPECT_EQ(tiff::CountWrittenInPage(file, layout.pages[0], {}), 16000000u);
+}
+
+} // namespace

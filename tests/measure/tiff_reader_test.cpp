@@ -1,0 +1,316 @@
+// The TIFF reader: every form a page can take, against the picture it was
+// written from; the files real writers made (the compatibility table); pages
+// and thumbnails; the forms it refuses. The count and the viewer's rows agree.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <tiffio.h>
+
+#include "error.h"
+#include "sheet_file.h"
+#include "sheet_rows.h"
+#include "sheet_test_support.h"
+#include "tiff/tiff_reader.h"
+#include "tiff_test_files.h"
+
+namespace {
+
+using namespace tavo;
+using namespace tavo::testing;
+
+struct PageRead {
+    std::uint64_t counted = 0;
+    Mask shown;
+};
+
+PageRead ReadPage(const SheetFile& file, const tiff::TiffPage& page)
+{
+    PageRead read;
+    read.counted = tiff::CountWrittenInPage(file, page, {});
+    read.shown = Mask::Blank(page.width, page.height);
+    std::int32_t next = 0;
+    tiff::DecodePageRows(file, page, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
+        EXPECT_EQ(y, next++);
+        ASSERT_EQ(colours.size(), static_cast<std::size_t>(page.width));
+        for (std::size_t x = 0; x < colours.size(); ++x)
+            read.shown.black[static_cast<std::size_t>(y) * colours.size() + x] = colours[x] == 0;
+    });
+    EXPECT_EQ(next, page.height);
+    return read;
+}
+
+// The values of a page: black where the mask is, elsewhere a round of blank
+// values that includes the near-blacks.
+std::vector<std::uint32_t> Values(const Mask& mask, int samples,
+                                  const std::vector<std::uint32_t>& black,
+                                  const std::vector<std::vector<std::uint32_t>>& blanks)
+{
+    std::vector<std::uint32_t> values;
+    for (std::size_t i = 0; i < mask.black.size(); ++i) {
+        const auto& pixel = mask.black[i] ? black : blanks[i % blanks.size()];
+        for (int s = 0; s < samples; ++s)
+            values.push_back(pixel[static_cast<std::size_t>(s)]);
+    }
+    return values;
+}
+
+struct FormCase {
+    const char* name = "";
+    TiffPageSpec spec; // without size and values
+    std::vector<std::uint32_t> black;
+    std::vector<std::vector<std::uint32_t>> blanks;
+};
+
+std::vector<std::uint16_t> Map(std::initializer_list<std::array<std::uint16_t, 3>> entries,
+                               std::size_t size)
+{
+    std::vector<std::uint16_t> map(3 * size, 0xFFFF);
+    std::size_t i = 0;
+    for (const auto& e : entries) {
+        for (std::size_t c = 0; c < 3; ++c)
+            map[c * size + i] = e[c];
+        ++i;
+    }
+    return map;
+}
+
+TiffPageSpec Spec(std::uint16_t photometric, std::uint16_t bits, std::uint16_t samples,
+                  std::uint16_t compression = COMPRESSION_NONE)
+{
+    TiffPageSpec spec;
+    spec.photometric = photometric;
+    spec.bits = bits;
+    spec.samples = samples;
+    spec.compression = compression;
+    return spec;
+}
+
+std::vector<FormCase> FormCases()
+{
+    std::vector<FormCase> cases = {
+        {"fax G4, a 1 bit is black", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4),
+         {1}, {{0}}},
+        {"fax G3, a 1 bit is black", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3),
+         {1}, {{0}}},
+        {"bilevel, a 0 bit is black", Spec(PHOTOMETRIC_MINISBLACK, 1, 1), {0}, {{1}}},
+        {"bilevel PackBits", Spec(PHOTOMETRIC_MINISBLACK, 1, 1, COMPRESSION_PACKBITS), {0}, {{1}}},
+        {"grey 2", Spec(PHOTOMETRIC_MINISBLACK, 2, 1), {0}, {{3}, {1}, {2}}},
+        {"grey 4, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 4, 1), {15}, {{0}, {14}, {1}}},
+        {"grey 8 LZW", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
+         {{255}, {1}, {128}}},
+        {"grey 8, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 8, 1), {255}, {{0}, {254}, {1}}},
+        {"grey 16 Deflate", Spec(PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_ADOBE_DEFLATE), {0},
+         {{65535}, {1}, {255}, {256}}},
+        {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 17},
+         {{255, 0}, {1, 255}}},
+        {"palette 1, black at 1", Spec(PHOTOMETRIC_PALETTE, 1, 1), {1}, {{0}}},
+        {"palette 8, two black entries", Spec(PHOTOMETRIC_PALETTE, 8, 1), {0},
+         {{1}, {2}, {3}, {4}}},
+        {"RGB 8", Spec(PHOTOMETRIC_RGB, 8, 3), {0, 0, 0},
+         {{255, 255, 255}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {"RGBA 8, alpha ignored", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 0},
+         {{255, 255, 255, 0}, {0, 0, 1, 255}}},
+        {"RGB 16", Spec(PHOTOMETRIC_RGB, 16, 3), {0, 0, 0},
+         {{0, 0, 1}, {255, 0, 0}, {65535, 65535, 65535}}},
+        {"grey 8 in strips of 3 rows", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
+         {{255}, {1}}},
+        {"bilevel tiled", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4), {1}, {{0}}},
+        {"RGB tiled", Spec(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW), {0, 0, 0},
+         {{255, 255, 255}, {0, 0, 1}}},
+    };
+    auto named = [&cases](const std::string& name) -> TiffPageSpec& {
+        for (FormCase& c : cases)
+            if (c.name == name)
+                return c.spec;
+        throw std::logic_error(name);
+    };
+    // Black at index 1 only; index 0 is white.
+    named("palette 1, black at 1").colourMap = Map({{65535, 65535, 65535}, {0, 0, 0}}, 2);
+    // Entries 0 and 200 black; 1 a 16-bit near-black, 2 an 8-bit style near-black.
+    TiffPageSpec& palette = named("palette 8, two black entries");
+    palette.colourMap = Map({{0, 0, 0}, {0, 0, 256}, {1, 1, 1}, {65535, 0, 0}}, 256);
+    palette.colourMap[200] = palette.colourMap[456] = palette.colourMap[712] = 0;
+    named("grey and alpha").extraSamples = 1;
+    named("RGBA 8, alpha ignored").extraSamples = 1;
+    named("grey 8 in strips of 3 rows").rowsPerStrip = 3;
+    named("bilevel tiled").tileSize = 16;
+    named("RGB tiled").tileSize = 16;
+    return cases;
+}
+
+TEST(TiffReader, EveryFormCountsExactlyThePixelsItShowsBlack)
+{
+    TempDir dir;
+    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{70, 5}}) {
+        const Mask mask = PatternMask(width, height);
+        for (FormCase form : FormCases()) {
+            SCOPED_TRACE(std::string(form.name) + " " + std::to_string(width));
+            form.spec.width = static_cast<std::uint32_t>(width);
+            form.spec.height = static_cast<std::uint32_t>(height);
+            form.spec.values = Values(mask, form.spec.samples, form.black, form.blanks);
+            const std::string path = dir.Path("page.tif");
+            WriteTiff(path, {form.spec});
+            const SheetFile file = SheetFile::Open(path);
+            const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+            ASSERT_EQ(layout.pages.size(), 1u);
+            EXPECT_EQ(layout.pages[0].width, width);
+            EXPECT_EQ(layout.pages[0].height, height);
+            const PageRead read = ReadPage(file, layout.pages[0]);
+            EXPECT_EQ(read.counted, static_cast<std::uint64_t>(CountMask(mask)));
+            EXPECT_TRUE(read.shown.black == mask.black);
+        }
+    }
+}
+
+TEST(TiffReader, PaletteBlackIsDecidedByTheEntryNotTheIndex)
+{
+    TempDir dir;
+    // Entries 0 and 200 are black: the same mask written through either index.
+    const Mask mask = PatternMask(21, 4);
+    for (const std::uint32_t blackIndex : {0u, 200u}) {
+        FormCase form;
+        for (const FormCase& c : FormCases())
+            if (c.name == std::string("palette 8, two black entries"))
+                form = c;
+        form.spec.width = 21;
+        form.spec.height = 4;
+        form.spec.values = Values(mask, 1, {blackIndex}, form.blanks);
+        const std::string path = dir.Path("palette.tif");
+        WriteTiff(path, {form.spec});
+        const SheetFile file = SheetFile::Open(path);
+        const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+        EXPECT_EQ(ReadPage(file, layout.pages[0]).counted,
+                  static_cast<std::uint64_t>(CountMask(mask)));
+    }
+}
+
+TEST(TiffReader, PagesAreTheFullSizeDirectoriesInOrder)
+{
+    TempDir dir;
+    std::vector<TiffPageSpec> pages;
+    std::vector<Mask> masks;
+    for (const auto& [width, height, subfile] :
+         {std::tuple{30, 7, 0}, std::tuple{15, 3, FILETYPE_REDUCEDIMAGE}, std::tuple{9, 40, 0},
+          std::tuple{4, 4, FILETYPE_PAGE}}) {
+        TiffPageSpec spec = Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4);
+        spec.width = static_cast<std::uint32_t>(width);
+        spec.height = static_cast<std::uint32_t>(height);
+        spec.subfileType = static_cast<std::uint32_t>(subfile);
+        const Mask mask = PatternMask(width, height);
+        spec.values = Values(mask, 1, {1}, {{0}});
+        pages.push_back(spec);
+        if ((subfile & FILETYPE_REDUCEDIMAGE) == 0)
+            masks.push_back(mask);
+    }
+    const std::string path = dir.Path("document.tif");
+    WriteTiff(path, pages);
+    const SheetFile file = SheetFile::Open(path);
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    ASSERT_EQ(layout.pages.size(), masks.size());
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        EXPECT_EQ(layout.pages[i].width, masks[i].width);
+        EXPECT_EQ(layout.pages[i].height, masks[i].height);
+        const PageRead read = ReadPage(file, layout.pages[i]);
+        EXPECT_EQ(read.counted, static_cast<std::uint64_t>(CountMask(masks[i])));
+        EXPECT_TRUE(read.shown.black == masks[i].black);
+    }
+}
+
+TEST(TiffReader, ProgressCountsRowsUpToTheWholePage)
+{
+    TempDir dir;
+    TiffPageSpec spec = Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW);
+    spec.width = 3;
+    spec.height = 1000;
+    spec.rowsPerStrip = 7;
+    spec.values.assign(3000, 0);
+    const std::string path = dir.Path("tall.tif");
+    WriteTiff(path, {spec});
+    const SheetFile file = SheetFile::Open(path);
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    std::vector<std::uint64_t> done;
+    EXPECT_EQ(tiff::CountWrittenInPage(file, layout.pages[0],
+                                       [&](std::uint64_t d, std::uint64_t total) {
+                                           EXPECT_EQ(total, 1000u);
+                                           done.push_back(d);
+                                       }),
+              3000u);
+    ASSERT_FALSE(done.empty());
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), 1000u);
+}
+
+TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
+{
+    struct Case {
+        const char* name;
+        TiffPageSpec spec;
+        const char* message;
+    };
+    TiffPageSpec separate = Spec(PHOTOMETRIC_RGB, 8, 3);
+    separate.planar = PLANARCONFIG_SEPARATE;
+    TiffPageSpec floating = Spec(PHOTOMETRIC_MINISBLACK, 16, 1);
+    floating.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    const Case cases[] = {
+        {"CMYK", Spec(PHOTOMETRIC_SEPARATED, 8, 4),
+         "TIFF pages in CMYK colours cannot be measured"},
+        {"YCbCr", Spec(PHOTOMETRIC_YCBCR, 8, 3), "TIFF pages in YCbCr colours cannot be measured"},
+        {"Lab", Spec(PHOTOMETRIC_CIELAB, 8, 3), "TIFF pages in Lab colours cannot be measured"},
+        {"separate planes", separate, "TIFF pages with separate colour planes cannot be measured"},
+        {"floating point", floating,
+         "TIFF pages of signed or floating-point samples cannot be measured"},
+        {"12-bit grey", Spec(PHOTOMETRIC_MINISBLACK, 12, 1),
+         "TIFF pages of 12-bit grey cannot be measured"},
+    };
+    TempDir dir;
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spec.width = 4;
+        c.spec.height = 2;
+        c.spec.values.assign(8u * c.spec.samples, 0);
+        const std::string path = dir.Path("odd.tif");
+        WriteTiff(path, {c.spec});
+        const SheetFile file = SheetFile::Open(path);
+        EXPECT_EQ(MessageOf([&] { tiff::ReadTiffLayout(file); }), c.message);
+    }
+}
+
+// The compatibility table: files from ImageMagick, libtiff's tools and Pillow,
+// with the counts two other readers agreed on when they were made.
+TEST(TiffReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
+{
+    const std::string folder = std::string(TAVO_TEST_DATA) + "/tiff-writers/";
+    std::ifstream table(folder + "counts.csv");
+    ASSERT_TRUE(table) << folder;
+    std::string line;
+    std::getline(table, line); // the heading
+    std::map<std::string, std::vector<std::vector<std::string>>> files;
+    while (std::getline(table, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 5u) << line;
+        files[fields[0]].push_back(fields);
+    }
+    EXPECT_GE(files.size(), 30u);
+    for (const auto& [name, pages] : files) {
+        SCOPED_TRACE(name);
+        const SheetFile file = SheetFile::Open(folder + name);
+        const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+        ASSERT_EQ(layout.pages.size(), pages.size());
+        for (const auto& fields : pages) {
+            const tiff::TiffPage& page = layout.pages[std::stoul(fields[1])];
+            EXPECT_EQ(page.width, std::stoi(fields[2]));
+            EXPECT_EQ(page.height, std::stoi(fields[3]));
+            const PageRead read = ReadPage(file, page);
+            EXPECT_EQ(read.counted, std::stoull(fields[4]));
+            EXPECT_EQ(static_cast<std::uint64_t>(CountMask(read.shown)), read.counted);
+        }
+    }
+}
+
+} // namespace

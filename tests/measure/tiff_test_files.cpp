@@ -1,0 +1,143 @@
+#include "tiff_test_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <tiffio.h>
+
+namespace tavo::testing {
+
+namespace {
+
+void Put(std::string& bytes, std::size_t at, std::uint32_t value, int size)
+{
+    if (bytes.size() < at + static_cast<std::size_t>(size))
+        bytes.resize(at + static_cast<std::size_t>(size), '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// One row (or tile row) of samples packed as libtiff expects them.
+std::vector<std::uint8_t> Pack(const TiffPageSpec& page, const std::uint32_t* values,
+                               std::size_t count, std::size_t bytes)
+{
+    std::vector<std::uint8_t> packed(bytes, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t v = values[i];
+        if (page.bits == 16) {
+            const std::uint16_t s = static_cast<std::uint16_t>(v);
+            std::copy_n(reinterpret_cast<const std::uint8_t*>(&s), 2, packed.data() + 2 * i);
+        } else if (page.bits == 8) {
+            packed[i] = static_cast<std::uint8_t>(v);
+        } else {
+            const std::size_t bit = i * page.bits;
+            packed[bit / 8] |= static_cast<std::uint8_t>(v << (8 - page.bits - bit % 8));
+        }
+    }
+    return packed;
+}
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        throw std::runtime_error(std::string("WriteTiff: ") + what);
+}
+
+} // namespace
+
+std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    Check(tiff != nullptr, "cannot create the file");
+    for (const TiffPageSpec& page : pages) {
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.subfileType);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, page.bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, page.samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, page.photometric);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, page.compression);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, page.planar);
+        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, page.sampleFormat);
+        if (page.photometric == PHOTOMETRIC_YCBCR)
+            TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+        if (page.extraSamples > 0) {
+            std::vector<std::uint16_t> kinds(page.extraSamples, EXTRASAMPLE_UNASSALPHA);
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, page.extraSamples, kinds.data());
+        }
+        if (!page.colourMap.empty()) {
+            const std::size_t n = page.colourMap.size() / 3;
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, page.colourMap.data(),
+                         page.colourMap.data() + n, page.colourMap.data() + 2 * n);
+        }
+        const std::size_t perRow = std::size_t{page.width} * page.samples;
+        if (page.tileSize > 0) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, page.tileSize);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, page.tileSize);
+            const std::size_t tileBytes = static_cast<std::size_t>(TIFFTileSize(tiff));
+            const std::size_t tileRow = static_cast<std::size_t>(TIFFTileRowSize(tiff));
+            for (std::uint32_t top = 0; top < page.height; top += page.tileSize) {
+                for (std::uint32_t left = 0; left < page.width; left += page.tileSize) {
+                    std::vector<std::uint8_t> tile(tileBytes, 0);
+                    for (std::uint32_t r = 0; r < page.tileSize && top + r < page.height; ++r) {
+                        std::vector<std::uint32_t> values(
+                            std::size_t{page.tileSize} * page.samples, 0);
+                        for (std::uint32_t c = 0; c < page.tileSize && left + c < page.width; ++c)
+                            for (std::uint32_t s = 0; s < page.samples; ++s)
+                                values[std::size_t{c} * page.samples + s] = page.values
+                                    [std::size_t{top + r} * perRow
+                                     + std::size_t{left + c} * page.samples + s];
+                        const auto packed = Pack(page, values.data(), values.size(), tileRow);
+                        std::copy(packed.begin(), packed.end(), tile.begin() + r * tileRow);
+                    }
+                    Check(TIFFWriteTile(tiff, tile.data(), left, top, 0, 0) >= 0, "tile");
+                }
+            }
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                         page.rowsPerStrip == 0 ? page.height : page.rowsPerStrip);
+            const std::size_t rowBytes = static_cast<std::size_t>(TIFFScanlineSize(tiff));
+            for (std::uint32_t y = 0; y < page.height; ++y) {
+                auto packed = Pack(page, page.values.data() + y * perRow, perRow, rowBytes);
+                Check(TIFFWriteScanline(tiff, packed.data(), y, 0) >= 0, "scanline");
+            }
+        }
+        Check(TIFFWriteDirectory(tiff) == 1, "directory");
+    }
+    TIFFClose(tiff);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string RawTiff(std::uint32_t firstIfd, const std::vector<RawIfd>& ifds,
+                    const std::vector<std::pair<std::uint32_t, std::string>>& blocks)
+{
+    std::string bytes = "II";
+    Put(bytes, 2, 42, 2);
+    Put(bytes, 4, firstIfd, 4);
+    for (const auto& [offset, block] : blocks) {
+        if (bytes.size() < offset + block.size())
+            bytes.resize(offset + block.size(), '\0');
+        std::copy(block.begin(), block.end(), bytes.begin() + offset);
+    }
+    for (const RawIfd& ifd : ifds) {
+        std::vector<RawEntry> entries = ifd.entries;
+        std::sort(entries.begin(), entries.end(),
+                  [](const RawEntry& a, const RawEntry& b) { return a.tag < b.tag; });
+        Put(bytes, ifd.offset, static_cast<std::uint32_t>(entries.size()), 2);
+        std::size_t at = ifd.offset + 2;
+        for (const RawEntry& e : entries) {
+            Put(bytes, at, e.tag, 2);
+            Put(bytes, at + 2, e.type, 2);
+            Put(bytes, at + 4, 1, 4);
+            Put(bytes, at + 8, e.value, e.type == 3 ? 2 : 4);
+            at += 12;
+        }
+        Put(bytes, at, ifd.next, 4);
+    }
+    return bytes;
+}
+
+} // namespace tavo::testing

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pages written with libtiff's own writer, and little-endian TIFF bytes put
+// together by hand for what no writer would produce.
+namespace tavo::testing {
+
+struct TiffPageSpec {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t photometric = 1; // MinIsBlack
+    std::uint16_t bits = 8;
+    std::uint16_t samples = 1;
+    std::uint16_t extraSamples = 0; // of the samples, how many are alpha
+    std::uint16_t compression = 1;  // none
+    std::uint16_t planar = 1;       // contiguous
+    std::uint16_t sampleFormat = 1; // unsigned
+    std::uint32_t rowsPerStrip = 0; // 0: the whole page in one strip
+    std::uint32_t tileSize = 0;     // square tiles when not 0
+    std::uint32_t subfileType = 0;
+    std::vector<std::uint16_t> colourMap; // red, green, blue runs of 2^bits
+    // Samples row by row, samples of a pixel side by side, one value each.
+    std::vector<std::uint32_t> values;
+};
+
+// Writes the pages into one file; returns its bytes too.
+std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages);
+
+// One IFD entry of a hand-made file: tag, type (3 SHORT, 4 LONG), one value.
+struct RawEntry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t value;
+};
+
+// A classic little-endian TIFF: header, then the given blocks of bytes at
+// their offsets (zero-filled between), the IFDs at the given offsets with
+// their next-IFD links. Entries are sorted by tag as they are written.
+struct RawIfd {
+    std::uint32_t offset;
+    std::vector<RawEntry> entries;
+    std::uint32_t next = 0;
+};
+std::string RawTiff(std::uint32_t firstIfd, const std::vector<RawIfd>& ifds,
+                    const std::vector<std::pair<std::uint32_t, std::string>>& blocks = {});
+
+} // namespace tavo::testing
