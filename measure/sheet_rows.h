@@ -4,14 +4,16 @@
 #include <functional>
 #include <span>
 
+#include "bmp/bmp_format.h"
 #include "sheet.h"
 
 namespace tavo {
 
-// Colours of the row visitor: 0xRRGGBB, or one of these for pixels that hold
-// no colour at all. Both are blank paper; a viewer may show them as it likes.
-inline constexpr std::uint32_t kSheetNeverSet = 0x01000000;  // skipped by the run-length codes
-inline constexpr std::uint32_t kSheetPastTable = 0x02000000; // colour index beyond the table
+// Colours of the row visitor: 0xRRGGBB, or one of the reader's two values for
+// pixels that hold no colour at all. Both are blank paper; a viewer may show
+// them as it likes.
+inline constexpr std::uint32_t kSheetNeverSet = bmp::kNeverSet;   // skipped by run-length codes
+inline constexpr std::uint32_t kSheetPastTable = bmp::kPastTable; // index beyond the table
 
 // Visits the loaded sheet's rows top to bottom, for a viewer: y and Width()
 // colours. The same reader decides as the count does, so a pixel is 0 (pure

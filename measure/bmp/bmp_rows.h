@@ -7,7 +7,7 @@
 #include "bmp/bmp_header.h"
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::bmp {
@@ -21,6 +21,6 @@ using RowVisitor = std::function<void(std::int32_t y, std::span<const std::uint3
 // one row of colours for plain rows; for coded rows a block of rows of about
 // 1 MiB (at least one row) and a mark per block, since the codes run bottom up.
 // Throws what the count throws, before any row for coded bitmaps.
-void DecodeRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit);
+void DecodeRows(const ByteSource& source, const BmpLayout& layout, const RowVisitor& visit);
 
 } // namespace tavo::bmp
