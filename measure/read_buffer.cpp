@@ -12,7 +12,8 @@ thread_local std::unique_ptr<std::uint8_t[]> keptBuffer;
 } // namespace
 
 ReadBuffer::ReadBuffer()
-    : bytes_(keptBuffer ? std::move(keptBuffer) : std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kSize]))
+    : bytes_(keptBuffer ? std::move(keptBuffer)
+                        : std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kSize]))
 {
     // new[] without () leaves the bytes uninitialised: every byte is read into before use.
 }
