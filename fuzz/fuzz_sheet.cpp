@@ -1,10 +1,15 @@
 // Fuzz target for the sheet reader: loads the input as a sheet (a .bmp unless
-// it starts like an icon or a metafile), counts it, and decodes its rows for a
-// viewer. Beyond the sanitizers' findings it stops on:
+// it starts like an icon or a metafile), counts it, and decodes it for a
+// viewer, whatever size its header claims. Beyond the sanitizers' findings it
+// stops on:
 // - a failure message that is empty or longer than one line,
 // - a size outside 0..2^31-1 pixels, a count above the pixel total,
-// - a column step count other than the width,
-// - a count and a row decoding that disagree (in the count or in the failure).
+// - no column step for a sheet with columns, or more than its bytes pay for,
+// - a count and the viewer's decoding that disagree (in the count or in the
+//   failure), a stretch outside the sheet, rows out of their order.
+// Work and memory must follow the input's bytes: run it with libFuzzer's
+// -timeout and -rss_limit_mb, which catch a header that is believed.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -12,14 +17,9 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "bmp/bmp_count.h"
 #include "error.h"
 #include "loaded_picture.h"
 #include "sheet.h"
-#include "sheet_messages.h"
 #include "sheet_rows.h"
 
 namespace {
@@ -50,66 +50,90 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
     return "bmp";
 }
 
-// The scratch folder, removed with its files when the run ends. It is never
-// destroyed, so the exit handler that removes it can still read its name.
-const std::string& ScratchFolder()
-{
-    static const std::string& folder = *new std::string([] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_sheet-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            Finding("cannot make a temporary directory");
-        std::atexit([] {
-            for (const char* extension : {"bmp", "ico", "wmf", "emf"})
-                ::unlink((ScratchFolder() + "/sheet." + extension).c_str());
-            ::rmdir(ScratchFolder().c_str());
-        });
-        return pattern;
-    }());
-    return folder;
-}
-
-// One file per process, rewritten for every input.
-std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* extension)
-{
-    const std::string& directory = ScratchFolder();
-    const std::string path = directory + "/sheet." + extension;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        Finding("cannot write the input file");
-    for (std::size_t written = 0; written < size;) {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        if (n <= 0)
-            Finding("cannot write the input file");
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return path;
-}
-
 struct Outcome {
     bool failed = false;
     std::string message;
     std::int64_t written = 0;
 };
 
-// Counts, with the column steps when there are not too many of them to run
-// (an icon or metafile with pixels fails before its first step).
-Outcome Count(const tavo::SheetPicture& picture)
+// Counts, with the column steps: one at least for a sheet with columns, and
+// no more than the bytes pay for (an icon or metafile with pixels fails before
+// its first step).
+Outcome Count(const tavo::SheetPicture& picture, std::size_t size)
 {
-    const auto loaded = tavo::SheetPictureAccess::Loaded(picture);
-    const bool bitmap = loaded->kind == tavo::LoadedPicture::Kind::Bitmap;
+    Outcome outcome;
+    std::int64_t steps = 0;
+    try {
+        outcome.written = tavo::CountWrittenPixels(picture, [&steps] { ++steps; });
+        if (picture.Width() > 0 && steps == 0)
+            Finding("a sheet with columns got no column step");
+    } catch (const tavo::Error& e) {
+        outcome.failed = true;
+        outcome.message = e.what();
+        CheckMessage(outcome.message);
+    }
+    // Plain rows pay for every column (at least a bit each), codes for one a
+    // byte; beyond that, one every 256 KiB and the one at the end.
+    const std::int64_t bytes = static_cast<std::int64_t>(size);
+    if (steps > std::min<std::int64_t>(picture.Width(), 8 * bytes) + bytes / (256 * 1024) + 2)
+        Finding("more column steps than the file's bytes pay for");
+    return outcome;
+}
+
+// The viewer's way: the whole sheet as stretches of rows.
+class ShownBlack final : public tavo::SheetSpanSink {
+public:
+    explicit ShownBlack(const tavo::SheetPicture& picture)
+        : width_(picture.Width()), height_(picture.Height())
+    {
+    }
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
+    {
+        Check(x, y, count);
+        if (colour == 0)
+            black_ += count;
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) override
+    {
+        Check(x, y, colours.size());
+        for (const std::uint32_t colour : colours)
+            black_ += colour == 0;
+    }
+
+    std::int64_t Black() const { return black_; }
+
+private:
+    void Check(std::int32_t x, std::int32_t y, std::uint64_t count)
+    {
+        if (count == 0 || x < 0 || y < 0 || y >= height_
+            || static_cast<std::int64_t>(x) + static_cast<std::int64_t>(count) > width_)
+            Finding("a stretch outside the sheet");
+        // Rows come in one direction, and a row never comes back.
+        if (lastY_ >= 0 && y != lastY_) {
+            const int direction = y > lastY_ ? 1 : -1;
+            if (direction_ != 0 && direction != direction_)
+                Finding("rows out of their order");
+            direction_ = direction;
+        }
+        lastY_ = y;
+    }
+
+    const std::int64_t width_;
+    const std::int64_t height_;
+    std::int64_t black_ = 0;
+    std::int32_t lastY_ = -1;
+    int direction_ = 0;
+};
+
+Outcome CountShownBlack(const tavo::SheetPicture& picture)
+{
     Outcome outcome;
     try {
-        if (picture.Width() <= (1 << 16) || (!bitmap && picture.Height() > 0)) {
-            std::int64_t steps = 0;
-            outcome.written = tavo::CountWrittenPixels(picture, [&steps] { ++steps; });
-            if (steps != picture.Width())
-                Finding("the column step did not run once per column");
-        } else if (bitmap && picture.Height() > 0) {
-            outcome.written = static_cast<std::int64_t>(tavo::bmp::CountWrittenInBitmap(
-                *loaded->file, loaded->layout, [](std::uint64_t, std::uint64_t) {}));
-        }
+        ShownBlack sink(picture);
+        tavo::VisitSheetRegion(picture, {0, 0, picture.Width(), picture.Height()}, sink);
+        outcome.written = sink.Black();
     } catch (const tavo::Error& e) {
         outcome.failed = true;
         outcome.message = e.what();
@@ -118,19 +142,27 @@ Outcome Count(const tavo::SheetPicture& picture)
     return outcome;
 }
 
-Outcome CountShownBlack(const tavo::SheetPicture& picture)
+// The row visitor holds whole rows (a block of them for codes): every row of a
+// small sheet, the first rows of a tall one, none of a sheet wider than 2^20.
+Outcome CountVisitedBlack(const tavo::SheetPicture& picture)
 {
+    struct Enough { };
+    const std::int64_t width = picture.Width();
+    const bool whole = width * picture.Height() <= (1 << 22);
     Outcome outcome;
     std::int32_t nextRow = 0;
     try {
         tavo::VisitSheetRows(picture, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
-            if (y != nextRow++ || colours.size() != static_cast<std::size_t>(picture.Width()))
+            if (y != nextRow++ || colours.size() != static_cast<std::size_t>(width))
                 Finding("rows out of order or of the wrong width");
             for (const std::uint32_t colour : colours)
                 outcome.written += colour == 0;
+            if (!whole && nextRow == 4)
+                throw Enough{};
         });
-        if (picture.Width() > 0 && nextRow != picture.Height())
+        if (width > 0 && nextRow != picture.Height())
             Finding("not every row was visited");
+    } catch (const Enough&) {
     } catch (const tavo::Error& e) {
         outcome.failed = true;
         outcome.message = e.what();
@@ -143,10 +175,10 @@ Outcome CountShownBlack(const tavo::SheetPicture& picture)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = WriteInput(data, size, ExtensionFor(data, size));
     tavo::SheetPicture picture;
     try {
-        tavo::LoadSheet(picture, path);
+        tavo::LoadSheetFromMemory(picture, std::string(reinterpret_cast<const char*>(data), size),
+                                  std::string("sheet.") + ExtensionFor(data, size));
     } catch (const tavo::Error& e) {
         CheckMessage(e.what());
         if (picture.Width() != 0 || picture.Height() != 0)
@@ -163,16 +195,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (width < 0 || height < 0 || (bitmap && width * height > INT32_MAX))
         Finding("a size outside the 32-bit pixel count");
 
-    const Outcome counted = Count(picture);
+    const Outcome counted = Count(picture, size);
     if (!counted.failed && (counted.written < 0 || counted.written > width * height))
         Finding("more written pixels than pixels");
 
     // The viewer must agree with the count, pixel for pixel, failure for failure.
-    if (width * height <= (1 << 22) || !bitmap) {
-        const Outcome shown = CountShownBlack(picture);
-        if (counted.failed != shown.failed || counted.message != shown.message
-            || counted.written != shown.written)
-            Finding("the count and the row decoding disagree");
+    const Outcome shown = CountShownBlack(picture);
+    if (counted.failed != shown.failed || counted.message != shown.message
+        || counted.written != shown.written)
+        Finding("the count and the viewer's decoding disagree");
+    if (width <= (1 << 20)) {
+        const Outcome visited = CountVisitedBlack(picture);
+        const bool whole = width * height <= (1 << 22);
+        if (counted.failed != visited.failed || counted.message != visited.message
+            || (whole && counted.written != visited.written))
+            Finding("the count and the row visitor disagree");
     }
 
     if (!counted.failed && bitmap && width * height > 0) {

@@ -121,6 +121,10 @@ void RunCalculation(CalculationView& view)
         if (ahead) {
             while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
                 ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
+            if (!ahead->Measuring())
+                ahead.reset(); // no thread could be started: the run measures in place
+        }
+        if (ahead) {
             const SheetsAhead::Size size = ahead->TakeSize(row);
             width = size.width;
             height = size.height;

@@ -52,8 +52,13 @@ void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
 // Likewise, for bytes held in memory.
 void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::string& name);
 
-// Counts the pure-black pixels of the loaded sheet. afterEachColumn runs exactly
-// Width() times, once per pixel column, spread over the pass.
+// Counts the pure-black pixels of the loaded sheet. afterEachColumn runs once
+// per pixel column, spread over the pass, paced by the file's bytes rather than
+// the size its header claims: plain rows get exactly Width() steps; run-length
+// codes get no more steps than bytes of codes; and one step at least comes
+// every 256 KiB of pixel data, however few columns remain. A sheet with columns
+// always gets a step at the end of its pass, one without rows only that one.
+// A step may throw to stop the count.
 std::int32_t CountWrittenPixels(const SheetPicture& picture,
                                 const std::function<void()>& afterEachColumn);
 

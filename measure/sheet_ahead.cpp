@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 
 #include "sheet.h"
 
@@ -36,11 +37,18 @@ void SheetsAhead::Offer(std::int32_t row, const std::string& path)
         sheets_.emplace(row, std::move(sheet));
     }
     offered_ = row + 1;
-    // Threads start as the first sheets come.
-    if (static_cast<int>(threads_.size()) < threadCount_)
-        threads_.emplace_back([this] { Serve(); });
-    else
-        changed_.notify_all();
+    // Threads start as the first sheets come. A thread the system refuses (a
+    // process or thread limit) is done without: the others measure, and with
+    // none at all the run measures in place (see Measuring).
+    if (!refused_ && static_cast<int>(threads_.size()) < threadCount_) {
+        try {
+            threads_.emplace_back([this] { Serve(); });
+            return;
+        } catch (const std::system_error&) {
+            refused_ = true;
+        }
+    }
+    changed_.notify_all();
 }
 
 void SheetsAhead::Serve()

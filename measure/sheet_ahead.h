@@ -35,6 +35,9 @@ public:
     void Offer(std::int32_t row, const std::string& path);
     // Rows offered so far: 0 to this, less one.
     std::int32_t Offered() const { return offered_; }
+    // Whether a thread measures the offered sheets: false when the system
+    // refused to start even one, and the caller must measure them itself.
+    bool Measuring() const { return !threads_.empty(); }
 
     struct Size {
         std::int32_t width = 0;
@@ -72,6 +75,7 @@ private:
     std::atomic<bool> quit_ = false; // also read at every column step
     std::vector<std::thread> threads_;
     const int threadCount_;
+    bool refused_ = false;     // the system refused a thread: no more are asked for
     std::int32_t offered_ = 0; // the run's own
 };
 

@@ -18,4 +18,14 @@ void VisitSheetRows(const SheetPicture& picture,
     bmp::DecodeRows(*loaded->file, loaded->layout, visit);
 }
 
+void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || loaded->width == 0 || loaded->height == 0)
+        return;
+    if (loaded->kind != LoadedPicture::Kind::Bitmap)
+        throw Error(messages::kNotABitmap);
+    bmp::DecodeRegion(*loaded->file, loaded->layout, region, sink);
+}
+
 } // namespace tavo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "sheet_marks.h"
@@ -11,42 +12,43 @@ namespace tavo::viewer {
 
 int OverviewFactor(int width, int height, int longSide)
 {
-    const int longest = std::max(width, height);
+    const std::int64_t longest = std::max(width, height);
     if (longest <= longSide)
         return 1;
-    return (longest + longSide - 1) / longSide;
+    return static_cast<int>((longest + longSide - 1) / longSide); // no wrap near 2^31
 }
 
 namespace {
 
-// What one pixel of the image has seen of its block so far.
+// What one pixel of the image has seen of its block so far. White paper, by
+// far the most common, and pixels that hold no colour are never told: they
+// are the block's pixels not seen as anything else.
 struct Block {
     std::uint8_t classes = 0; // bit (1 << MarkClass) for every class met
-    std::uint32_t whitePixels = 0; // paper of 0xFFFFFF, by far the most common: kept apart
-    std::uint32_t otherPaperPixels = 0;
+    std::uint64_t otherPaperPixels = 0;
     std::uint64_t red = 0; // sums over the other paper pixels
     std::uint64_t green = 0;
     std::uint64_t blue = 0;
 
     bool HasCounted() const { return (classes & kCountedBit) != 0; }
 
-    void Add(std::uint32_t colour)
+    void Add(std::uint32_t colour, std::uint64_t pixels)
     {
-        if (colour == 0xFFFFFF || (colour & 0xFF000000u) != 0) {
-            ++whitePixels; // pixels that hold no colour are shown as white paper
-            return;
-        }
+        if (colour == 0xFFFFFF || (colour & 0xFF000000u) != 0)
+            return; // shown as white paper
         const MarkClass mark = ClassifyColour(colour);
         classes |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(mark));
         if (mark != MarkClass::Paper)
             return;
-        ++otherPaperPixels;
-        red += colour >> 16 & 0xFF;
-        green += colour >> 8 & 0xFF;
-        blue += colour & 0xFF;
+        otherPaperPixels += pixels;
+        red += (colour >> 16 & 0xFF) * pixels;
+        green += (colour >> 8 & 0xFF) * pixels;
+        blue += (colour & 0xFF) * pixels;
     }
 
-    std::uint32_t Shown() const
+    // area: the block's pixels, at most 2^31 * 2^31 / 2048 (< 2^52), so the
+    // sums below stay far from 2^64.
+    std::uint32_t Shown(std::uint64_t area) const
     {
         if (HasCounted())
             return kCountedColour;
@@ -54,20 +56,92 @@ struct Block {
             return kDarkColour;
         if (otherPaperPixels == 0)
             return 0xFFFFFF;
-        const std::uint64_t pixels = std::uint64_t{whitePixels} + otherPaperPixels;
-        const std::uint64_t white = std::uint64_t{whitePixels} * 255;
-        return PaperTone(static_cast<std::uint32_t>((red + white) / pixels),
-                         static_cast<std::uint32_t>((green + white) / pixels),
-                         static_cast<std::uint32_t>((blue + white) / pixels));
+        const std::uint64_t white = (area - otherPaperPixels) * 255;
+        return PaperTone(static_cast<std::uint32_t>((red + white) / area),
+                         static_cast<std::uint32_t>((green + white) / area),
+                         static_cast<std::uint32_t>((blue + white) / area));
     }
 
     static constexpr unsigned kCountedBit = 1u << static_cast<unsigned>(MarkClass::Counted);
     static constexpr unsigned kDarkBit = 1u << static_cast<unsigned>(MarkClass::Dark);
 };
 
-// Ends the row visit once the region's last row is done. The visitor offers
-// no way to stop early, and the reader's own state unwinds cleanly.
-struct RegionDone {};
+// Gathers the region's stretches into the image, one band of factor rows at a
+// time: the stretches come a row at a time, in stored order, so a band is done
+// when the first stretch of another comes.
+class MarkSink final : public SheetSpanSink {
+public:
+    MarkSink(const QRect& region, int factor, QImage& image)
+        : region_(region), factor_(factor), image_(image),
+          blocks_(static_cast<std::size_t>(image.width()))
+    {
+    }
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
+    {
+        EnterBand(y);
+        std::int64_t at = x - region_.left();
+        const std::int64_t end = at + count;
+        while (at < end) {
+            const std::int64_t column = at / factor_;
+            const std::int64_t blockEnd = std::min(end, (column + 1) * factor_);
+            blocks_[static_cast<std::size_t>(column)].Add(colour,
+                                                          static_cast<std::uint64_t>(blockEnd - at));
+            at = blockEnd;
+        }
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) override
+    {
+        EnterBand(y);
+        const std::int64_t first = x - region_.left();
+        for (std::size_t i = 0; i < colours.size();) {
+            const std::int64_t at = first + static_cast<std::int64_t>(i);
+            const std::int64_t column = at / factor_;
+            const auto inBlock = static_cast<std::size_t>(std::min<std::int64_t>(
+                (column + 1) * factor_ - at, static_cast<std::int64_t>(colours.size() - i)));
+            Block& block = blocks_[static_cast<std::size_t>(column)];
+            // A counted pixel decides the block: the rest cannot change it.
+            for (std::size_t k = i; k < i + inBlock && !block.HasCounted(); ++k)
+                block.Add(colours[k], 1);
+            i += inBlock;
+        }
+    }
+
+    // Writes the band under way, if any.
+    void Finish()
+    {
+        if (band_ < 0)
+            return;
+        const std::int64_t bandRows =
+            std::min<std::int64_t>(factor_, region_.height() - std::int64_t{band_} * factor_);
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(band_));
+        for (std::size_t column = 0; column < blocks_.size(); ++column) {
+            const std::int64_t columns = std::min<std::int64_t>(
+                factor_, region_.width() - static_cast<std::int64_t>(column) * factor_);
+            const auto area = static_cast<std::uint64_t>(columns * bandRows);
+            line[column] = 0xFF000000u | blocks_[column].Shown(area);
+            blocks_[column] = Block{};
+        }
+        band_ = -1;
+    }
+
+private:
+    void EnterBand(std::int32_t y)
+    {
+        const int band = (y - region_.top()) / factor_;
+        if (band == band_)
+            return;
+        Finish();
+        band_ = band;
+    }
+
+    const QRect region_;
+    const std::int64_t factor_;
+    QImage& image_;
+    std::vector<Block> blocks_;
+    int band_ = -1; // the image row being gathered
+};
 
 } // namespace
 
@@ -78,44 +152,18 @@ QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int fact
     if (wanted.isEmpty())
         return {};
 
-    const int columns = (wanted.width() + factor - 1) / factor;
-    const int rows = (wanted.height() + factor - 1) / factor;
+    // In 64 bits: a width near 2^31 plus factor - 1 would wrap.
+    const auto columns = static_cast<int>((std::int64_t{wanted.width()} + factor - 1) / factor);
+    const auto rows = static_cast<int>((std::int64_t{wanted.height()} + factor - 1) / factor);
     QImage image(columns, rows, QImage::Format_RGB32);
-    std::vector<Block> blocks(static_cast<std::size_t>(columns));
+    if (image.isNull())
+        throw std::bad_alloc(); // Qt says no to an image it cannot hold
+    image.fill(0xFFFFFFFFu); // bands no pixel of which is told are blank paper
 
-    const int left = wanted.left();
-    const int top = wanted.top();
-    const int bottom = wanted.bottom(); // the last row, inclusive
-    const auto visit = [&](std::int32_t y, std::span<const std::uint32_t> colours) {
-        if (y < top)
-            return;
-        const std::uint32_t* row = colours.data() + left;
-        for (int column = 0; column < columns; ++column) {
-            Block& block = blocks[static_cast<std::size_t>(column)];
-            if (block.HasCounted())
-                continue; // nothing in the block can change what it shows
-            const int first = column * factor;
-            const int end = std::min(first + factor, wanted.width());
-            for (int x = first; x < end; ++x)
-                block.Add(row[x]);
-        }
-        const bool blockRowEnds = (y - top + 1) % factor == 0 || y == bottom;
-        if (!blockRowEnds)
-            return;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine((y - top) / factor));
-        for (int column = 0; column < columns; ++column) {
-            Block& block = blocks[static_cast<std::size_t>(column)];
-            line[column] = 0xFF000000u | block.Shown();
-            block = Block{};
-        }
-        if (y == bottom)
-            throw RegionDone{};
-    };
-
-    try {
-        VisitSheetRows(picture, visit);
-    } catch (const RegionDone&) {
-    }
+    MarkSink sink(wanted, factor, image);
+    VisitSheetRegion(picture, {wanted.left(), wanted.top(), wanted.width(), wanted.height()},
+                     sink);
+    sink.Finish();
     return image;
 }
 

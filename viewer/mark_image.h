@@ -21,9 +21,11 @@ int OverviewFactor(int width, int height, int longSide = kOverviewLongSide);
 // any is dark, else as the paper tone of its pixels' mean colour; so at no
 // reduction does a counted pixel vanish from sight.
 //
-// The pixels come from the row visitor, the reader the count itself uses; rows
-// below the region are not decoded. Memory: the image, and one row of
-// accumulators as wide as the image. Throws Error as the row visitor does.
+// The pixels come from the region visitor, through the reader the count itself
+// uses; work follows the bytes behind the region, never the sheet's claimed
+// width. Memory: the image, one row of accumulators as wide as the image, and
+// a small piece of a row. Throws Error as the region visitor does, and
+// std::bad_alloc when the image cannot be had.
 QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor);
 
 } // namespace tavo::viewer

@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "default_error_box.h"
-#include "error.h"
 #include "mark_image.h"
 #include "mark_rendering.h"
 
@@ -21,6 +22,7 @@ constexpr double kZoomStep = 1.25;
 constexpr double kMaximumScale = 32;
 constexpr int kFitMargin = 8;         // viewport pixels around a fitted page
 constexpr int kTileDelayMs = 40;      // lets a run of wheel steps settle first
+constexpr double kLargestPageSide = 1 << 30; // viewport pixels
 const QColor kBackground(0x6E, 0x6E, 0x6E);
 const QColor kPageEdge(0x40, 0x40, 0x40);
 
@@ -79,7 +81,7 @@ void SheetView::ShowActualSize()
 void SheetView::SetScale(double scale, const QPointF& anchor)
 {
     fitting_ = false;
-    ApplyScale(std::clamp(scale, MinimumScale(), kMaximumScale), anchor);
+    ApplyScale(std::clamp(scale, MinimumScale(), MaximumScale()), anchor);
 }
 
 void SheetView::CentreOn(const QPointF& sheetPoint)
@@ -111,6 +113,14 @@ double SheetView::FitScale() const
     const double width = std::max(viewport()->width() - 2 * kFitMargin, 1);
     const double height = std::max(viewport()->height() - 2 * kFitMargin, 1);
     return std::min(width / sheet_.picture.Width(), height / sheet_.picture.Height());
+}
+
+double SheetView::MaximumScale() const
+{
+    // The page's size on screen must fit the scroll bars' int, whatever the
+    // sheet's claimed size.
+    const double longSide = std::max(sheet_.picture.Width(), sheet_.picture.Height());
+    return std::max(MinimumScale(), std::min(kMaximumScale, kLargestPageSide / longSide));
 }
 
 double SheetView::MinimumScale() const
@@ -190,12 +200,21 @@ void SheetView::DecodeTile()
         tile_.image = BuildMarkImage(sheet_.picture, region, factor);
         tile_.region = region;
         tile_.factor = factor;
-    } catch (const Error& error) {
-        // The file changed or went away since it was counted: keep the overview.
-        tilesFailed_ = true;
-        ShowDefaultError(QString::fromStdString(error.what()));
+    } catch (const std::bad_alloc&) {
+        TileFailed(QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        // The file changed or went away since it was counted, or the like.
+        TileFailed(QString::fromStdString(error.what()));
     }
     viewport()->update();
+}
+
+void SheetView::TileFailed(const QString& message)
+{
+    // The overview stays; no further tile is tried, so the box shows once.
+    tile_ = Tile{};
+    tilesFailed_ = true;
+    ShowDefaultError(message);
 }
 
 void SheetView::paintEvent(QPaintEvent*)

@@ -61,6 +61,7 @@ private:
 
     double FitScale() const;
     double MinimumScale() const;
+    double MaximumScale() const;
     QRect PageRect() const;          // the whole page in viewport coordinates
     QRect VisibleSheetRect() const;  // sheet pixels under the viewport
     int WantedFactor() const;        // the tile factor the zoom asks for
@@ -68,6 +69,7 @@ private:
     void UpdateScrollBars();
     void ApplyScale(double scale, const QPointF& anchor);
     void DecodeTile();
+    void TileFailed(const QString& message);
 
     // The last picture drawn, with what it was drawn from and where.
     struct Screen {

@@ -10,9 +10,6 @@
 
 namespace tavo::bmp {
 
-namespace {
-
-// Colours of `pixels` plain pixels stored from `bytes` on (a whole byte).
 void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
                        std::uint64_t pixels, std::uint32_t* colours)
 {
@@ -48,6 +45,8 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
         break;
     }
 }
+
+namespace {
 
 void DecodePlainRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
@@ -169,7 +168,9 @@ void DecodeCodedRows(const ByteSource& file, const BmpLayout& layout, const RowV
     const std::size_t width = static_cast<std::size_t>(layout.width);
     for (std::size_t block = blocks; block-- > 0;) {
         const std::int32_t first = static_cast<std::int32_t>(block) * rowsPerBlock;
-        const std::int32_t end = std::min(layout.height, first + rowsPerBlock);
+        // first + rowsPerBlock may pass 2^31 - 1 in the last block of a tall sheet.
+        const auto end = static_cast<std::int32_t>(
+            std::min<std::int64_t>(layout.height, std::int64_t{first} + rowsPerBlock));
         std::fill(colours.begin(), colours.end(), kNeverSet);
         if (const auto& mark = marks.Mark(block)) {
             BlockPainter painter(layout, first, colours);

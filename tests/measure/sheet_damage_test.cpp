@@ -378,7 +378,8 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
         EXPECT_EQ(counted.width, c.width);
         EXPECT_EQ(counted.height, c.height);
         EXPECT_EQ(counted.written, 0);
-        EXPECT_EQ(counted.steps, c.width); // one per column, rows or none
+        // No column, no step; columns without rows get one step, whatever their number.
+        EXPECT_EQ(counted.steps, c.width == 0 ? 0 : 1);
         SheetPicture picture;
         LoadSheetFromMemory(picture, c.file, "none.bmp");
         VisitSheetRows(picture, [](auto, auto) { ADD_FAILURE() << "a row without pixels"; });

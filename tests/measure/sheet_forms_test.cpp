@@ -294,14 +294,14 @@ TEST(SheetRunLength, AViewerGetsTallCodedSheetsTopFirst)
 
 // ---- The picture and the column steps ----
 
-TEST(SheetCount, StepsRunOncePerColumnEvenWithoutRows)
+TEST(SheetCount, ColumnsWithoutRowsGetOneStep)
 {
     RawSheet sheet;
     sheet.width = 7;
     sheet.height = 0;
     const Counted empty = LoadAndCountBytes(WriteRawSheet(sheet));
     EXPECT_EQ(empty.written, 0);
-    EXPECT_EQ(empty.steps, 7);
+    EXPECT_EQ(empty.steps, 1); // no data behind the columns: one step for them all
 
     const Counted nothing = LoadAndCountBytes("");
     EXPECT_EQ(nothing.width, 0);
