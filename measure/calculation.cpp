@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error.h"
+#include "error_messages.h"
 #include "text/number_text.h"
 #include "printable_path.h"
 #include "sheet.h"
@@ -25,7 +26,7 @@ constexpr float kMega = 1000000.0f;
 Extended Divide(Extended dividend, Extended divisor)
 {
     if (dividend == 0 && divisor == 0)
-        throw Error("Invalid floating point operation");
+        throw Error(messages::kInvalidFloatingPointOperation);
     return dividend / divisor;
 }
 
