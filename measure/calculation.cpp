@@ -10,8 +10,8 @@
 #include "text/number_text.h"
 #include "printable_path.h"
 #include "sheet.h"
+#include "product.h"
 #include "sheet_ahead.h"
-#include "web_settings.h"
 
 namespace tavo {
 
@@ -85,7 +85,7 @@ PooledFigures PooledCounts::Pool() const
 
 std::string ReportTitleLine()
 {
-    return std::string("TAVO 1.2 - by Orvanni - ") + web::MakerHost;
+    return std::string("TAVO ") + kVersion + " - by Orvanni - " + kMakerHost;
 }
 
 void RunCalculation(CalculationView& view)

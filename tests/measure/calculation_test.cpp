@@ -7,9 +7,9 @@
 
 #include "calculation.h"
 #include "error.h"
+#include "product.h"
 #include "text/locale_settings.h"
 #include "sheet_writer.h"
-#include "web_settings.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ protected:
 
 std::vector<std::string> Header(const std::string& count)
 {
-    return {std::string("TAVO 1.2 - by Orvanni - ") + tavo::web::MakerHost,
+    return {std::string("TAVO 1.2 - by Orvanni - ") + tavo::kMakerHost,
             "Calcolo della lisanza (teoria 1.0) - 1/18/06",
             std::string(40, '-'),
             "",
