@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "error.h"
+#include "measuring_pool.h"
 #include "text/number_text.h"
 #include "printable_path.h"
 #include "sheet.h"
-#include "sheet_ahead.h"
 #include "web_settings.h"
 
 namespace tavo {
@@ -87,7 +87,9 @@ std::string ReportTitleLine()
     return std::string("TAVO 1.2 - by Orvanni - ") + web::MakerHost;
 }
 
-void RunCalculation(CalculationView& view)
+namespace {
+
+void Run(CalculationView& view, const std::stop_token& stop)
 {
     // An empty list changes nothing at all.
     if (view.RowCount() == 0)
@@ -105,10 +107,13 @@ void RunCalculation(CalculationView& view)
     // own, a few ahead of the one reported here; the report, its failures and
     // the column steps keep their order.
     SheetPicture picture;
-    std::optional<SheetsAhead> ahead;
+    std::optional<MeasuringPool> ahead;
     if (sheetCount >= 2)
-        ahead.emplace(MeasuringThreads());
-    const auto step = [&view] { view.ProcessMessages(); };
+        ahead.emplace(MeasuringThreads(), stop);
+    const auto step = [&view, &stop] {
+        view.ProcessMessages();
+        ThrowIfStopped(stop);
+    };
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
         view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
@@ -120,11 +125,7 @@ void RunCalculation(CalculationView& view)
         if (ahead) {
             while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
                 ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
-            if (!ahead->Measuring())
-                ahead.reset(); // no thread could be started: the run measures in place
-        }
-        if (ahead) {
-            const SheetsAhead::Size size = ahead->TakeSize(row);
+            const MeasuringPool::Size size = ahead->TakeSize(row);
             width = size.width;
             height = size.height;
         } else {
@@ -154,7 +155,7 @@ void RunCalculation(CalculationView& view)
         view.AppendReportLine("");
         view.AppendReportLine(std::string(19, '-'));
         view.AppendReportLine("");
-        view.ProcessMessages();
+        step();
         view.SetProgressPosition(k);
     }
 
@@ -169,6 +170,17 @@ void RunCalculation(CalculationView& view)
     view.EnableResultButtons();
     view.StoreResult({view.RowCount(), pooled.Density, pooled.WrittenMpx, view.SheetCodeText()});
     view.SetStatus("Finito.");
+}
+
+} // namespace
+
+void RunCalculation(CalculationView& view, std::stop_token stop)
+{
+    try {
+        Run(view, stop);
+    } catch (const RunStopped&) {
+        // Stopped on request: the view stays as the run left it.
+    }
 }
 
 } // namespace tavo
