@@ -349,7 +349,8 @@ TEST_F(CalculationRun, ManySheetsOfMixedSizesAreReportedInTheirOrder)
     std::vector<std::string> rows;
     std::vector<std::string> blocks; // each sheet's lines as it has them alone
     long stepsAlone = 0;
-    const SheetForm forms[] = {SheetForm::Rle8, SheetForm::Mono1, SheetForm::Rgb24, SheetForm::Gray8};
+    const SheetForm forms[] = {SheetForm::Rle8, SheetForm::Mono1, SheetForm::Rgb24,
+                               SheetForm::Gray8};
     for (int i = 0; i < 9; ++i) {
         // Large and small sheets in turn, so later sheets finish first.
         const int width = i % 2 == 0 ? 900 - 60 * i : 5 + i;
@@ -365,7 +366,8 @@ TEST_F(CalculationRun, ManySheetsOfMixedSizesAreReportedInTheirOrder)
     tavo::RunCalculation(view);
     std::vector<std::string> got;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        got.insert(got.end(), view.report.begin() + 7 + 10 * long(i), view.report.begin() + 16 + 10 * long(i));
+        got.insert(got.end(), view.report.begin() + 7 + 10 * long(i),
+                   view.report.begin() + 16 + 10 * long(i));
     EXPECT_EQ(got, blocks);
     EXPECT_EQ(view.steps, stepsAlone);
     EXPECT_EQ(view.events.back(), "store");
