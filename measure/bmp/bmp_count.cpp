@@ -103,9 +103,12 @@ public:
         return fast_->Count(code, stop, x, width, written_);
     }
 
-    // Told at every new row, it passes the news on every 16 KiB of codes or so:
-    // often enough for the column steps, without a call for every short row.
-    void RowChanged(const RlePosition& at)
+    // Told at every new row and between buffers of codes within a long row, it
+    // passes the news on every 16 KiB of codes or so: often enough for the
+    // column steps, without a call for every short row.
+    void RowChanged(const RlePosition& at) { Passed(at); }
+
+    void Passed(const RlePosition& at)
     {
         const std::uint64_t done = std::min(at.offset - begin_, total_);
         if (done - reported_ >= kReportEvery || done == total_) {

@@ -30,6 +30,8 @@ struct RlePosition {
 // - Literal(x, y, bytes, count): count (>= 1) pixels from (x, y) on, as stored:
 //   one index per byte with 8 bits, two per byte (high nibble first) with 4 bits.
 // - RowChanged(at): the pass moved to another row (end of line or delta).
+// - Passed(at), if it has one: the pass moved on within a row, by at most a
+//   buffer of codes since it was last told (a row may hold gigabytes of codes).
 template <typename S>
 concept RleSink = requires(S sink, std::int32_t x, std::int32_t y, std::uint32_t count,
                            std::uint8_t indices, const std::uint8_t* bytes, RlePosition at) {
@@ -89,6 +91,8 @@ public:
                 CodesInBuffer();
             else
                 RunsInBuffer();
+            if constexpr (requires { sink_.Passed(RlePosition{}); })
+                sink_.Passed({input_.Offset(), x_, y_});
             if (input_.Ensure(2) < 2) {
                 EndOfData();
                 return;
