@@ -191,7 +191,7 @@ void TfrmMainTest::init()
 
 void TfrmMainTest::cleanup()
 {
-    tavo::testing::ForgetPendingAnswers();
+    QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
     window_.reset();
     shellInstalled_.reset();
     shell_.reset();
