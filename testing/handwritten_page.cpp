@@ -1,40 +1,21 @@
-// make-pages: writes sample handwritten pages as BMP files for the speed
-// comparison with other tools, and prints each page's exact number of
-// pure-black pixels, the figure every tool must reproduce.
-//
-//   make-pages [--dpi 600|300] [--pages N] [--forms 1bit,8bit,24bit,rle8] [--seed N] DIR
-//
-// Prints one line per file written: "<path> <black pixels> <width> <height>".
-//
-// A page is first drawn as one byte per pixel, the ink level: 0 pure black,
-// 255 paper. Lines of cursive-like writing are stamped with a round pen whose
-// core is pure black and whose rim fades through dark greys; some pixels inside
-// the strokes are near-black (1) as a scanner leaves them, and there is dust.
-// Every form of a page is written from that one raster and holds the same pure
-// blacks:
-//   1bit   table (0,0,0) then (255,255,255); only level 0 is set, the rest is paper
-//   8bit   256 greys, index = level, so near-blacks stay (1,1,1), (2,2,2), ...
-//   24bit  level as grey, level 1 spread over (0,0,1), (1,0,0), (1,1,1), ...
-//   rle8   run-length coded, 256 greys in reverse (index 0 white, index 255 black),
-//          so only a reader that looks at the table counts right
-//
-// The pages are written straight rather than through the test sheet writer:
-// its mask holds black or not, while these pages need grey rims around the
-// strokes, and a page of 35 million pixels must be written in well under a
-// second.
+// The handwritten page: a page is drawn as one byte per pixel, the ink level,
+// 0 pure black and 255 paper. Lines of cursive-like writing are stamped with a
+// round pen whose core is pure black and whose rim fades through dark greys;
+// some pixels inside the strokes are near-black (1) as a scanner leaves them,
+// and there is dust, some of it black, most of it near-black or grey.
+#include "handwritten_page.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
+
+namespace tavo::testing {
 
 namespace {
+
+std::uint8_t* Row(InkPage& page, int y)
+{
+    return page.ink.data() + std::size_t(y) * std::size_t(page.width);
+}
 
 // Deterministic on every platform: the standard distributions are not.
 class Random {
@@ -55,25 +36,6 @@ public:
 
 private:
     std::uint64_t state_;
-};
-
-// A cheap hash of a pixel's place, for choices that must not depend on the
-// order in which pixels are visited.
-std::uint32_t PlaceHash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
-{
-    std::uint32_t h = x * 0x9E3779B1u ^ (y + seed) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return h;
-}
-
-struct Page {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> ink; // row-major, top row first; 0 = pure black
-
-    std::uint8_t* Row(int y) { return ink.data() + std::size_t(y) * width; }
 };
 
 // A round pen: a pure-black core and a rim of dark greys, kept as a list of
@@ -108,7 +70,7 @@ Pen MakePen(double radius, double rim)
 
 class Scribe {
 public:
-    Scribe(Page& page, int dpi, std::uint64_t seed)
+    Scribe(InkPage& page, int dpi, std::uint64_t seed)
         : page_(page), scale_(dpi / 600.0), random_(seed)
     {
         // Pens from a fine to a broad ballpoint, about 0.2 to 0.4 mm wide.
@@ -224,7 +186,7 @@ private:
             || y + pen.reach >= page_.height) {
             return;
         }
-        std::uint8_t* centre = page_.Row(y) + x;
+        std::uint8_t* centre = Row(page_, y) + x;
         for (const Pen::Dot& dot : pen.dots) {
             std::uint8_t& p = centre[std::ptrdiff_t(dot.dy) * page_.width + dot.dx];
             p = std::min(p, dot.level);
@@ -242,24 +204,24 @@ private:
             const std::uint8_t level = kind < 0.2 ? 0 : kind < 0.6 ? 1 : std::uint8_t(random_.Int(2, 90));
             for (int dy = 0; dy < size; ++dy) {
                 for (int dx = 0; dx < size; ++dx) {
-                    std::uint8_t& p = page_.Row(y + dy)[x + dx];
+                    std::uint8_t& p = Row(page_, y + dy)[x + dx];
                     p = std::min(p, level);
                 }
             }
         }
     }
 
-    Page& page_;
+    InkPage& page_;
     double scale_;
     Random random_;
     std::vector<Pen> pens_;
 };
 
 // Thin ink: a few per cent of the stroke cores come out near-black, not black.
-void ThinTheInk(Page& page, std::uint32_t seed)
+void ThinTheInk(InkPage& page, std::uint32_t seed)
 {
     for (int y = 0; y < page.height; ++y) {
-        std::uint8_t* row = page.Row(y);
+        std::uint8_t* row = Row(page, y);
         for (int x = 0; x < page.width; ++x) {
             if (row[x] == 0 && PlaceHash(std::uint32_t(x), std::uint32_t(y), seed) % 32 == 0) {
                 row[x] = 1;
@@ -268,336 +230,23 @@ void ThinTheInk(Page& page, std::uint32_t seed)
     }
 }
 
-std::int64_t CountBlack(const Page& page)
+} // namespace
+
+InkPage HandwrittenPage(int dpi, std::uint64_t seed)
+{
+    // A4, 210 x 297 mm, in the sizes scanners give it: 4960 x 7016 at 600 dpi.
+    InkPage page;
+    page.width = int(210 / 25.4 * dpi);
+    page.height = int(std::lround(297 / 25.4 * dpi));
+    page.ink.assign(std::size_t(page.width) * std::size_t(page.height), 255);
+    Scribe(page, dpi, seed).WritePage();
+    ThinTheInk(page, std::uint32_t(seed));
+    return page;
+}
+
+std::int64_t CountBlack(const InkPage& page)
 {
     return std::count(page.ink.begin(), page.ink.end(), std::uint8_t(0));
 }
 
-// --- Writing BMP files -------------------------------------------------------
-
-void Put16(std::string& out, std::uint16_t v)
-{
-    out.push_back(char(v & 0xFF));
-    out.push_back(char(v >> 8));
-}
-
-void Put32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(char((v >> (8 * i)) & 0xFF));
-    }
-}
-
-// The 14-byte file header, the 40-byte information header and the colour table.
-std::string Headers(const Page& page, int dpi, int bitsPerPixel, std::uint32_t compression,
-                    const std::vector<std::uint32_t>& table, std::uint32_t imageSize)
-{
-    const std::uint32_t offset = 14 + 40 + 4 * std::uint32_t(table.size());
-    const std::uint32_t pixelsPerMetre = std::uint32_t(std::lround(dpi / 0.0254));
-    std::string out;
-    out += "BM";
-    Put32(out, offset + imageSize);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, std::uint32_t(page.width));
-    Put32(out, std::uint32_t(page.height)); // positive: bottom row first
-    Put16(out, 1);
-    Put16(out, std::uint16_t(bitsPerPixel));
-    Put32(out, compression);
-    Put32(out, imageSize);
-    Put32(out, pixelsPerMetre);
-    Put32(out, pixelsPerMetre);
-    Put32(out, std::uint32_t(table.size()));
-    Put32(out, 0);
-    for (std::uint32_t entry : table) {
-        Put32(out, entry); // blue, green, red, reserved
-    }
-    return out;
-}
-
-std::uint32_t Grey(int level)
-{
-    const auto v = std::uint32_t(level);
-    return v | v << 8 | v << 16;
-}
-
-class File {
-public:
-    explicit File(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb"))
-    {
-        if (!file_) {
-            throw std::runtime_error("cannot create " + path);
-        }
-        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    }
-    ~File()
-    {
-        if (file_) {
-            std::fclose(file_);
-        }
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    void Write(const void* data, std::size_t size)
-    {
-        if (std::fwrite(data, 1, size, file_) != size) {
-            throw std::runtime_error("cannot write " + path_);
-        }
-    }
-    void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
-    void Close()
-    {
-        const int failed = std::fclose(file_);
-        file_ = nullptr;
-        if (failed != 0) {
-            throw std::runtime_error("cannot write " + path_);
-        }
-    }
-
-private:
-    std::string path_;
-    std::FILE* file_;
-};
-
-std::size_t Stride(int width, int bitsPerPixel)
-{
-    return (std::size_t(width) * bitsPerPixel + 31) / 32 * 4;
-}
-
-void WriteMono1(Page& page, int dpi, const std::string& path)
-{
-    const std::size_t stride = Stride(page.width, 1);
-    File file(path);
-    file.Write(Headers(page, dpi, 1, 0, {Grey(0), Grey(255)}, std::uint32_t(stride * page.height)));
-    std::vector<std::uint8_t> row(stride);
-    for (int y = page.height - 1; y >= 0; --y) {
-        std::fill(row.begin(), row.end(), 0);
-        const std::uint8_t* ink = page.Row(y);
-        for (int x = 0; x < page.width; ++x) {
-            if (ink[x] != 0) {
-                row[std::size_t(x) >> 3] |= std::uint8_t(0x80 >> (x & 7)); // index 1: paper
-            }
-        }
-        file.Write(row.data(), row.size());
-    }
-    file.Close();
-}
-
-void WriteGray8(Page& page, int dpi, const std::string& path)
-{
-    const std::size_t stride = Stride(page.width, 8);
-    std::vector<std::uint32_t> table;
-    for (int i = 0; i < 256; ++i) {
-        table.push_back(Grey(i));
-    }
-    File file(path);
-    file.Write(Headers(page, dpi, 8, 0, table, std::uint32_t(stride * page.height)));
-    std::vector<std::uint8_t> row(stride, 0);
-    for (int y = page.height - 1; y >= 0; --y) {
-        std::memcpy(row.data(), page.Row(y), std::size_t(page.width));
-        file.Write(row.data(), row.size());
-    }
-    file.Close();
-}
-
-void WriteRgb24(Page& page, int dpi, const std::string& path)
-{
-    // Level 1 in seven ways, none of them black: blue, green, red order.
-    static constexpr std::uint8_t nearBlack[7][3] = {
-        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-    const std::size_t stride = Stride(page.width, 24);
-    File file(path);
-    file.Write(Headers(page, dpi, 24, 0, {}, std::uint32_t(stride * page.height)));
-    std::vector<std::uint8_t> row(stride, 0);
-    for (int y = page.height - 1; y >= 0; --y) {
-        const std::uint8_t* ink = page.Row(y);
-        std::uint8_t* out = row.data();
-        for (int x = 0; x < page.width; ++x, out += 3) {
-            const std::uint8_t level = ink[x];
-            if (level == 1) {
-                const std::uint8_t* c = nearBlack[PlaceHash(std::uint32_t(x), std::uint32_t(y), 7) % 7];
-                out[0] = c[0];
-                out[1] = c[1];
-                out[2] = c[2];
-            } else {
-                out[0] = out[1] = out[2] = level;
-            }
-        }
-        file.Write(row.data(), row.size());
-    }
-    file.Close();
-}
-
-// Run-length coding, 8 bits: repeats as (count, index) pairs, other stretches
-// of three or more as absolute runs padded to a 16-bit boundary, each row
-// closed by an end-of-line and the picture by an end-of-bitmap.
-void EncodeRle8Row(const std::uint8_t* index, int width, std::string& out)
-{
-    int x = 0;
-    while (x < width) {
-        int run = 1;
-        while (x + run < width && run < 255 && index[x + run] == index[x]) {
-            ++run;
-        }
-        if (run >= 3) {
-            out.push_back(char(run));
-            out.push_back(char(index[x]));
-            x += run;
-            continue;
-        }
-        // A literal stretch: up to the next repeat of three.
-        int end = x;
-        while (end < width && end - x < 255) {
-            if (end + 2 < width && index[end] == index[end + 1] && index[end] == index[end + 2]) {
-                break;
-            }
-            ++end;
-        }
-        const int length = end - x;
-        if (length < 3) {
-            for (int i = 0; i < length; ++i) {
-                out.push_back(1);
-                out.push_back(char(index[x + i]));
-            }
-        } else {
-            out.push_back(0);
-            out.push_back(char(length));
-            out.append(reinterpret_cast<const char*>(index + x), std::size_t(length));
-            if (length % 2 != 0) {
-                out.push_back(0);
-            }
-        }
-        x = end;
-    }
-    out.push_back(0);
-    out.push_back(0); // end of line
-}
-
-void WriteRle8(Page& page, int dpi, const std::string& path)
-{
-    std::vector<std::uint32_t> table;
-    for (int i = 0; i < 256; ++i) {
-        table.push_back(Grey(255 - i)); // black is the last entry
-    }
-    std::string body;
-    body.reserve(std::size_t(page.width) * page.height / 8);
-    std::vector<std::uint8_t> index(std::size_t(page.width));
-    for (int y = page.height - 1; y >= 0; --y) {
-        const std::uint8_t* ink = page.Row(y);
-        for (int x = 0; x < page.width; ++x) {
-            index[std::size_t(x)] = std::uint8_t(255 - ink[x]);
-        }
-        EncodeRle8Row(index.data(), page.width, body);
-    }
-    body.push_back(0);
-    body.push_back(1); // end of bitmap
-    File file(path);
-    file.Write(Headers(page, dpi, 8, 1, table, std::uint32_t(body.size())));
-    file.Write(body);
-    file.Close();
-}
-
-struct Form {
-    const char* name;
-    void (*write)(Page&, int, const std::string&);
-};
-
-constexpr Form kForms[] = {
-    {"1bit", WriteMono1},
-    {"8bit", WriteGray8},
-    {"24bit", WriteRgb24},
-    {"rle8", WriteRle8},
-};
-
-[[noreturn]] void Usage(const char* message)
-{
-    std::fprintf(stderr,
-                 "make-pages: %s\n"
-                 "usage: make-pages [--dpi 600|300] [--pages N] [--forms 1bit,8bit,24bit,rle8] "
-                 "[--seed N] DIR\n",
-                 message);
-    std::exit(2);
-}
-
-int ParseNumber(std::string_view text, const char* what)
-{
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value <= 0) {
-        Usage((std::string("bad ") + what).c_str());
-    }
-    return value;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    int dpi = 600, pages = 1, seed = 1;
-    std::vector<const Form*> forms;
-    std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--dpi" && hasValue) {
-            dpi = ParseNumber(argv[++i], "dpi");
-        } else if (arg == "--pages" && hasValue) {
-            pages = ParseNumber(argv[++i], "page count");
-        } else if (arg == "--seed" && hasValue) {
-            seed = ParseNumber(argv[++i], "seed");
-        } else if (arg == "--forms" && hasValue) {
-            std::string_view list = argv[++i];
-            while (!list.empty()) {
-                const std::string_view name = list.substr(0, list.find(','));
-                list.remove_prefix(std::min(list.size(), name.size() + 1));
-                const auto found = std::find_if(std::begin(kForms), std::end(kForms),
-                                                [&](const Form& f) { return name == f.name; });
-                if (found == std::end(kForms)) {
-                    Usage("unknown form");
-                }
-                forms.push_back(found);
-            }
-        } else if (!arg.starts_with("--") && folder.empty()) {
-            folder = arg;
-        } else {
-            Usage("bad arguments");
-        }
-    }
-    if (folder.empty()) {
-        Usage("no folder given");
-    }
-    if (forms.empty()) {
-        for (const Form& form : kForms) {
-            forms.push_back(&form);
-        }
-    }
-
-    try {
-        // A4, 210 x 297 mm, in the sizes scanners give it: 4960 x 7016 at 600 dpi.
-        Page page;
-        page.width = int(210 / 25.4 * dpi);
-        page.height = int(std::lround(297 / 25.4 * dpi));
-        for (int n = 1; n <= pages; ++n) {
-            page.ink.assign(std::size_t(page.width) * page.height, 255);
-            const std::uint64_t pageSeed = std::uint64_t(seed) * 1000003u + std::uint64_t(n);
-            Scribe(page, dpi, pageSeed).WritePage();
-            ThinTheInk(page, std::uint32_t(pageSeed));
-            const std::int64_t black = CountBlack(page);
-            for (const Form* form : forms) {
-                char name[64];
-                std::snprintf(name, sizeof name, "/p%d-%s-%02d.bmp", dpi, form->name, n);
-                const std::string path = folder + name;
-                form->write(page, dpi, path);
-                std::printf("%s %lld %d %d\n", path.c_str(), static_cast<long long>(black), page.width,
-                            page.height);
-                std::fflush(stdout);
-            }
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make-pages: %s\n", e.what());
-        return 1;
-    }
-    return 0;
-}
+} // namespace tavo::testing
