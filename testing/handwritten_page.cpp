@@ -91,7 +91,8 @@ public:
                 continue; // a blank line between paragraphs
             }
             const double indent = random_.Chance(0.15) ? 250 * scale_ : 0;
-            const double end = right - random_.Uniform(0, random_.Chance(0.2) ? 2000 : 300) * scale_;
+            const double shortBy = random_.Uniform(0, random_.Chance(0.2) ? 2000 : 300);
+            const double end = right - shortBy * scale_;
             const double slope = random_.Uniform(-0.012, 0.012);
             double x = left + indent + random_.Uniform(0, 40) * scale_;
             while (x < end) {
@@ -170,9 +171,11 @@ private:
             const int steps = int(length / step) + 1;
             for (int k = 0; k <= steps; ++k) {
                 const double t = double(k) / steps, t2 = t * t, t3 = t2 * t;
-                const double x = 0.5 * (2 * x1 + (-x0 + x2) * t + (2 * x0 - 5 * x1 + 4 * x2 - x3) * t2
+                const double x = 0.5 * (2 * x1 + (-x0 + x2) * t
+                                        + (2 * x0 - 5 * x1 + 4 * x2 - x3) * t2
                                         + (-x0 + 3 * x1 - 3 * x2 + x3) * t3);
-                const double y = 0.5 * (2 * y1 + (-y0 + y2) * t + (2 * y0 - 5 * y1 + 4 * y2 - y3) * t2
+                const double y = 0.5 * (2 * y1 + (-y0 + y2) * t
+                                        + (2 * y0 - 5 * y1 + 4 * y2 - y3) * t2
                                         + (-y0 + 3 * y1 - 3 * y2 + y3) * t3);
                 Stamp(x, y, pen);
             }
@@ -201,7 +204,8 @@ private:
             const int x = random_.Int(0, page_.width - 4), y = random_.Int(0, page_.height - 4);
             const int size = random_.Int(1, 3);
             const double kind = random_.Uniform();
-            const std::uint8_t level = kind < 0.2 ? 0 : kind < 0.6 ? 1 : std::uint8_t(random_.Int(2, 90));
+            const std::uint8_t level =
+                kind < 0.2 ? 0 : kind < 0.6 ? 1 : std::uint8_t(random_.Int(2, 90));
             for (int dy = 0; dy < size; ++dy) {
                 for (int dx = 0; dx < size; ++dx) {
                     std::uint8_t& p = Row(page_, y + dy)[x + dx];

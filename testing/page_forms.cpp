@@ -70,7 +70,8 @@ std::size_t Stride(int width, int bitsPerPixel)
 std::string WriteMono1(const InkPage& page, int dpi)
 {
     const std::size_t stride = Stride(page.width, 1);
-    std::string file = Headers(page, dpi, 1, 0, {Grey(0), Grey(255)}, std::uint32_t(stride * page.height));
+    std::string file =
+        Headers(page, dpi, 1, 0, {Grey(0), Grey(255)}, std::uint32_t(stride * page.height));
     file.reserve(file.size() + stride * std::size_t(page.height));
     std::vector<std::uint8_t> row(stride);
     for (int y = page.height - 1; y >= 0; --y) {
@@ -118,7 +119,8 @@ std::string WriteRgb24(const InkPage& page, int dpi)
         for (int x = 0; x < page.width; ++x, out += 3) {
             const std::uint8_t level = ink[x];
             if (level == 1) {
-                const std::uint8_t* c = nearBlack[PlaceHash(std::uint32_t(x), std::uint32_t(y), 7) % 7];
+                const std::uint32_t way = PlaceHash(std::uint32_t(x), std::uint32_t(y), 7) % 7;
+                const std::uint8_t* c = nearBlack[way];
                 out[0] = c[0];
                 out[1] = c[1];
                 out[2] = c[2];
