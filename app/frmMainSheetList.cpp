@@ -11,8 +11,8 @@
 #include <functional>
 #include <set>
 
+#include "default_error_box.h"
 #include "frmMainUnit.h"
-#include "handler_guard.h"
 #include "path_bytes.h"
 #include "picture_dialog.h"
 #include "qt_text.h"

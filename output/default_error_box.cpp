@@ -1,6 +1,9 @@
 #include "default_error_box.h"
 
+#include <exception>
+
 #include "error.h"
+#include "exception_text.h"
 #include "shell_seam.h"
 
 namespace tavo {
@@ -13,6 +16,15 @@ QString DefaultErrorText(const QString& message)
 void ShowDefaultError(const QString& message)
 {
     CurrentShell().DefaultErrorBox(DefaultErrorText(message));
+}
+
+void Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowDefaultError(QString::fromStdString(ExceptionText(std::current_exception())));
+    }
 }
 
 } // namespace tavo

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <exception>
 
 #include "text/date_text.h"
 #include "default_error_box.h"
@@ -241,16 +240,14 @@ NameplateTexts TfrmTarga::LabelTexts() const
 
 void TfrmTarga::bhtmlClick()
 {
-    try {
+    Guarded([this] {
         if (!FFileName.isEmpty())
             save->selectFile(FFileName);
         if (save->exec() != QDialog::Accepted || save->selectedFiles().isEmpty())
             return;  // cancelled: nothing is written, nothing is shown
         FFileName = save->selectedFiles().constFirst();
         SaveAndOpen(FFileName, NameplatePage(LabelTexts(), DateToStr(Today())));
-    } catch (const std::exception& error) {
-        ShowDefaultError(QString::fromStdString(error.what()));
-    }
+    });
 }
 
 void TfrmTarga::keyPressEvent(QKeyEvent* event)

@@ -10,12 +10,14 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "error.h"
+#include "exception_text.h"
 #include "locale/locale_loader.h"
 #include "machine_forms.h"
 #include "machine_run.h"
@@ -61,9 +63,7 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<std::string>
     }
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     Options options;
     std::vector<std::string> sheets;
@@ -114,4 +114,19 @@ int main(int argc, char* argv[])
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // A failure no step expected ends the tool here, with its message and
+    // status 1, never without a word.
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::fflush(stdout);
+        Say(tavo::ErrorBoxText(tavo::ExceptionText(std::current_exception())));
+        return 1;
+    }
 }
