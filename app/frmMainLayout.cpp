@@ -18,7 +18,7 @@
 
 #include "frmMainUnit.h"
 #include "picture_dialog.h"
-#include "pictures.h"
+#include "icons.h"
 #include "report_box.h"
 
 namespace {

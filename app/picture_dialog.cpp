@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "picture_overview.h"
-#include "pictures.h"
+#include "icons.h"
 
 namespace tavo {
 

@@ -4,7 +4,7 @@
 
 #include "error.h"
 #include "exception_text.h"
-#include "shell_seam.h"
+#include "desktop_shell.h"
 
 namespace tavo {
 

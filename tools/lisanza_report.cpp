@@ -23,7 +23,7 @@
 #include "machine_run.h"
 #include "messages.h"
 #include "printable_path.h"
-#include "report_html.h"
+#include "nameplate_page_writer.h"
 #include "sheet_list.h"
 #include "text_run.h"
 

@@ -30,7 +30,7 @@
 #include "picture_dialog.h"
 #include "qt_translations.h"
 #include "report_box.h"
-#include "shell_seam.h"
+#include "desktop_shell.h"
 #include "sheet_writer.h"
 #include "web_settings.h"
 #include "window_test_support.h"

@@ -15,7 +15,7 @@
 #include "modal_answer.h"
 #include "nameplate_page.h"
 #include "nameplate_texts.h"
-#include "shell_seam.h"
+#include "desktop_shell.h"
 
 using tavo::ShellRecorder;
 using tavo::TfrmTarga;

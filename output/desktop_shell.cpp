@@ -1,4 +1,4 @@
-#include "shell_seam.h"
+#include "desktop_shell.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
