@@ -30,8 +30,8 @@
 #include "picture_dialog.h"
 #include "qt_translations.h"
 #include "report_box.h"
-#include "desktop_shell.h"
 #include "sheet_writer.h"
+#include "shell_recorder.h"
 #include "web_settings.h"
 #include "window_test_support.h"
 

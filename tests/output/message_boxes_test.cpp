@@ -12,7 +12,7 @@
 #include "error.h"
 #include "modal_answer.h"
 #include "save_and_open.h"
-#include "desktop_shell.h"
+#include "shell_recorder.h"
 #include "wait_cursor.h"
 
 using tavo::testing::AnswerModal;

@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "shell_recorder.h"
 #include "text/date_text.h"
 #include "frmTargaUnit.h"
 #include "text/locale_settings.h"
 #include "modal_answer.h"
 #include "nameplate_page.h"
 #include "nameplate_texts.h"
-#include "desktop_shell.h"
 
 using tavo::ShellRecorder;
 using tavo::TfrmTarga;

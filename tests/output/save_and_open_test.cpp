@@ -22,7 +22,7 @@
 #include "print_qt.h"
 #include "nameplate_page_writer.h"
 #include "save_and_open.h"
-#include "desktop_shell.h"
+#include "shell_recorder.h"
 
 namespace tavo {
 namespace {
