@@ -21,6 +21,8 @@
 #include "icons.h"
 #include "report_box.h"
 
+namespace tavo {
+
 namespace {
 
 constexpr int ClientWidth = 397;
@@ -144,7 +146,7 @@ QComboBox#cbsorg { combobox-popup: 0; }
 
 void TfrmMain::CreateControls()
 {
-    open = new tavo::PictureDialog(this);
+    open = new PictureDialog(this);
     open->setObjectName(QStringLiteral("open"));
     GroupBox1 = new QGroupBox(this);
     txtimage = new QLineEdit(GroupBox1);
@@ -154,8 +156,8 @@ void TfrmMain::CreateControls()
             "Aggiungi all'elenco il/i foglio/i scritto/i a mano e acquisito/i in bianco / nero:"));
     Button1 = MakeButton(GroupBox1, QStringLiteral("Aggiungi ..."));
     lprog = MakeLabel(GroupBox1, QStringLiteral("Clicca su \"Calcola\" per ottenere la lisanza."));
-    mem = new tavo::ReportBox(GroupBox1);
-    BitBtn1 = MakeButton(GroupBox1, QStringLiteral("Calcola"), tavo::CheckMarkIcon());
+    mem = new ReportBox(GroupBox1);
+    BitBtn1 = MakeButton(GroupBox1, QStringLiteral("Calcola"), CheckMarkIcon());
     BitBtn1->setFont(WithWeight(BitBtn1->font(), true));
     BitBtn1->setIconSize(QSize(18, 18));
     BitBtn1->setDefault(true);
@@ -167,7 +169,7 @@ void TfrmMain::CreateControls()
     Label5 = MakeLabel(GroupBox1, QString(QChar(0x03B7)), true); // η
     Label6 = MakeLabel(GroupBox1, QStringLiteral("="));
     lrend = MakeLabel(GroupBox1, QStringLiteral("0 mVok"), true);
-    BitBtn2 = MakeButton(GroupBox1, QStringLiteral("&Esci"), tavo::CloseIcon());
+    BitBtn2 = MakeButton(GroupBox1, QStringLiteral("&Esci"), CloseIcon());
     sbut = MakeSpeedButton(GroupBox1, QStringLiteral("Salva risultati"));
     save = new QFileDialog(this);
     save->setObjectName(QStringLiteral("save"));
@@ -177,7 +179,7 @@ void TfrmMain::CreateControls()
     save->setNameFilter(QStringLiteral("File di testo (*.txt)"));
     save->setDefaultSuffix(QStringLiteral("txt"));
     save->setSizeGripEnabled(true);
-    BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), tavo::HelpIcon());
+    BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), HelpIcon());
     Label7 = MakeLabel(GroupBox1, QStringLiteral("N. di files da processare (n. di pagine):"));
     lcount = MakeLabel(GroupBox1, QStringLiteral("0"), true);
     lista = new SheetListView(GroupBox1);
@@ -311,9 +313,11 @@ void TfrmMain::PlaceControls()
 void TfrmMain::ApplyLook()
 {
     setWindowTitle(QStringLiteral("TAVO 1.2 - by Orvanni"));
-    setWindowIcon(tavo::WindowIcon());
+    setWindowIcon(WindowIcon());
     // A fixed single border: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     GroupBox1->setStyleSheet(QLatin1String(FlatLook));
 }
+
+} // namespace tavo

@@ -33,8 +33,7 @@
 #include "save_and_open.h"
 #include "web_settings.h"
 
-using tavo::FromUtf8;
-using tavo::ToUtf8;
+namespace tavo {
 
 namespace {
 
@@ -74,7 +73,7 @@ void TfrmMain::ConnectHandlers()
 {
     // Every handler runs behind the guard that shows its failure.
     const auto guarded = [this](void (TfrmMain::*handler)()) {
-        return [this, handler] { tavo::Guarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
     connect(Button1, &QPushButton::clicked, this, guarded(&TfrmMain::Button1Click));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(&TfrmMain::BitBtn1Click));
@@ -89,11 +88,11 @@ void TfrmMain::ConnectHandlers()
     // The list's change events: a row's text edited in place, or its selected
     // or focused state changed.
     connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        tavo::Guarded([&] { ListItemEdited(item, column); });
+        Guarded([&] { ListItemEdited(item, column); });
     });
     connect(lista, &QTreeWidget::currentItemChanged, this, [this] { listaChange(); });
     connect(lista, &QTreeWidget::itemDoubleClicked, this,
-        [this](QTreeWidgetItem* item) { tavo::Guarded([&] { ListItemOpened(item); }); });
+        [this](QTreeWidgetItem* item) { Guarded([&] { ListItemOpened(item); }); });
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &TfrmMain::ReportSelectionChange);
     lista->viewport()->installEventFilter(this);
@@ -125,7 +124,7 @@ void TfrmMain::BitBtn1Click()
     if (IsCalculating()) {
         return;
     }
-    tavo::CalculationRunner::Snapshot snapshot;
+    CalculationRunner::Snapshot snapshot;
     for (const auto& row : FSheets.Rows()) {
         snapshot.paths.push_back(row.path);
     }
@@ -134,7 +133,7 @@ void TfrmMain::BitBtn1Click()
     // The code is read when the run asks for it, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
 
-    using Runner = tavo::CalculationRunner;
+    using Runner = CalculationRunner;
     FRunner = new Runner(std::move(snapshot), sheetCode, this);
     const auto queued = Qt::QueuedConnection;
     const auto appendLines = [this](const QList<QByteArray>& lines) { mem->AppendLines(lines); };
@@ -142,7 +141,7 @@ void TfrmMain::BitBtn1Click()
         sbut->setEnabled(true);
         sbut2->setEnabled(true);
     };
-    connect(FRunner, &Runner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
+    connect(FRunner, &Runner::ReportCleared, mem, &ReportBox::ClearLines, queued);
     connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
     connect(FRunner, &Runner::StatusChanged, lprog, &QLabel::setText, queued);
     connect(FRunner, &Runner::ProgressMaximumChanged, this, &TfrmMain::SetProgressMaximum,
@@ -189,7 +188,7 @@ void TfrmMain::SetCalculating(bool calculating)
     }
 }
 
-void TfrmMain::StoreResult(const tavo::CalculationResult& result)
+void TfrmMain::StoreResult(const CalculationResult& result)
 {
     FDensity = result.Density;
     FWrittenMpx = result.WrittenMpx;
@@ -204,7 +203,7 @@ void TfrmMain::CalculationEnded(bool failed, const QString& message)
     FRunner = nullptr;
     SetCalculating(false);
     if (failed) {
-        tavo::ShowDefaultError(message);
+        ShowDefaultError(message);
     }
     emit CalculationFinished();
     if (FClosing) {
@@ -308,19 +307,21 @@ void TfrmMain::sbutClick()
         return;
     }
     save->selectFile(chosen.first()); // proposed again next time
-    tavo::SaveAndOpen(chosen.first(), mem->Lines());
+    SaveAndOpen(chosen.first(), mem->Lines());
 }
 
 void TfrmMain::BitBtn3Click()
 {
-    tavo::OpenDocument(QString::fromUtf8(tavo::web::ProductUrl));
+    OpenDocument(QString::fromUtf8(web::ProductUrl));
 }
 
 // A fresh nameplate for every press, owned by this window, showing the last
 // completed calculation; it is destroyed however its showing ends.
 void TfrmMain::sbut2Click()
 {
-    const auto nameplate = std::make_unique<tavo::TfrmTarga>(this);
+    const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
     nameplate->exec();
 }
+
+} // namespace tavo

@@ -35,6 +35,7 @@
 #include "web_settings.h"
 #include "window_test_support.h"
 
+using tavo::TfrmMain;
 using tavo::testing::AnswerFileDialog;
 using tavo::testing::AnswerMessageBox;
 using tavo::testing::ShownBox;
