@@ -25,9 +25,9 @@ namespace tavo {
 
 namespace {
 
-constexpr int ClientWidth = 397;
-constexpr int ClientHeight = 495;
-constexpr int SheetTypeItemHeight = 16;
+constexpr int kClientWidth = 397;
+constexpr int kClientHeight = 495;
+constexpr int kSheetTypeItemHeight = 16;
 
 // The list's cells with grid lines.
 class GridDelegate final : public QStyledItemDelegate {
@@ -77,7 +77,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), SheetTypeItemHeight};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kSheetTypeItemHeight};
     }
 };
 
@@ -125,7 +125,7 @@ void PlaceLabel(QLabel* label, int left, int top, int width)
 // The flat look the form's restyling component gave the buttons, the edit, the
 // drop-down list, the memo and the group box. It is set on the group box, so
 // the dialogs and the nameplate window keep the ordinary look.
-const char* const FlatLook = R"(
+const char* const kFlatLook = R"(
 QGroupBox#GroupBox1 { border: 1px solid #a0a0a0; margin-top: 5px; }
 QPushButton {
     border: 1px solid #8a8a8a; background: palette(button); padding: 0px 4px;
@@ -272,7 +272,7 @@ void TfrmMain::CreateControls()
 
 void TfrmMain::PlaceControls()
 {
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(kClientWidth, kClientHeight);
     GroupBox1->setGeometry(0, 0, 393, 489);
 
     PlaceLabel(Label1, 8, 16, 355);
@@ -317,7 +317,7 @@ void TfrmMain::ApplyLook()
     // A fixed single border: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    GroupBox1->setStyleSheet(QLatin1String(FlatLook));
+    GroupBox1->setStyleSheet(QLatin1String(kFlatLook));
 }
 
 } // namespace tavo

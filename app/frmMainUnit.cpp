@@ -38,7 +38,7 @@ namespace tavo {
 namespace {
 
 // The sheet-type table: the codes of cbsorg's six items, in item order.
-constexpr std::array<const char*, 6> SheetCodes = {"0", "Q10", "Q4", "Q5", "R10", "Z"};
+constexpr std::array<const char*, 6> kSheetCodes = {"0", "Q10", "Q4", "Q5", "R10", "Z"};
 
 } // namespace
 
@@ -111,10 +111,10 @@ void TfrmMain::FormCreate()
 void TfrmMain::cbsorgChange()
 {
     const int index = cbsorg->currentIndex();
-    if (index < 0 || index >= int(SheetCodes.size())) {
+    if (index < 0 || index >= int(kSheetCodes.size())) {
         return;
     }
-    lcode->setText(QLatin1String(SheetCodes[std::size_t(index)]));
+    lcode->setText(QLatin1String(kSheetCodes[std::size_t(index)]));
 }
 
 // --- The calculation ----------------------------------------------------------

@@ -21,7 +21,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text
     box.exec();
 }
 
-const QString ApplicationTitle = QStringLiteral("Lisanza");
+const QString kApplicationTitle = QStringLiteral("Lisanza");
 
 } // namespace
 
@@ -32,12 +32,12 @@ void QtShell::ErrorBox(const QString& message)
 
 void QtShell::DefaultErrorBox(const QString& text)
 {
-    ShowBox(QMessageBox::Critical, ApplicationTitle, text);
+    ShowBox(QMessageBox::Critical, kApplicationTitle, text);
 }
 
 void QtShell::InformationBox(const QString& message)
 {
-    ShowBox(QMessageBox::NoIcon, ApplicationTitle, message);
+    ShowBox(QMessageBox::NoIcon, kApplicationTitle, message);
 }
 
 void QtShell::Open(const QUrl& url)

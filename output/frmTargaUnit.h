@@ -64,7 +64,7 @@ protected:
 private:
     void PlaceControls();
 
-    QWidget* client_ = nullptr;  // the area inside the window's border
+    QWidget* FClient = nullptr;  // the area inside the window's border
     QString FFileName;  // the name last confirmed in `save`, proposed again
 };
 
