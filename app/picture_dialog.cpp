@@ -106,7 +106,8 @@ void PicturePreview::mouseDoubleClickEvent(QMouseEvent*)
     }
 }
 
-PictureViewer::PictureViewer(const QImage& picture, QWidget* parent, QSize naturalSize)
+PicturePreviewWindow::PicturePreviewWindow(const QImage& picture, QWidget* parent,
+                                           QSize naturalSize)
     : QDialog(parent, Qt::Tool)
 {
     picture_.Set(picture);
@@ -123,7 +124,7 @@ PictureViewer::PictureViewer(const QImage& picture, QWidget* parent, QSize natur
     }
 }
 
-void PictureViewer::paintEvent(QPaintEvent*)
+void PicturePreviewWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_.ScaledTo(size()));
@@ -274,7 +275,7 @@ void PictureDialog::ShowPreviewWindow()
     if (preview_->Picture().isNull()) {
         return;
     }
-    PictureViewer viewer(preview_->Picture(), this, preview_->NaturalSize());
+    PicturePreviewWindow viewer(preview_->Picture(), this, preview_->NaturalSize());
     viewer.exec();
 }
 

@@ -65,10 +65,10 @@ private:
 // The "Preview" window: the picture at its natural size (by default its own),
 // or scaled down keeping its proportions when that does not fit the screen;
 // stretched to fill the window when the user resizes it. Esc closes it.
-class PictureViewer final : public QDialog {
+class PicturePreviewWindow final : public QDialog {
     Q_OBJECT
 public:
-    PictureViewer(const QImage& picture, QWidget* parent, QSize naturalSize = QSize());
+    PicturePreviewWindow(const QImage& picture, QWidget* parent, QSize naturalSize = QSize());
 
 protected:
     void paintEvent(QPaintEvent* event) override;
