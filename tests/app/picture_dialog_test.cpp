@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "picture_dialog.h"
+#include "picture_preview.h"
+#include "picture_preview_window.h"
 #include "window_test_support.h"
 
 using tavo::PictureDialog;
