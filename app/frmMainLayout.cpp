@@ -87,7 +87,7 @@ QFont WithWeight(QFont font, bool bold)
     return font;
 }
 
-// The labels draw their text from their top-left corner, as the form's do.
+// A label draws its text from its top-left corner.
 QLabel* MakeLabel(QWidget* parent, const QString& text, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
@@ -110,7 +110,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QString& text, bool bold = f
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QIcon& icon = {})
 {
     auto* button = new QPushButton(icon, text, parent);
-    // Enter presses a push button that has the focus, as on the form.
+    // Enter presses a push button that has the focus.
     button->setAutoDefault(true);
     return button;
 }
@@ -122,8 +122,8 @@ void PlaceLabel(QLabel* label, int left, int top, int width)
     label->setGeometry(left, top, std::max(width, label->sizeHint().width()), 13);
 }
 
-// The flat look the form's restyling component gave the buttons, the edit, the
-// drop-down list, the memo and the group box. It is set on the group box, so
+// A flat look for the buttons, the edit, the drop-down list, the memo and the
+// group box. It is set on the group box, so
 // the dialogs and the nameplate window keep the ordinary look.
 const char* const kFlatLook = R"(
 QGroupBox#GroupBox1 { border: 1px solid #a0a0a0; margin-top: 5px; }
@@ -193,7 +193,8 @@ void TfrmMain::CreateControls()
     lcode = MakeLabel(GroupBox1, QStringLiteral("0"), true);
     sbut2 = MakeSpeedButton(GroupBox1, QStringLiteral("Dati di targa"), true);
 
-    // Every control is named as on the form, so styles and tests can find it.
+    // Every control's object name is its member's name, so styles and tests can
+    // find it.
     // clang-format off
     const std::pair<QObject*, const char*> names[] = {
         {GroupBox1, "GroupBox1"}, {txtimage, "txtimage"}, {Label1, "Label1"},

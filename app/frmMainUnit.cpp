@@ -44,7 +44,7 @@ constexpr std::array<const char*, 6> kSheetCodes = {"0", "Q10", "Q4", "Q5", "R10
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 {
-    // The form's font: small and narrow, so every text fits its place.
+    // The window's font: small and narrow, so every text fits its place.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     font.setStretch(80);

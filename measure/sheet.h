@@ -36,7 +36,7 @@ private:
 };
 
 // Loads the file at path (UTF-8 / file-system bytes) into the picture.
-// Throws Error with the messages of the measurement's failure table.
+// Throws Error carrying one of the sheet messages (sheet_messages.h).
 void LoadSheet(SheetPicture& picture, const std::string& path);
 
 // Counts the pure-black pixels of the loaded sheet. afterEachColumn runs once

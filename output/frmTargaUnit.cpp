@@ -20,9 +20,9 @@ namespace tavo {
 
 namespace {
 
-// The form's geometry, in pixels at 96 dpi. A font that needs more room than
-// the form's 8 points moves and widens the controls so that every text keeps
-// its margins (see PlaceControls).
+// The window's geometry, in pixels at 96 dpi, for an 8-point font. A font that
+// needs more room moves and widens the controls so that every text keeps its
+// margins (see PlaceControls).
 constexpr int kBorderWidth = 5;
 constexpr int kClientWidth = 385;
 constexpr int kCaptionLeft = 10;
@@ -127,7 +127,7 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     white.setColor(QPalette::Window, Qt::white);
     GroupBox1->setPalette(white);
 
-    // Created in the form's declaration order; rows 2 to 5 hold lt1, lt3, lt2, lt4.
+    // Created in the order of their declaration; rows 2 to 5 hold lt1, lt3, lt2, lt4.
     Label1 = MakeCaption(GroupBox1, QStringLiteral("Lisanza media:"));
     lt1 = MakeValue(GroupBox1, QString());
     Label2 = MakeCaption(GroupBox1, QStringLiteral("Numero di pagine:"));
@@ -166,7 +166,7 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     PlaceControls();
 }
 
-// The form's layout, where the font lets it stand; where a text needs more
+// The geometry above, where the font lets it stand; where a text needs more
 // room, its row, column, box or button grows and what follows moves along.
 void TfrmTarga::PlaceControls()
 {

@@ -26,7 +26,7 @@ std::string Bytes(std::initializer_list<int> values)
     return out;
 }
 
-// ---- The failure table ----
+// ---- The failures users know, each with its message ----
 
 class SheetFailures : public ::testing::Test {
 protected:
@@ -184,7 +184,7 @@ TEST_F(SheetFailures, DamagedIconsAndMetafilesSaySo)
     ExpectLoadFails(dir_.Write("d.emf", noSignature), "Metafile is not valid");
 }
 
-// ---- Damage beyond the failure table ----
+// ---- Damage with messages of our own ----
 
 struct Damage {
     const char* name;

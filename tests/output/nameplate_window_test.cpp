@@ -148,7 +148,7 @@ void NameplateWindowTest::cleanup()
 
 void NameplateWindowTest::rowsAndLook()
 {
-    // Under the main window's font the form's own layout stands.
+    // Under the main window's font the window keeps its fixed geometry.
     QWidget owner;
     owner.setFont(MainWindowFont());
     TfrmTarga window(&owner);
