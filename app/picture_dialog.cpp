@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "default_error_box.h"
 #include "icons.h"
 #include "picture_overview.h"
 #include "picture_preview.h"
@@ -61,18 +62,22 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
 
     // The highlighted file: the one the cursor moved to, or the one just
     // added to the selection (also when the program selects it).
-    connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreviewOf);
+    connect(this, &QFileDialog::currentChanged, this,
+        [this](const QString& path) { Guarded([&] { ShowPreviewOf(path); }); });
     if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 const QModelIndexList indexes = selected.indexes();
                 if (!indexes.isEmpty()) {
-                    ShowPreviewOf(indexes.last().data(QFileSystemModel::FilePathRole).toString());
+                    const QString path =
+                        indexes.last().data(QFileSystemModel::FilePathRole).toString();
+                    Guarded([&] { ShowPreviewOf(path); });
                 }
             });
     }
-    connect(previewButton_, &QToolButton::clicked, this, &PictureDialog::ShowPreviewWindow);
-    connect(preview_, &PicturePreview::DoubleClicked, this, &PictureDialog::ShowPreviewWindow);
+    const auto showWindow = [this] { Guarded([this] { ShowPreviewWindow(); }); };
+    connect(previewButton_, &QToolButton::clicked, this, showWindow);
+    connect(preview_, &PicturePreview::DoubleClicked, this, showWindow);
     ShowPreviewOf(QString());
     resize(760, 420);
 }
