@@ -1,10 +1,10 @@
 #include "calculation_runner.h"
 
-#include <chrono>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <exception>
-#include <future>
-#include <memory>
 #include <new>
+#include <system_error>
 
 #include "error.h"
 #include "qt_text.h"
@@ -13,9 +13,14 @@ namespace tavo {
 
 namespace {
 
-// Thrown from the step between pixel columns when the window goes away in the
-// middle of a run; it ends the run without a message.
-struct RunStopped { };
+CalculationRunner::ThreadStarter& Starter()
+{
+    static CalculationRunner::ThreadStarter starter;
+    return starter;
+}
+
+// A run on the window's thread hands the window its events at most this often.
+constexpr qint64 kEventsEveryMs = 10;
 
 } // namespace
 
@@ -25,6 +30,7 @@ public:
     explicit View(CalculationRunner& runner)
         : runner_(runner), resultsLabel_(runner.snapshot_.resultsLabel)
     {
+        sinceEvents_.start();
     }
 
     std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.paths.size()); }
@@ -33,11 +39,8 @@ public:
         return runner_.snapshot_.paths.at(std::size_t(row));
     }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
-    std::string SheetCodeText() override
-    {
-        Flush();
-        return runner_.AskOwnThread(runner_.sheetCode_);
-    }
+    // Filled on the window's thread as the result is stored.
+    std::string SheetCodeText() override { return {}; }
 
     void ClearReport() override
     {
@@ -81,16 +84,19 @@ public:
     void StoreResult(const CalculationResult& result) override
     {
         Flush();
-        emit runner_.ResultStored(result);
+        QMetaObject::invokeMethod(
+            &runner_, [runner = &runner_, result] { runner->StoreResult(result); },
+            Qt::QueuedConnection);
     }
 
-    // The window keeps its own event loop; the worker only checks whether it
-    // is still wanted.
+    // A worker leaves the window to its own event loop; a run on the window's
+    // thread hands the window its events now and then.
     void ProcessMessages() override
     {
         Flush();
-        if (runner_.stopRequested_.load(std::memory_order_relaxed)) {
-            throw RunStopped{};
+        if (runner_.inPlace_ && sinceEvents_.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents_.restart();
         }
     }
     CivilDate CurrentDate() override { return Today(); }
@@ -108,6 +114,7 @@ private:
     CalculationRunner& runner_;
     std::string resultsLabel_;
     QList<QByteArray> pending_;
+    QElapsedTimer sinceEvents_;
 };
 
 CalculationRunner::CalculationRunner(Snapshot snapshot, TextSource sheetCode, QObject* parent)
@@ -118,7 +125,7 @@ CalculationRunner::CalculationRunner(Snapshot snapshot, TextSource sheetCode, QO
 
 CalculationRunner::~CalculationRunner()
 {
-    stopRequested_ = true;
+    worker_.request_stop();
     Wait();
 }
 
@@ -129,35 +136,40 @@ void CalculationRunner::Wait()
     }
 }
 
+void CalculationRunner::SetThreadStarter(ThreadStarter starter)
+{
+    Starter() = std::move(starter);
+}
+
 void CalculationRunner::Start()
 {
-    worker_ = std::thread([this] { Run(); });
-}
-
-std::string CalculationRunner::AskOwnThread(const TextSource& source)
-{
-    auto answer = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> answered = answer->get_future();
-    QMetaObject::invokeMethod(
-        this, [answer, source] { answer->set_value(source()); }, Qt::QueuedConnection);
-    // The window's thread may be going away instead of answering.
-    while (answered.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        if (stopRequested_.load()) {
-            throw RunStopped{};
-        }
+    auto run = [this](std::stop_token stop) { Run(stop); };
+    try {
+        worker_ = Starter() ? Starter()(run) : std::jthread(run);
+        return;
+    } catch (const std::system_error&) {
+        // No thread to be had: the run goes here, and cannot be stopped.
     }
-    return answered.get();
+    inPlace_ = true;
+    Run(std::stop_token());
 }
 
-void CalculationRunner::Run()
+void CalculationRunner::StoreResult(CalculationResult result)
+{
+    result.SheetCode = sheetCode_();
+    emit ResultStored(result);
+}
+
+void CalculationRunner::Run(const std::stop_token& stop)
 {
     bool failed = false;
     QString message;
     View view(*this);
     try {
-        RunCalculation(view);
-    } catch (const RunStopped&) {
-        return; // the window is going away: nobody is left to tell
+        RunCalculation(view, stop);
+        if (stop.stop_requested()) {
+            return; // the window is going away: nobody is left to tell
+        }
     } catch (const Error& error) {
         failed = true;
         message = QString::fromUtf8(error.what());

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,8 +17,12 @@ namespace tavo {
 // The run's output reaches the window through queued signals, in the order the
 // run produced it; the rows and the count text come from a snapshot taken at
 // the start (the list commands are disabled while a run is under way). The
-// sheet code is read on the window's thread when the run asks for it, since
-// the user may pick another sheet type while the run goes on.
+// sheet code is read on the window's thread as the result is stored, since the
+// user may pick another sheet type while the run goes on.
+//
+// When the system refuses the worker (a process or thread limit), the run
+// goes on the window's thread instead, and the window's events are handled at
+// the run's steps (between pixel columns and between sheets).
 class CalculationRunner final : public QObject {
     Q_OBJECT
 public:
@@ -29,13 +33,18 @@ public:
     };
     using TextSource = std::function<std::string()>;
 
-    // sheetCode runs on the thread this object lives on.
+    // sheetCode runs on the thread this object lives on, as the result is stored.
     CalculationRunner(Snapshot snapshot, TextSource sheetCode, QObject* parent);
     ~CalculationRunner() override; // stops a run still under way, then waits for it
 
+    // Starts the run; without a worker, runs it to its end before returning.
     void Start();
     // Waits for the worker, which has returned once Finished was emitted.
     void Wait();
+
+    // How the worker is started; tests swap it for one the system refuses.
+    using ThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
+    static void SetThreadStarter(ThreadStarter starter); // empty: std::jthread itself
 
 signals:
     void ReportCleared();
@@ -45,20 +54,20 @@ signals:
     void ProgressPositionChanged(int position);
     void ResultsLabelChanged(const QString& text);
     void ResultButtonsEnabled();
-    void ResultStored(const tavo::CalculationResult& result);
+    void ResultStored(const tavo::CalculationResult& result); // after the code is filled
     // The run is over; failed with the failure's message, or completed.
     void Finished(bool failed, const QString& message);
 
 private:
     class View;
-    void Run();
-    // Asks this object's thread for a text and waits for the answer (worker only).
-    std::string AskOwnThread(const TextSource& source);
+    void Run(const std::stop_token& stop);
+    // On this object's thread: fills the sheet code and passes the result on.
+    void StoreResult(CalculationResult result);
 
     Snapshot snapshot_;
     TextSource sheetCode_;
-    std::atomic<bool> stopRequested_{false};
-    std::thread worker_;
+    bool inPlace_ = false; // the run goes on this object's thread
+    std::jthread worker_;
 };
 
 } // namespace tavo

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "product.h"
+
 namespace tavo {
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
@@ -49,7 +51,7 @@ std::string HelpText()
 
 std::string VersionText()
 {
-    return "tavo " TAVO_VERSION "\n";
+    return std::string("tavo ") + kVersion + "\n";
 }
 
 } // namespace tavo

@@ -19,6 +19,7 @@
 #include "frmMainUnit.h"
 #include "picture_dialog.h"
 #include "icons.h"
+#include "product.h"
 #include "report_box.h"
 
 namespace tavo {
@@ -313,7 +314,8 @@ void TfrmMain::PlaceControls()
 
 void TfrmMain::ApplyLook()
 {
-    setWindowTitle(QStringLiteral("TAVO 1.2 - by Orvanni"));
+    setWindowTitle(QStringLiteral("TAVO ") + QLatin1String(kVersion)
+                   + QStringLiteral(" - by Orvanni"));
     setWindowIcon(WindowIcon());
     // A fixed single border: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

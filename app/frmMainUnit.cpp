@@ -130,7 +130,7 @@ void TfrmMain::BitBtn1Click()
     }
     snapshot.countText = ToUtf8(lcount->text());
     snapshot.resultsLabel = ToUtf8(lrend->text());
-    // The code is read when the run asks for it, at its end.
+    // The code is read as the run's result is stored, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
 
     using Runner = CalculationRunner;
@@ -150,7 +150,8 @@ void TfrmMain::BitBtn1Click()
         queued);
     connect(FRunner, &Runner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
     connect(FRunner, &Runner::ResultButtonsEnabled, this, enableResultButtons, queued);
-    connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, queued);
+    // Emitted on this thread, ahead of the run's last signals.
+    connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, Qt::DirectConnection);
     connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
 
     FPendingProgressMaximum = -1;

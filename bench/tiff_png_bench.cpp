@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "png/png_reader.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "tiff/tiff_reader.h"
 #include "tiff_png_pages.h"
 
@@ -68,7 +68,8 @@ private:
 // Opens the file, reads its layout and counts every page: what a sheet costs.
 std::uint64_t CountAll(const std::string& path, bool tiff)
 {
-    const tavo::SheetFile file = tavo::SheetFile::Open(path);
+    const auto opened = tavo::FileSource::Open(path);
+    const tavo::ByteSource& file = *opened;
     std::uint64_t black = 0;
     if (tiff) {
         for (const auto& page : tavo::tiff::ReadTiffLayout(file).pages)

@@ -9,7 +9,7 @@
 
 #include "error.h"
 #include "png/png_reader.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "tiff/tiff_reader.h"
 #include "tiff_png_pages.h"
 
@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
         try {
-            const SheetFile file = SheetFile::Open(path);
+            const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
                 std::printf("%s %llu\n", path.c_str(),
                             static_cast<unsigned long long>(

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "error.h"
-#include "fuzz_input_file.h"
+#include "fuzz_checks.h"
 #include "png/png_reader.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Outcome {
     std::uint64_t written = 0;
 };
 
-Outcome Count(const tavo::SheetFile& file, const tavo::png::PngLayout& layout)
+Outcome Count(const tavo::ByteSource& file, const tavo::png::PngLayout& layout)
 {
     Outcome outcome;
     std::uint64_t last = 0;
@@ -43,7 +43,7 @@ Outcome Count(const tavo::SheetFile& file, const tavo::png::PngLayout& layout)
     return outcome;
 }
 
-Outcome CountShown(const tavo::SheetFile& file, const tavo::png::PngLayout& layout)
+Outcome CountShown(const tavo::ByteSource& file, const tavo::png::PngLayout& layout)
 {
     Outcome outcome;
     std::int32_t next = 0;
@@ -68,8 +68,8 @@ Outcome CountShown(const tavo::SheetFile& file, const tavo::png::PngLayout& layo
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = fuzz_input::WriteInput("sheet.png", data, size);
-    const tavo::SheetFile file = tavo::SheetFile::Open(path);
+    // Read from memory: no scratch file, nothing left behind.
+    const tavo::MemorySource file(std::string(reinterpret_cast<const char*>(data), size));
     tavo::png::PngLayout layout;
     try {
         layout = tavo::png::ReadPngLayout(file);

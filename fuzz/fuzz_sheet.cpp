@@ -17,13 +17,9 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "error.h"
 #include "loaded_picture.h"
 #include "sheet.h"
-#include "sheet_messages.h"
 #include "sheet_rows.h"
 
 namespace {
@@ -52,43 +48,6 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
         && std::memcmp(data + 40, " EMF", 4) == 0)
         return "emf";
     return "bmp";
-}
-
-// The scratch folder, removed with its files when the run ends. It is never
-// destroyed, so the exit handler that removes it can still read its name.
-const std::string& ScratchFolder()
-{
-    static const std::string& folder = *new std::string([] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_sheet-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            Finding("cannot make a temporary directory");
-        std::atexit([] {
-            for (const char* extension : {"bmp", "ico", "wmf", "emf"})
-                ::unlink((ScratchFolder() + "/sheet." + extension).c_str());
-            ::rmdir(ScratchFolder().c_str());
-        });
-        return pattern;
-    }());
-    return folder;
-}
-
-// One file per process, rewritten for every input.
-std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* extension)
-{
-    const std::string& directory = ScratchFolder();
-    const std::string path = directory + "/sheet." + extension;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        Finding("cannot write the input file");
-    for (std::size_t written = 0; written < size;) {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        if (n <= 0)
-            Finding("cannot write the input file");
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return path;
 }
 
 struct Outcome {
@@ -216,10 +175,10 @@ Outcome CountVisitedBlack(const tavo::SheetPicture& picture)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = WriteInput(data, size, ExtensionFor(data, size));
     tavo::SheetPicture picture;
     try {
-        tavo::LoadSheet(picture, path);
+        tavo::LoadSheetFromMemory(picture, std::string(reinterpret_cast<const char*>(data), size),
+                                  std::string("sheet.") + ExtensionFor(data, size));
     } catch (const tavo::Error& e) {
         CheckMessage(e.what());
         if (picture.Width() != 0 || picture.Height() != 0)

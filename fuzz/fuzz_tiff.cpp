@@ -9,8 +9,8 @@
 #include <string>
 
 #include "error.h"
-#include "fuzz_input_file.h"
-#include "sheet_file.h"
+#include "fuzz_checks.h"
+#include "byte_source.h"
 #include "tiff/tiff_reader.h"
 
 namespace {
@@ -25,7 +25,7 @@ struct Outcome {
     std::uint64_t written = 0;
 };
 
-Outcome Count(const tavo::SheetFile& file, const tavo::tiff::TiffPage& page)
+Outcome Count(const tavo::ByteSource& file, const tavo::tiff::TiffPage& page)
 {
     Outcome outcome;
     std::uint64_t last = 0;
@@ -44,7 +44,7 @@ Outcome Count(const tavo::SheetFile& file, const tavo::tiff::TiffPage& page)
     return outcome;
 }
 
-Outcome CountShown(const tavo::SheetFile& file, const tavo::tiff::TiffPage& page)
+Outcome CountShown(const tavo::ByteSource& file, const tavo::tiff::TiffPage& page)
 {
     Outcome outcome;
     std::int32_t next = 0;
@@ -69,8 +69,8 @@ Outcome CountShown(const tavo::SheetFile& file, const tavo::tiff::TiffPage& page
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = fuzz_input::WriteInput("sheet.tif", data, size);
-    const tavo::SheetFile file = tavo::SheetFile::Open(path);
+    // Read from memory: no scratch file, nothing left behind.
+    const tavo::MemorySource file(std::string(reinterpret_cast<const char*>(data), size));
     tavo::tiff::TiffLayout layout;
     try {
         layout = tavo::tiff::ReadTiffLayout(file);

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "error.h"
-#include "text/number_text.h"
+#include "error_messages.h"
+#include "measuring_pool.h"
 #include "printable_path.h"
+#include "product.h"
 #include "sheet.h"
-#include "sheet_ahead.h"
-#include "web_settings.h"
+#include "text/number_text.h"
 
 namespace tavo {
 
@@ -25,7 +26,7 @@ constexpr float kMega = 1000000.0f;
 Extended Divide(Extended dividend, Extended divisor)
 {
     if (dividend == 0 && divisor == 0)
-        throw Error("Invalid floating point operation");
+        throw Error(messages::kInvalidFloatingPointOperation);
     return dividend / divisor;
 }
 
@@ -84,10 +85,12 @@ PooledFigures PooledCounts::Pool() const
 
 std::string ReportTitleLine()
 {
-    return std::string("TAVO 1.2 - by Orvanni - ") + web::MakerHost;
+    return std::string("TAVO ") + kVersion + " - by Orvanni - " + kMakerHost;
 }
 
-void RunCalculation(CalculationView& view)
+namespace {
+
+void Run(CalculationView& view, const std::stop_token& stop)
 {
     // An empty list changes nothing at all.
     if (view.RowCount() == 0)
@@ -105,10 +108,13 @@ void RunCalculation(CalculationView& view)
     // own, a few ahead of the one reported here; the report, its failures and
     // the column steps keep their order.
     SheetPicture picture;
-    std::optional<SheetsAhead> ahead;
+    std::optional<MeasuringPool> ahead;
     if (sheetCount >= 2)
-        ahead.emplace(MeasuringThreads());
-    const auto step = [&view] { view.ProcessMessages(); };
+        ahead.emplace(MeasuringThreads(), stop);
+    const auto step = [&view, &stop] {
+        view.ProcessMessages();
+        ThrowIfStopped(stop);
+    };
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
         view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
@@ -120,11 +126,7 @@ void RunCalculation(CalculationView& view)
         if (ahead) {
             while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
                 ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
-            if (!ahead->Measuring())
-                ahead.reset(); // no thread could be started: the run measures in place
-        }
-        if (ahead) {
-            const SheetsAhead::Size size = ahead->TakeSize(row);
+            const MeasuringPool::Size size = ahead->TakeSize(row);
             width = size.width;
             height = size.height;
         } else {
@@ -154,7 +156,7 @@ void RunCalculation(CalculationView& view)
         view.AppendReportLine("");
         view.AppendReportLine(std::string(19, '-'));
         view.AppendReportLine("");
-        view.ProcessMessages();
+        step();
         view.SetProgressPosition(k);
     }
 
@@ -169,6 +171,17 @@ void RunCalculation(CalculationView& view)
     view.EnableResultButtons();
     view.StoreResult({view.RowCount(), pooled.Density, pooled.WrittenMpx, view.SheetCodeText()});
     view.SetStatus("Finito.");
+}
+
+} // namespace
+
+void RunCalculation(CalculationView& view, std::stop_token stop)
+{
+    try {
+        Run(view, stop);
+    } catch (const RunStopped&) {
+        // Stopped on request: the view stays as the run left it.
+    }
 }
 
 } // namespace tavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ public:
     virtual void EnableResultButtons() = 0;
     virtual void StoreResult(const CalculationResult& result) = 0;
 
-    // Runs after every pixel column and after every sheet.
+    // Runs after every pixel column and after every sheet. A step that throws
+    // ends the run with what it threw.
     virtual void ProcessMessages() = 0;
     virtual CivilDate CurrentDate() = 0;
 };
@@ -75,7 +77,9 @@ private:
 std::string ReportTitleLine(); // "TAVO 1.2 - by Orvanni - " + the maker's host name
 
 // Runs the calculation over the view's rows. Throws Error on the first failure,
-// leaving the view as the run had left it at that point.
-void RunCalculation(CalculationView& view);
+// leaving the view as the run had left it at that point. A stop requested on
+// `stop` ends the run at its next column step (or at once while it waits for a
+// sheet measured ahead), quietly: the view stays as the run left it.
+void RunCalculation(CalculationView& view, std::stop_token stop = {});
 
 } // namespace tavo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,12 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The message of any failure, as the error box and the report tool show it
+// (before the full stop): an Error's or another standard exception's own
+// message, "Out of memory" for a failed allocation, "Unknown error" for
+// anything else, and for no failure at all.
+std::string ExceptionText(std::exception_ptr failure);
 
 // The message as the default error box shows it: a full stop is appended when
 // the message's last character sorts after "." ("Bitmap image is not valid."

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "bmp/bmp_header.h"
+#include "byte_source.h"
 #include "sheet.h"
-#include "sheet_file.h"
 
 namespace tavo {
 
 // What a successful load keeps: the size, and for a bitmap with pixels its
-// layout and the open file, which the count and the viewer read.
+// layout and its bytes (the open file, or the memory it was loaded from),
+// which the count and the viewer read.
 struct LoadedPicture {
     enum class Kind {
         Bitmap,
@@ -22,8 +22,8 @@ struct LoadedPicture {
     Kind kind = Kind::Bitmap;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::optional<SheetFile> file; // a bitmap that is not an empty file
-    bmp::BmpLayout layout;         // valid with file
+    std::unique_ptr<const ByteSource> file; // a bitmap that is not empty
+    bmp::BmpLayout layout;                  // valid with file
 };
 
 // The reader's own files reach the loaded picture through here.

@@ -4,7 +4,7 @@
 
 namespace tavo {
 
-class SheetFile;
+class ByteSource;
 
 // Icons and metafiles load with their size only: they cannot be measured, and
 // the count refuses them at the first pixel. Each reader checks just enough of
@@ -17,13 +17,13 @@ struct PictureSize {
 };
 
 // .ico: the size of the directory's first image (a stored 0 means 256).
-PictureSize ReadIconSize(const SheetFile& file);
+PictureSize ReadIconSize(const ByteSource& source);
 
 // .wmf, with the placeable header that gives its frame and its units per inch:
 // the frame at 96 pixels per inch.
-PictureSize ReadMetafileSize(const SheetFile& file);
+PictureSize ReadMetafileSize(const ByteSource& source);
 
 // .emf: the frame (in 0.01 mm) on the reference device, in that device's pixels.
-PictureSize ReadEnhancedMetafileSize(const SheetFile& file);
+PictureSize ReadEnhancedMetafileSize(const ByteSource& source);
 
 } // namespace tavo

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "bmp/bmp_count.h"
+#include "byte_source.h"
 #include "error.h"
+#include "error_messages.h"
 #include "loaded_picture.h"
 #include "picture_sizes.h"
-#include "sheet_messages.h"
 
 namespace tavo {
 
@@ -30,16 +31,16 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
-std::shared_ptr<LoadedPicture> LoadBitmap(SheetFile file)
+std::shared_ptr<LoadedPicture> LoadBitmap(std::unique_ptr<const ByteSource> source)
 {
     auto loaded = std::make_shared<LoadedPicture>();
     loaded->kind = LoadedPicture::Kind::Bitmap;
-    if (file.Size() == 0)
+    if (source->Size() == 0)
         return loaded; // an empty file is an empty picture, 0 x 0
-    loaded->layout = bmp::ReadBmpLayout(file);
+    loaded->layout = bmp::ReadBmpLayout(*source);
     loaded->width = loaded->layout.width;
     loaded->height = loaded->layout.height;
-    loaded->file = std::move(file);
+    loaded->file = std::move(source);
     return loaded;
 }
 
@@ -50,6 +51,36 @@ std::shared_ptr<LoadedPicture> WithSize(LoadedPicture::Kind kind, PictureSize si
     loaded->width = size.width;
     loaded->height = size.height;
     return loaded;
+}
+
+enum class Reader { Bitmap, Icon, Metafile, EnhancedMetafile };
+
+// The reader for a file name's extension, matched without regard to case.
+Reader ReaderFor(const std::string& name)
+{
+    const std::string extension = ExtensionOf(name);
+    const std::string kind = LowerAscii(extension);
+    if (kind == "bmp")
+        return Reader::Bitmap;
+    if (kind == "ico")
+        return Reader::Icon;
+    if (kind == "wmf")
+        return Reader::Metafile;
+    if (kind == "emf")
+        return Reader::EnhancedMetafile;
+    throw Error(messages::UnknownExtension(extension));
+}
+
+// The whole load; the caller's picture is replaced only once this returns.
+std::shared_ptr<LoadedPicture> Read(Reader reader, std::unique_ptr<const ByteSource> source)
+{
+    if (reader == Reader::Bitmap)
+        return LoadBitmap(std::move(source));
+    if (reader == Reader::Icon)
+        return WithSize(LoadedPicture::Kind::Icon, ReadIconSize(*source));
+    if (reader == Reader::Metafile)
+        return WithSize(LoadedPicture::Kind::Metafile, ReadMetafileSize(*source));
+    return WithSize(LoadedPicture::Kind::Metafile, ReadEnhancedMetafileSize(*source));
 }
 
 // Runs the caller's step during a pass, by which the caller hears of progress
@@ -137,23 +168,20 @@ std::int32_t SheetPicture::Height() const
 void LoadSheet(SheetPicture& picture, const std::string& path)
 {
     // 1. The reader follows the extension, before the file is even opened.
-    const std::string extension = ExtensionOf(path);
-    const std::string kind = LowerAscii(extension);
-    if (kind != "bmp" && kind != "ico" && kind != "wmf" && kind != "emf")
-        throw Error(messages::UnknownExtension(extension));
-
+    const Reader reader = ReaderFor(path);
     // 2. Open and read; only a complete load replaces the picture.
-    SheetFile file = SheetFile::Open(path);
-    std::shared_ptr<LoadedPicture> loaded;
-    if (kind == "bmp")
-        loaded = LoadBitmap(std::move(file));
-    else if (kind == "ico")
-        loaded = WithSize(LoadedPicture::Kind::Icon, ReadIconSize(file));
-    else if (kind == "wmf")
-        loaded = WithSize(LoadedPicture::Kind::Metafile, ReadMetafileSize(file));
-    else
-        loaded = WithSize(LoadedPicture::Kind::Metafile, ReadEnhancedMetafileSize(file));
-    picture.loaded_ = std::move(loaded);
+    picture.loaded_ = Read(reader, FileSource::Open(path));
+}
+
+void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
+               const std::string& name)
+{
+    picture.loaded_ = Read(ReaderFor(name), std::move(source));
+}
+
+void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::string& name)
+{
+    LoadSheet(picture, std::make_unique<MemorySource>(std::move(bytes)), name);
 }
 
 std::int32_t CountWrittenPixels(const SheetPicture& picture,

@@ -18,7 +18,8 @@ struct SheetFigures {
     Extended MilliDensity = 0;  // mVoK
 };
 
-struct LoadedPicture; // what a successful load keeps (reader state, open file)
+class ByteSource;
+struct LoadedPicture; // what a successful load keeps (reader state, the bytes)
 
 // The sheet picture: one loaded picture at a time. A successful load replaces
 // it, a failed load leaves it as it was. Empty (0 x 0) until the first load.
@@ -29,6 +30,8 @@ public:
 
 private:
     friend void LoadSheet(SheetPicture& picture, const std::string& path);
+    friend void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
+                          const std::string& name);
     friend std::int32_t CountWrittenPixels(const SheetPicture& picture,
                                            const std::function<void()>& afterEachColumn);
     friend struct SheetPictureAccess; // the reader's own files (the row visitor)
@@ -36,8 +39,18 @@ private:
 };
 
 // Loads the file at path (UTF-8 / file-system bytes) into the picture.
-// Throws Error carrying one of the sheet messages (sheet_messages.h).
+// Throws Error carrying one of the core's messages (error_messages.h).
 void LoadSheet(SheetPicture& picture, const std::string& path);
+
+// Loads the picture whose bytes source holds, read as the file called name
+// would be: its extension picks the reader (name is never opened). The
+// picture keeps the source for the count and the viewer. Throws Error as
+// loading a file does.
+void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
+               const std::string& name);
+
+// Likewise, for bytes held in memory.
+void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::string& name);
 
 // Counts the pure-black pixels of the loaded sheet. afterEachColumn runs once
 // per pixel column, spread over the pass, paced by the file's bytes rather than

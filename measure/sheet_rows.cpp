@@ -2,12 +2,10 @@
 
 #include "bmp/bmp_rows.h"
 #include "error.h"
+#include "error_messages.h"
 #include "loaded_picture.h"
-#include "sheet_messages.h"
 
 namespace tavo {
-
-static_assert(kSheetNeverSet == bmp::kNeverSet && kSheetPastTable == bmp::kPastTable);
 
 void VisitSheetRows(const SheetPicture& picture,
                     const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit)

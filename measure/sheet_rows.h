@@ -4,15 +4,17 @@
 #include <functional>
 #include <span>
 
+#include "bmp/bmp_format.h"
 #include "bmp/bmp_region.h"
 #include "sheet.h"
 
 namespace tavo {
 
-// Colours of the row visitor: 0xRRGGBB, or one of these for pixels that hold
-// no colour at all. Both are blank paper; a viewer may show them as it likes.
-inline constexpr std::uint32_t kSheetNeverSet = 0x01000000;  // skipped by the run-length codes
-inline constexpr std::uint32_t kSheetPastTable = 0x02000000; // colour index beyond the table
+// Colours of the row visitor: 0xRRGGBB, or one of the reader's two values for
+// pixels that hold no colour at all. Both are blank paper; a viewer may show
+// them as it likes.
+inline constexpr std::uint32_t kSheetNeverSet = bmp::kNeverSet;   // skipped by run-length codes
+inline constexpr std::uint32_t kSheetPastTable = bmp::kPastTable; // index beyond the table
 
 // Visits the loaded sheet's rows top to bottom, whole: y and Width() colours
 // (for comparing decoders pixel by pixel; the viewer reads a region instead).

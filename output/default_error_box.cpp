@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "error.h"
-#include "exception_text.h"
 #include "desktop_shell.h"
 
 namespace tavo {

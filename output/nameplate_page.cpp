@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "product.h"
 #include "web_settings.h"
 
 namespace tavo {
@@ -48,7 +49,7 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
     const std::string productUrl = web::ProductUrl;
     const std::string theoryUrl = web::TheoryUrl;
     const std::string makerUrl = web::MakerUrl;
-    const std::string makerHost = web::MakerHost;
+    const std::string makerHost = kMakerHost;
 
     // The label texts and the date go in as they stand, without escaping, but
     // in the page's character set.
@@ -95,7 +96,7 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
         R"(<div style="text-align: center;"><small><span style="font-family: Verdana;">)"
         R"(Creato con <a href=")" + productUrl +
             R"(" target="_blank"><span style="font-weight: bold;">TAVO)",
-        "1.2</span></a> by Orvanni il " + InPageCharset(dateText) + "<br>",
+        std::string(kVersion) + "</span></a> by Orvanni il " + InPageCharset(dateText) + "<br>",
         "Il testo integrale della teoria della lisanza",
         "&egrave; disponibile a questo indirizzo:<a ",
         R"( href=")" + theoryUrl + R"(" target="_blank">)" + theoryUrl + "</a>",

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "printable_path.h"
+#include "product.h"
 
 namespace tavo::report {
 
@@ -106,7 +107,7 @@ Options ParseCommandLine(const std::vector<std::string>& words)
 
 std::string VersionText()
 {
-    return std::string("lisanza-report ") + TAVO_VERSION + "\nQt " + qVersion() + "\n";
+    return std::string("lisanza-report ") + kVersion + "\nQt " + qVersion() + "\n";
 }
 
 } // namespace tavo::report

@@ -17,7 +17,6 @@
 
 #include "command_line.h"
 #include "error.h"
-#include "exception_text.h"
 #include "locale/locale_loader.h"
 #include "machine_forms.h"
 #include "machine_run.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "error.h"
-#include "sheet_ahead.h"
+#include "measuring_pool.h"
 
 namespace tavo::report {
 
@@ -21,13 +21,13 @@ int MeasuringThreads()
 
 // The one place a sheet's record is built. Every sheet is a whole file today,
 // so its page stays empty.
-SheetRecord MeasureSheet(SheetsAhead& ahead, std::int32_t row, const std::string& path)
+SheetRecord MeasureSheet(MeasuringPool& ahead, std::int32_t row, const std::string& path)
 {
     SheetRecord record;
     record.number = row + 1;
     record.path = path;
     try {
-        const SheetsAhead::Size size = ahead.TakeSize(row);
+        const MeasuringPool::Size size = ahead.TakeSize(row);
         record.width = size.width;
         record.height = size.height;
         const std::int32_t black = ahead.TakeCount(row, {});
@@ -49,7 +49,7 @@ MachineOutcome RunMachineForm(const std::vector<std::string>& sheets, const std:
     sink.Begin(code, Today());
     MachineOutcome outcome;
     PooledCounts counts;
-    SheetsAhead ahead(MeasuringThreads());
+    MeasuringPool ahead(MeasuringThreads());
     for (std::int32_t row = 0; row < count; ++row) {
         while (ahead.Offered() < count && ahead.Offered() <= row + kSheetsAhead)
             ahead.Offer(ahead.Offered(), sheets[std::size_t(ahead.Offered())]);

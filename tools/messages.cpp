@@ -4,7 +4,7 @@
 
 #include "error.h"
 #include "text/number_text.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
 
 namespace tavo::report {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "error.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
 #include "sheet_rows.h"
 
 namespace tavo::viewer {

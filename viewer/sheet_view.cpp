@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "default_error_box.h"
-#include "exception_text.h"
+#include "error.h"
 #include "mark_image.h"
 #include "mark_rendering.h"
 

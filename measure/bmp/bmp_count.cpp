@@ -5,13 +5,14 @@
 #include "bmp/bmp_rle.h"
 #include "bmp/bmp_rle_count.h"
 #include "bmp/bmp_row_counter.h"
-#include "sheet_file.h"
+#include "byte_source.h"
+#include "read_buffer.h"
 
 namespace tavo::bmp {
 
 namespace {
 
-std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
+std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
                              const PassProgress& progress)
 {
     const RowCounter counter(layout.format);
@@ -30,7 +31,7 @@ std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
         const std::uint64_t rowsPerChunk = ReadBuffer::kSize / stride;
         for (std::uint64_t row = 0; row < rows;) {
             const std::uint64_t n = std::min(rowsPerChunk, rows - row);
-            file.ReadExactlyAt(layout.dataOffset + row * stride, buffer.Data(),
+            source.ReadExactlyAt(layout.dataOffset + row * stride, buffer.Data(),
                                static_cast<std::size_t>(n * stride));
             if (unpadded) {
                 written += counter.Count(buffer.Data(), n * width);
@@ -53,7 +54,7 @@ std::uint64_t CountPlainRows(const SheetFile& file, const BmpLayout& layout,
             const std::uint64_t pixels = std::min(piecePixels, width - x);
             const std::uint64_t bytes = (pixels * bits + 7) / 8;
             const std::uint64_t at = layout.dataOffset + row * stride + x * bits / 8;
-            file.ReadExactlyAt(at, buffer.Data(), static_cast<std::size_t>(bytes));
+            source.ReadExactlyAt(at, buffer.Data(), static_cast<std::size_t>(bytes));
             written += counter.Count(buffer.Data(), pixels);
             progress(at + bytes - layout.dataOffset, total);
         }
@@ -102,9 +103,12 @@ public:
         return fast_->Count(code, stop, x, width, written_);
     }
 
-    // Told at every new row, it passes the news on every 16 KiB of codes or so:
-    // often enough for the column steps, without a call for every short row.
-    void RowChanged(const RlePosition& at)
+    // Told at every new row and between buffers of codes within a long row, it
+    // passes the news on every 16 KiB of codes or so: often enough for the
+    // column steps, without a call for every short row.
+    void RowChanged(const RlePosition& at) { Passed(at); }
+
+    void Passed(const RlePosition& at)
     {
         const std::uint64_t done = std::min(at.offset - begin_, total_);
         if (done - reported_ >= kReportEvery || done == total_) {
@@ -131,23 +135,23 @@ private:
 
 } // namespace
 
-std::uint64_t CountRuns(const SheetFile& file, const BmpLayout& layout,
+std::uint64_t CountRuns(const ByteSource& source, const BmpLayout& layout,
                         const PassProgress& progress, RunPass pass)
 {
     ReadBuffer buffer;
     CountingSink sink(layout, progress, pass);
-    DecodeRle(file, layout, buffer, {layout.dataOffset, 0, 0}, layout.height, sink);
+    DecodeRle(source, layout, buffer, {layout.dataOffset, 0, 0}, layout.height, sink);
     return sink.Written();
 }
 
-std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layout,
+std::uint64_t CountWrittenInBitmap(const ByteSource& source, const BmpLayout& layout,
                                    const PassProgress& progress)
 {
     if (layout.width == 0 || layout.height == 0)
         return 0;
     if (layout.encoding == Encoding::Plain)
-        return CountPlainRows(file, layout, progress);
-    return CountRuns(file, layout, progress, RunPass::Fast);
+        return CountPlainRows(source, layout, progress);
+    return CountRuns(source, layout, progress, RunPass::Fast);
 }
 
 } // namespace tavo::bmp

@@ -6,7 +6,7 @@
 #include "bmp/bmp_header.h"
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::bmp {
@@ -18,15 +18,16 @@ using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)
 // Counts the written pixels of a bitmap in one pass over its pixel data, read
 // in large chunks into one reused buffer; memory does not grow with the sheet.
 // Throws Error for damage the header could not show (run-length codes) and
-// "Stream read error" when the file shrank since it was opened.
-std::uint64_t CountWrittenInBitmap(const SheetFile& file, const BmpLayout& layout,
+// "Stream read error" when the source lacks bytes the layout
+// promised (a file that shrank since it was opened).
+std::uint64_t CountWrittenInBitmap(const ByteSource& source, const BmpLayout& layout,
                                    const PassProgress& progress);
 
 // The run-length part of the count, either way through the codes: the fast
 // way for the usual 8-bit tables, or code by code as the viewer decodes them.
 // Both give the same count and the same failures.
 enum class RunPass { Fast, CodeByCode };
-std::uint64_t CountRuns(const SheetFile& file, const BmpLayout& layout,
+std::uint64_t CountRuns(const ByteSource& source, const BmpLayout& layout,
                         const PassProgress& progress, RunPass pass);
 
 } // namespace tavo::bmp

@@ -4,9 +4,10 @@
 #include <array>
 #include <climits>
 
+#include "byte_source.h"
 #include "error.h"
-#include "sheet_file.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
+#include "header_bytes.h"
 
 namespace tavo::bmp {
 
@@ -33,36 +34,7 @@ constexpr std::uint64_t kMaxMaskBytes = 16;
 constexpr std::size_t kHeaderWindow =
     kFileHeaderSize + kV5HeaderSize + kMaxMaskBytes + 4 * PixelFormat::kMaxPaletteSize;
 
-[[noreturn]] void Damaged()
-{
-    throw Error(messages::kBitmapNotValid);
-}
-
-// The first bytes of the file, read once; every field read is bounds-checked.
-class HeaderBytes {
-public:
-    explicit HeaderBytes(const SheetFile& file)
-        : size_(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kHeaderWindow)))
-    {
-        file.ReadExactlyAt(0, bytes_.data(), size_);
-    }
-
-    std::uint32_t U8(std::uint64_t at) const { return Byte(at); }
-    std::uint32_t U16(std::uint64_t at) const { return Byte(at) | Byte(at + 1) << 8; }
-    std::uint32_t U32(std::uint64_t at) const { return U16(at) | U16(at + 2) << 16; }
-    std::int32_t I32(std::uint64_t at) const { return static_cast<std::int32_t>(U32(at)); }
-
-private:
-    std::uint32_t Byte(std::uint64_t at) const
-    {
-        if (at >= size_)
-            Damaged();
-        return bytes_[at];
-    }
-
-    std::array<std::uint8_t, kHeaderWindow> bytes_{};
-    std::size_t size_;
-};
+using Header = HeaderBytes<kHeaderWindow>;
 
 bool IsKnownHeaderSize(std::uint32_t size)
 {
@@ -91,7 +63,7 @@ struct InfoHeader {
     std::uint32_t colourCount = 0; // 0: as many as the bit count allows
 };
 
-InfoHeader ReadInfoHeader(const HeaderBytes& bytes, std::uint64_t fileSize)
+InfoHeader ReadInfoHeader(const Header& bytes, std::uint64_t fileSize)
 {
     constexpr std::uint64_t at = kFileHeaderSize;
     InfoHeader info;
@@ -162,7 +134,7 @@ std::uint64_t MaskBytesAfterHeader(const InfoHeader& info)
     return info.compression == kCompressionAlphaBitfields ? 16 : 12;
 }
 
-ChannelMasks ReadMasks(const HeaderBytes& bytes, const InfoHeader& info)
+ChannelMasks ReadMasks(const Header& bytes, const InfoHeader& info)
 {
     if (!HasMasks(info)) {
         // Without masks: 5-5-5 in 16 bits, 8-8-8 in 24 and 32 bits.
@@ -187,7 +159,7 @@ ChannelMasks ReadMasks(const HeaderBytes& bytes, const InfoHeader& info)
 // allows when it declares none), but only those that lie before the pixel data,
 // and never more than the bit count can address. A short table is normal; an
 // index past it holds no colour.
-PixelFormat ReadColourTable(const HeaderBytes& bytes, const InfoHeader& info,
+PixelFormat ReadColourTable(const Header& bytes, const InfoHeader& info,
                             std::uint64_t tableStart, std::uint64_t dataOffset,
                             std::uint64_t fileSize)
 {
@@ -215,12 +187,17 @@ PixelFormat ReadColourTable(const HeaderBytes& bytes, const InfoHeader& info,
 
 } // namespace
 
-BmpLayout ReadBmpLayout(const SheetFile& file)
+void Damaged()
 {
-    const std::uint64_t fileSize = file.Size();
+    throw Error(messages::kBitmapNotValid);
+}
+
+BmpLayout ReadBmpLayout(const ByteSource& source)
+{
+    const std::uint64_t fileSize = source.Size();
     if (fileSize < kFileHeaderSize)
         throw Error(messages::kStreamReadError);
-    const HeaderBytes bytes(file);
+    const Header bytes(source, messages::kBitmapNotValid);
 
     // 1. The file header: "BM", then (after the file size and two reserved
     //    words, which writers get wrong too often to be checked) the data offset.

@@ -5,7 +5,7 @@
 #include "bmp/bmp_format.h"
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::bmp {
@@ -37,6 +37,9 @@ struct BmpLayout {
 //   impossible sizes, bad masks, tables or offsets outside the file, and plain
 //   pixel data that the file does not hold in full,
 // - BitmapTooBig for a sound header whose pixel total does not fit 32 bits.
-BmpLayout ReadBmpLayout(const SheetFile& file);
+BmpLayout ReadBmpLayout(const ByteSource& source);
+
+// Throws Error("Bitmap image is not valid"): the reader's one word for damage.
+[[noreturn]] void Damaged();
 
 } // namespace tavo::bmp

@@ -6,7 +6,8 @@
 
 #include "bmp/bmp_rle.h"
 #include "bmp/bmp_rows.h"
-#include "sheet_file.h"
+#include "byte_source.h"
+#include "read_buffer.h"
 
 namespace tavo::bmp {
 
@@ -15,7 +16,7 @@ namespace {
 // The most pixels of a plain row decoded at once: 256 KiB of colours.
 constexpr std::uint64_t kPiecePixels = 64 * 1024;
 
-void DecodePlainRegion(const SheetFile& file, const BmpLayout& layout, const Region& region,
+void DecodePlainRegion(const ByteSource& source, const BmpLayout& layout, const Region& region,
                        SpanSink& sink)
 {
     const std::uint64_t bits = static_cast<std::uint64_t>(layout.format.BitCount());
@@ -40,7 +41,7 @@ void DecodePlainRegion(const SheetFile& file, const BmpLayout& layout, const Reg
         for (std::uint64_t x = start; x < right; x += piecePixels) {
             const std::uint64_t pixels = std::min(piecePixels, right - x);
             const std::uint64_t bytes = (pixels * bits + 7) / 8;
-            file.ReadExactlyAt(rowStart + x * bits / 8, buffer.Data(),
+            source.ReadExactlyAt(rowStart + x * bits / 8, buffer.Data(),
                                static_cast<std::size_t>(bytes));
             DecodePlainPixels(layout.format, buffer.Data(), pixels, colours.data());
             const auto left = static_cast<std::uint64_t>(region.left);
@@ -147,20 +148,20 @@ private:
 
 } // namespace
 
-void DecodeRegion(const SheetFile& file, const BmpLayout& layout, const Region& region,
+void DecodeRegion(const ByteSource& source, const BmpLayout& layout, const Region& region,
                   SpanSink& sink)
 {
     if (region.width <= 0 || region.height <= 0)
         return;
     if (layout.encoding == Encoding::Plain) {
-        DecodePlainRegion(file, layout, region, sink);
+        DecodePlainRegion(source, layout, region, sink);
         return;
     }
     // The codes run bottom up from the first stored row: those below the
     // region are decoded and dropped, those above its top are never read.
     ReadBuffer buffer;
     RegionPainter painter(layout, region, sink);
-    DecodeRle(file, layout, buffer, {layout.dataOffset, 0, 0}, painter.StopRow(), painter);
+    DecodeRle(source, layout, buffer, {layout.dataOffset, 0, 0}, painter.StopRow(), painter);
 }
 
 } // namespace tavo::bmp

@@ -6,7 +6,7 @@
 #include "bmp/bmp_header.h"
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::bmp {
@@ -42,7 +42,7 @@ protected:
 // codes, those up to its top row); memory is a small piece of a row, never a
 // row of the sheet, whatever width the header claims. Throws what the count
 // throws for damage it meets on the way.
-void DecodeRegion(const SheetFile& file, const BmpLayout& layout, const Region& region,
+void DecodeRegion(const ByteSource& source, const BmpLayout& layout, const Region& region,
                   SpanSink& sink);
 
 } // namespace tavo::bmp

@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "bmp/bmp_header.h"
-#include "error.h"
-#include "sheet_file.h"
-#include "sheet_messages.h"
+#include "read_buffer.h"
 
 // The run-length decoder: a small state machine over two-byte codes, shared by
 // the count and the viewer. It is a template over what receives the pixels so
@@ -15,7 +13,7 @@
 namespace tavo::bmp {
 
 // Where a run-length pass stands between two codes: the next code's offset in
-// the file and the pixel it writes next. Rows are in stored order (row 0 is the
+// the source and the pixel it writes next. Rows are in stored order (row 0 is the
 // bottom row); x == width means "at the end of the row".
 struct RlePosition {
     std::uint64_t offset = 0;
@@ -32,6 +30,8 @@ struct RlePosition {
 // - Literal(x, y, bytes, count): count (>= 1) pixels from (x, y) on, as stored:
 //   one index per byte with 8 bits, two per byte (high nibble first) with 4 bits.
 // - RowChanged(at): the pass moved to another row (end of line or delta).
+// - Passed(at), if it has one: the pass moved on within a row, by at most a
+//   buffer of codes since it was last told (a row may hold gigabytes of codes).
 template <typename S>
 concept RleSink = requires(S sink, std::int32_t x, std::int32_t y, std::uint32_t count,
                            std::uint8_t indices, const std::uint8_t* bytes, RlePosition at) {
@@ -70,17 +70,12 @@ inline constexpr std::uint8_t kDelta = 2; // then two bytes: right, up (in store
 // Nothing cut off is ever handed on. Data that ends before the picture does is
 // damage all the same: a scan cut short must not pass for a partly blank one.
 
-[[noreturn]] inline void Damaged()
-{
-    throw Error(messages::kBitmapNotValid);
-}
-
 template <RleSink Sink>
 class Decoder {
 public:
-    Decoder(const SheetFile& file, const BmpLayout& layout, ReadBuffer& buffer, RlePosition from,
-            Sink& sink)
-        : input_(file, from.offset, layout.dataEnd, buffer), sink_(sink), width_(layout.width),
+    Decoder(const ByteSource& source, const BmpLayout& layout, ReadBuffer& buffer,
+            RlePosition from, Sink& sink)
+        : input_(source, from.offset, layout.dataEnd, buffer), sink_(sink), width_(layout.width),
           height_(layout.height), fourBits_(layout.encoding == Encoding::Rle4), x_(from.x),
           y_(from.y)
     {
@@ -96,6 +91,8 @@ public:
                 CodesInBuffer();
             else
                 RunsInBuffer();
+            if constexpr (requires { sink_.Passed(RlePosition{}); })
+                sink_.Passed({input_.Offset(), x_, y_});
             if (input_.Ensure(2) < 2) {
                 EndOfData();
                 return;
@@ -230,10 +227,10 @@ private:
 // a row's edge or the last row is cut (see above). Throws Error("Bitmap image
 // is not valid") for data that ends before the picture does.
 template <RleSink Sink>
-void DecodeRle(const SheetFile& file, const BmpLayout& layout, ReadBuffer& buffer,
+void DecodeRle(const ByteSource& source, const BmpLayout& layout, ReadBuffer& buffer,
                RlePosition from, std::int32_t stopRow, Sink& sink)
 {
-    rle::Decoder<Sink>(file, layout, buffer, from, sink).Run(std::min(stopRow, layout.height));
+    rle::Decoder<Sink>(source, layout, buffer, from, sink).Run(std::min(stopRow, layout.height));
 }
 
 } // namespace tavo::bmp

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <emmintrin.h> // SSE2, part of every x86-64 processor
 
 namespace tavo::bmp {
 
@@ -27,16 +25,13 @@ unsigned PopCount64(std::uint64_t x)
     return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
 }
 
-#if defined(__SSE2__)
 std::uint64_t SumBytes(__m128i byteCounts)
 {
     const __m128i sums = _mm_sad_epu8(byteCounts, _mm_setzero_si128());
     return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums))
         + static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
-#endif
 
-#if defined(__SSE2__)
 // Set bits of a vector, as two 64-bit sums.
 __m128i PopCount128(__m128i v)
 {
@@ -98,7 +93,6 @@ std::uint64_t CountSetBitsOfBlocks(const std::uint8_t* bytes, std::uint64_t bloc
     _mm_store_si128(reinterpret_cast<__m128i*>(sums), total);
     return sums[0] + sums[1];
 }
-#endif
 
 // Set bits among the first `bits` bits, most significant bit of each byte first.
 std::uint64_t CountSetBits(const std::uint8_t* bytes, std::uint64_t bits)
@@ -106,10 +100,8 @@ std::uint64_t CountSetBits(const std::uint8_t* bytes, std::uint64_t bits)
     const std::uint64_t wholeBytes = bits / 8;
     std::uint64_t total = 0;
     std::uint64_t i = 0;
-#if defined(__SSE2__)
     total += CountSetBitsOfBlocks(bytes, wholeBytes / 16);
     i = wholeBytes / 16 * 16;
-#endif
     for (; wholeBytes - i >= 8; i += 8)
         total += PopCount64(Load64(bytes + i));
     for (; i < wholeBytes; ++i)
@@ -142,7 +134,6 @@ std::uint64_t CountEqualBytes(const std::uint8_t* bytes, std::uint64_t n,
 {
     std::uint64_t total = 0;
     std::uint64_t i = 0;
-#if defined(__SSE2__)
     __m128i keys[Count];
     for (int k = 0; k < Count; ++k)
         keys[k] = _mm_set1_epi8(static_cast<char>(few[k]));
@@ -170,9 +161,6 @@ std::uint64_t CountEqualBytes(const std::uint8_t* bytes, std::uint64_t n,
             lanes = _mm_sub_epi8(lanes, hits(bytes + i));
         total += SumBytes(lanes);
     }
-#else
-    (void)few;
-#endif
     return total + CountThroughTable(bytes + i, n - i, table);
 }
 
@@ -181,7 +169,6 @@ std::uint64_t CountZeroWords16(const std::uint8_t* bytes, std::uint64_t pixels,
 {
     std::uint64_t total = 0;
     std::uint64_t i = 0;
-#if defined(__SSE2__)
     const __m128i mask = _mm_set1_epi16(static_cast<short>(colourBits));
     const __m128i zero = _mm_setzero_si128();
     while (pixels - i >= 8) {
@@ -195,7 +182,6 @@ std::uint64_t CountZeroWords16(const std::uint8_t* bytes, std::uint64_t pixels,
         _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
         total += std::uint64_t{sums[0]} + sums[1] + sums[2] + sums[3];
     }
-#endif
     for (; i < pixels; ++i) {
         const std::uint32_t value = bytes[2 * i] | std::uint32_t{bytes[2 * i + 1]} << 8;
         total += (value & colourBits) == 0;
@@ -207,7 +193,6 @@ std::uint64_t CountZeroTriples(const std::uint8_t* bytes, std::uint64_t pixels)
 {
     std::uint64_t total = 0;
     std::uint64_t i = 0;
-#if defined(__SSE2__)
     // 16 pixels = 48 bytes: one bit per zero byte, then a pixel is written when
     // its three bits (at 3j, 3j+1, 3j+2) are all set. Paper has no zero byte
     // at all, so most blocks end at the first test.
@@ -227,7 +212,6 @@ std::uint64_t CountZeroTriples(const std::uint8_t* bytes, std::uint64_t pixels)
             | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)))) << 32;
         total += PopCount64(zeros & (zeros >> 1) & (zeros >> 2) & kFirstOfTriple);
     }
-#endif
     for (; i < pixels; ++i) {
         const std::uint8_t* at = bytes + 3 * i;
         total += (at[0] | at[1] | at[2]) == 0;
@@ -240,7 +224,6 @@ std::uint64_t CountZeroWords32(const std::uint8_t* bytes, std::uint64_t pixels,
 {
     std::uint64_t total = 0;
     std::uint64_t i = 0;
-#if defined(__SSE2__)
     const __m128i mask = _mm_set1_epi32(static_cast<int>(colourBits));
     const __m128i zero = _mm_setzero_si128();
     // 32-bit lanes, at most 1 per block: 2^30 blocks before they could overflow.
@@ -254,7 +237,6 @@ std::uint64_t CountZeroWords32(const std::uint8_t* bytes, std::uint64_t pixels,
         _mm_store_si128(reinterpret_cast<__m128i*>(sums), lanes);
         total += std::uint64_t{sums[0]} + sums[1] + sums[2] + sums[3];
     }
-#endif
     for (; i < pixels; ++i) {
         std::uint32_t value;
         std::memcpy(&value, bytes + 4 * i, sizeof value); // little-endian host

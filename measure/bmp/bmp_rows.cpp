@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "bmp/bmp_rle.h"
-#include "sheet_file.h"
+#include "byte_source.h"
+#include "read_buffer.h"
 
 namespace tavo::bmp {
 
@@ -47,7 +48,7 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
 
 namespace {
 
-void DecodePlainRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit)
+void DecodePlainRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
     const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
     const std::uint64_t bits = static_cast<std::uint64_t>(layout.format.BitCount());
@@ -151,7 +152,7 @@ private:
     std::vector<std::uint32_t>& colours_;
 };
 
-void DecodeCodedRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit)
+void DecodeCodedRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
     constexpr std::int64_t kBlockPixels = 256 * 1024; // 1 MiB of colours
     const std::int32_t rowsPerBlock = static_cast<std::int32_t>(
@@ -184,7 +185,7 @@ void DecodeCodedRows(const SheetFile& file, const BmpLayout& layout, const RowVi
 
 } // namespace
 
-void DecodeRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit)
+void DecodeRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
     if (layout.width == 0 || layout.height == 0)
         return;

@@ -7,7 +7,7 @@
 #include "bmp/bmp_header.h"
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::bmp {
@@ -25,6 +25,6 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes, std
 // one row of colours for plain rows; for coded rows a block of rows of about
 // 1 MiB (at least one row) and a mark per block, since the codes run bottom up.
 // Throws what the count throws, before any row for coded bitmaps.
-void DecodeRows(const SheetFile& file, const BmpLayout& layout, const RowVisitor& visit);
+void DecodeRows(const ByteSource& source, const BmpLayout& layout, const RowVisitor& visit);
 
 } // namespace tavo::bmp

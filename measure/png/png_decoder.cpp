@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "error.h"
-#include "sheet_file.h"
-#include "sheet_messages.h"
+#include "byte_source.h"
+#include "error_messages.h"
 
 namespace tavo::png {
 
@@ -59,7 +59,7 @@ std::vector<std::uint32_t> PaletteColours(const spng_plte& palette)
 
 } // namespace
 
-PngDecoder::PngDecoder(const SheetFile& file)
+PngDecoder::PngDecoder(const ByteSource& file)
 {
     stream_.file = &file;
     stream_.buffer = std::make_unique<std::uint8_t[]>(kStreamBuffer);

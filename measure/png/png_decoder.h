@@ -10,7 +10,7 @@
 #include "packed_rows.h"
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::png {
@@ -22,10 +22,10 @@ inline constexpr std::size_t kMaxChunkBytes = 4u << 20;
 inline constexpr std::size_t kMaxChunkCache = 8u << 20;
 
 // One pass through a PNG with libspng, its limits set before the first read,
-// fed from the SheetFile through a small buffer.
+// fed from the ByteSource through a small buffer.
 class PngDecoder {
 public:
-    explicit PngDecoder(const SheetFile& file); // reads the header; throws Error
+    explicit PngDecoder(const ByteSource& file); // reads the header; throws Error
     ~PngDecoder();
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
@@ -48,7 +48,7 @@ public:
     [[noreturn]] void Fail(int code) const;
 
     struct Stream {
-        const SheetFile* file = nullptr;
+        const ByteSource* file = nullptr;
         std::uint64_t next = 0; // file offset of the byte after the buffered ones
         std::size_t begin = 0;
         std::size_t end = 0;

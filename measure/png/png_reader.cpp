@@ -6,7 +6,7 @@
 
 #include "error.h"
 #include "png/png_decoder.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
 
 namespace tavo::png {
 
@@ -61,7 +61,7 @@ PackedForm StartAgain(PngDecoder& decoder, const PngLayout& layout)
 
 } // namespace
 
-PngLayout ReadPngLayout(const SheetFile& file)
+PngLayout ReadPngLayout(const ByteSource& file)
 {
     PngDecoder decoder(file);
     CheckedForm(decoder);
@@ -71,7 +71,7 @@ PngLayout ReadPngLayout(const SheetFile& file)
     return layout;
 }
 
-std::uint64_t CountWrittenInPng(const SheetFile& file, const PngLayout& layout,
+std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
                                 const PassProgress& progress)
 {
     PngDecoder decoder(file);
@@ -104,7 +104,7 @@ std::uint64_t CountWrittenInPng(const SheetFile& file, const PngLayout& layout,
     return written;
 }
 
-void DecodePngRows(const SheetFile& file, const PngLayout& layout, const RowVisitor& visit)
+void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)
 {
     const auto width = static_cast<std::uint32_t>(layout.width);
     const auto height = static_cast<std::uint32_t>(layout.height);

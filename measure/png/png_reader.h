@@ -5,7 +5,7 @@
 #include <span>
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 // The PNG reader, on libspng: every colour type and bit depth, interlaced or
@@ -28,17 +28,17 @@ struct PngLayout {
 // (<what libspng found>)" for damage, "Bitmap image is too big to measure
 // (...)" past 2^31 - 1 pixels or rows too wide for the memory budget, and
 // "Stream read error" when the file shrank since it was opened.
-PngLayout ReadPngLayout(const SheetFile& file);
+PngLayout ReadPngLayout(const ByteSource& file);
 
 // The written (pure black) pixels, in one pass over the rows. Data that ends
 // early or fails its checksums is an error, never blank paper.
-std::uint64_t CountWrittenInPng(const SheetFile& file, const PngLayout& layout,
+std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
                                 const PassProgress& progress);
 
 // The rows for a viewer, top row first: a pixel is colour 0 exactly when the
 // count counts it. Memory: a row; an interlaced image is decoded once for
 // each band of rows of about kInterlacedBand bytes as stored.
 inline constexpr std::uint64_t kInterlacedBand = 8u << 20;
-void DecodePngRows(const SheetFile& file, const PngLayout& layout, const RowVisitor& visit);
+void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit);
 
 } // namespace tavo::png

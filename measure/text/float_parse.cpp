@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error.h"
+#include "error_messages.h"
 #include "text/number_text.h"
 #include "text/powers_of_ten.h"
 
@@ -28,7 +29,7 @@ bool IsDigit(char c)
 
 [[noreturn]] void Reject(std::string_view text)
 {
-    throw Error("'" + std::string(text) + "' is not a valid floating point value");
+    throw Error(messages::NotAFloatingPointValue(text));
 }
 
 class Reader {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "error.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
 #include "tiff/tiff_handle.h"
 
 namespace tavo::tiff {

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "error.h"
-#include "sheet_file.h"
-#include "sheet_messages.h"
+#include "byte_source.h"
+#include "error_messages.h"
 
 namespace tavo::tiff {
 
@@ -102,7 +102,7 @@ toff_t Size(thandle_t handle)
 
 int Map(thandle_t, void**, toff_t*)
 {
-    return 0; // never mapped: every read goes through the SheetFile
+    return 0; // never mapped: every read goes through the ByteSource
 }
 
 void Unmap(thandle_t, void*, toff_t) {}
@@ -120,7 +120,7 @@ void SilenceGlobalHandlers()
 
 } // namespace
 
-TiffHandle::TiffHandle(const SheetFile& file)
+TiffHandle::TiffHandle(const ByteSource& file)
 {
     SilenceGlobalHandlers();
     state_.file = &file;

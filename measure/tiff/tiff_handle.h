@@ -6,7 +6,7 @@
 #include <tiffio.h>
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 namespace tavo::tiff {
@@ -16,13 +16,13 @@ namespace tavo::tiff {
 inline constexpr std::uint64_t kMaxLibraryBlock = 16u << 20;
 inline constexpr std::uint64_t kMaxRowBand = 16u << 20;
 
-// A TIFF open for reading through the SheetFile, with its size limit set and
+// A TIFF open for reading through the ByteSource, with its size limit set and
 // its error and warning handlers routed here: nothing reaches the terminal.
 // While Strict() holds, a warning counts as damage too (a short strip is only
 // a warning to libtiff, but for us the rest of the page would be guesswork).
 class TiffHandle {
 public:
-    explicit TiffHandle(const SheetFile& file); // throws Error when libtiff refuses it
+    explicit TiffHandle(const ByteSource& file); // throws Error when libtiff refuses it
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -37,11 +37,11 @@ public:
     [[noreturn]] void Fail() const;
 
     struct State {
-        const SheetFile* file = nullptr;
+        const ByteSource* file = nullptr;
         std::uint64_t position = 0;
         bool strict = false;
         std::string message;     // libtiff's first complaint
-        std::string readFailure; // the SheetFile's own error
+        std::string readFailure; // the ByteSource's own error
     };
 
 private:

@@ -1,14 +1,14 @@
 #include <string>
 
 #include "error.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
 #include "tiff/tiff_form.h"
 #include "tiff/tiff_handle.h"
 #include "tiff/tiff_reader.h"
 
 namespace tavo::tiff {
 
-TiffLayout ReadTiffLayout(const SheetFile& file)
+TiffLayout ReadTiffLayout(const ByteSource& file)
 {
     TiffHandle handle(file);
     TIFF* tiff = handle.Get();

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tavo {
-class SheetFile;
+class ByteSource;
 }
 
 // The TIFF reader, on libtiff. A file holds one sheet per page: each image
@@ -41,16 +41,16 @@ inline constexpr std::size_t kMaxDirectories = 10000;
 // a message naming the form for what is sound but not measurable (CMYK, ...),
 // "Bitmap image is too big to measure (...)" past 2^31 - 1 pixels a page, and
 // "Stream read error" when the file shrank since it was opened.
-TiffLayout ReadTiffLayout(const SheetFile& file);
+TiffLayout ReadTiffLayout(const ByteSource& file);
 
 // The written (pure black) pixels of one page, in one pass over its rows.
 // Throws Error as the layout does for damage found in the pixel data; a
 // truncated or undecodable strip is an error, never blank paper.
-std::uint64_t CountWrittenInPage(const SheetFile& file, const TiffPage& page,
+std::uint64_t CountWrittenInPage(const ByteSource& file, const TiffPage& page,
                                  const PassProgress& progress);
 
 // The page's rows for a viewer, top row first: a pixel is colour 0 exactly
 // when the count counts it. Memory: a row of colours and the decoder's own.
-void DecodePageRows(const SheetFile& file, const TiffPage& page, const RowVisitor& visit);
+void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit);
 
 } // namespace tavo::tiff

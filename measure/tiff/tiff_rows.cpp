@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "error.h"
-#include "sheet_messages.h"
+#include "error_messages.h"
 #include "tiff/tiff_form.h"
 #include "tiff/tiff_handle.h"
 #include "tiff/tiff_reader.h"
@@ -84,7 +84,7 @@ void ReadTiledRows(TiffHandle& handle, const TiffPage& page, const PackedForm& f
 
 // Opens the file at the page's directory and hands its rows to sink(y, bytes).
 template <typename RowSink>
-void ReadPageRows(const SheetFile& file, const TiffPage& page, RowSink&& sink)
+void ReadPageRows(const ByteSource& file, const TiffPage& page, RowSink&& sink)
 {
     TiffHandle handle(file);
     TIFF* tiff = handle.Get();
@@ -110,7 +110,7 @@ void ReadPageRows(const SheetFile& file, const TiffPage& page, RowSink&& sink)
 
 } // namespace
 
-std::uint64_t CountWrittenInPage(const SheetFile& file, const TiffPage& page,
+std::uint64_t CountWrittenInPage(const ByteSource& file, const TiffPage& page,
                                  const PassProgress& progress)
 {
     const auto width = static_cast<std::uint32_t>(page.width);
@@ -126,7 +126,7 @@ std::uint64_t CountWrittenInPage(const SheetFile& file, const TiffPage& page,
     return written;
 }
 
-void DecodePageRows(const SheetFile& file, const TiffPage& page, const RowVisitor& visit)
+void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)
 {
     const auto width = static_cast<std::uint32_t>(page.width);
     std::vector<std::uint32_t> colours(width);

@@ -20,10 +20,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QScopeGuard>
+#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <system_error>
+#include <thread>
 
+#include "calculation_runner.h"
 #include "command_line.h"
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
@@ -139,6 +143,8 @@ private slots:
     void exitDuringARunWaitsForTheUsersDialog_data();
     void exitDuringARunWaitsForTheUsersDialog();
     void eventLoopKeepsTickingDuringARun();
+    void withoutAWorkerTheRunGoesOnTheWindowsThread();
+    void closingTheWindowStopsARunUnderWay();
     void deletionLeavesNoRowSelected();
     void clickingARowKeepsTheNumbersInView();
     void reportBoxAnswersTheKeyboard();
@@ -836,8 +842,64 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
     qInfo(
         "run of %lld ms over %d sheets of %d x %d pixels (24 bits): %d ticks, longest gap %lld ms",
         clock.elapsed(), Sheets, Width, Height, ticks, longest);
+    // A user would notice a window that does not answer for two seconds.
+    QVERIFY(ticks > 0);
+    QVERIFY2(longest < 2000, qPrintable(QStringLiteral("longest gap %1 ms").arg(longest)));
     QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
     QCOMPARE(w.pbar->value(), Sheets);
+}
+
+// A system that refuses the run its worker thread (a process or thread limit):
+// the run goes on the window's thread, gives the very report a worker gives,
+// and the window's events are still handled while it goes on.
+void TfrmMainTest::withoutAWorkerTheRunGoesOnTheWindowsThread()
+{
+    TfrmMain& w = *window_;
+    Sheet(QStringLiteral("a.bmp"), 1500, 1500, 300000);
+    Sheet(QStringLiteral("b.bmp"), 1200, 1600, 5000);
+    AddThroughDialog(QStringLiteral("\"a.bmp\" \"b.bmp\""), folder_->path());
+    w.cbsorg->setCurrentIndex(2);
+    Calculate();
+    const std::vector<std::string> withWorker = w.mem->Lines();
+    QCOMPARE(withWorker.size(), std::size_t(9 + 10 * 2));
+    const std::string code = w.FSheetCode;
+
+    tavo::CalculationRunner::SetThreadStarter([](auto) -> std::jthread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    const auto restore = qScopeGuard([] { tavo::CalculationRunner::SetThreadStarter({}); });
+    int ticksDuringRun = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, [&] { ticksDuringRun += w.IsCalculating() ? 1 : 0; });
+    ticker.start();
+    w.FSheetCode.clear();
+    Calculate();
+    ticker.stop();
+    QCOMPARE(w.mem->Lines(), withWorker);
+    QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
+    QCOMPARE(w.pbar->value(), 2);
+    QCOMPARE(w.FSheetCode, code);
+    QVERIFY(ticksDuringRun > 0);
+    QVERIFY(w.BitBtn1->isEnabled());
+}
+
+// The window going away in the middle of a run stops it: nothing of the run
+// outlives the window, and the run does not go on to its end.
+void TfrmMainTest::closingTheWindowStopsARunUnderWay()
+{
+    TfrmMain& w = *window_;
+    constexpr int Sheets = 12;
+    Sheet(QStringLiteral("large.bmp"), 3000, 3000, 3000000);
+    AddThroughDialog(QStringLiteral("\"large.bmp\" ").repeated(Sheets), folder_->path());
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    w.BitBtn1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.lprog->text().startsWith(QStringLiteral("Sto processando")), 30000);
+    QElapsedTimer clock;
+    clock.start();
+    window_.reset(); // stops the run, then waits for it
+    qInfo("the window went away %lld ms after its run was told to stop", clock.elapsed());
+    QCOMPARE(finished.count(), 0);
 }
 
 void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog_data()

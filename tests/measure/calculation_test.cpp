@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calculation.h"
 #include "error.h"
+#include "product.h"
 #include "text/locale_settings.h"
 #include "sheet_writer.h"
-#include "web_settings.h"
 
 namespace {
 
@@ -112,7 +116,7 @@ protected:
 
 std::vector<std::string> Header(const std::string& count)
 {
-    return {std::string("TAVO 1.2 - by Orvanni - ") + tavo::web::MakerHost,
+    return {std::string("TAVO 1.2 - by Orvanni - ") + tavo::kMakerHost,
             "Calcolo della lisanza (teoria 1.0) - 1/18/06",
             std::string(40, '-'),
             "",
@@ -345,7 +349,8 @@ TEST_F(CalculationRun, ManySheetsOfMixedSizesAreReportedInTheirOrder)
     std::vector<std::string> rows;
     std::vector<std::string> blocks; // each sheet's lines as it has them alone
     long stepsAlone = 0;
-    const SheetForm forms[] = {SheetForm::Rle8, SheetForm::Mono1, SheetForm::Rgb24, SheetForm::Gray8};
+    const SheetForm forms[] = {SheetForm::Rle8, SheetForm::Mono1, SheetForm::Rgb24,
+                               SheetForm::Gray8};
     for (int i = 0; i < 9; ++i) {
         // Large and small sheets in turn, so later sheets finish first.
         const int width = i % 2 == 0 ? 900 - 60 * i : 5 + i;
@@ -361,32 +366,101 @@ TEST_F(CalculationRun, ManySheetsOfMixedSizesAreReportedInTheirOrder)
     tavo::RunCalculation(view);
     std::vector<std::string> got;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        got.insert(got.end(), view.report.begin() + 7 + 10 * long(i), view.report.begin() + 16 + 10 * long(i));
+        got.insert(got.end(), view.report.begin() + 7 + 10 * long(i),
+                   view.report.begin() + 16 + 10 * long(i));
     EXPECT_EQ(got, blocks);
     EXPECT_EQ(view.steps, stepsAlone);
     EXPECT_EQ(view.events.back(), "store");
 }
 
-TEST_F(CalculationRun, AStepThatStopsTheRunStopsTheSheetsMeasuredAhead)
+// A stop requested at a step ends the run there, quietly, and so does a step
+// that throws, with what it threw; either way the sheets measured ahead stop
+// too and no further step is taken.
+TEST_F(CalculationRun, AStopEndsTheRunAtItsStepAndStopsTheSheetsMeasuredAhead)
 {
-    struct Stop { };
+    struct Thrown { };
     std::vector<std::string> rows;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
         rows.push_back(Sheet(name, 300, 200, 7000, SheetForm::Rle8));
     // 301 steps a sheet: the second sheet takes 302 to 602, the third 603 to
     // 903, while the sheets after it are being measured.
-    for (const long stopAt : {350L, 700L}) {
-        SCOPED_TRACE(stopAt);
-        RecordingView view = ViewOf(rows);
-        view.onStep = [&view, stopAt] {
-            if (view.steps == stopAt)
-                throw Stop{};
-        };
-        EXPECT_THROW(tavo::RunCalculation(view), Stop);
-        EXPECT_EQ(view.steps, stopAt);
-        EXPECT_EQ(view.report.size(), 6u + 10u * std::size_t(stopAt / 301) + 3u);
-        EXPECT_FALSE(view.stored);
+    for (const bool throwing : {false, true}) {
+        for (const long stopAt : {1L, 350L, 700L}) {
+            SCOPED_TRACE(std::string(throwing ? "a step throws" : "a stop is requested") +
+                         " at step " + std::to_string(stopAt));
+            RecordingView view = ViewOf(rows);
+            std::stop_source stop;
+            view.onStep = [&view, &stop, stopAt, throwing] {
+                if (view.steps != stopAt)
+                    return;
+                if (throwing)
+                    throw Thrown{};
+                stop.request_stop();
+            };
+            if (throwing)
+                EXPECT_THROW(tavo::RunCalculation(view, stop.get_token()), Thrown);
+            else
+                EXPECT_NO_THROW(tavo::RunCalculation(view, stop.get_token()));
+            EXPECT_EQ(view.steps, stopAt);
+            EXPECT_EQ(view.report.size(), 6u + 10u * std::size_t(stopAt / 301) + 3u);
+            EXPECT_FALSE(view.stored);
+            EXPECT_EQ(view.statuses.back(), "Sto processando l'immagine " +
+                                                std::to_string(stopAt / 301 + 1) + " di 4 ...");
+        }
     }
+}
+
+// A stop from another thread, at any moment of a run with sheets measured
+// ahead, ends it quietly with a prefix of its whole report. (Raced for real:
+// worth running under ThreadSanitizer.)
+TEST_F(CalculationRun, AStopFromAnotherThreadEndsTheRunWithAPrefixOfItsReport)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(Sheet("r" + std::to_string(i) + ".bmp", 300, 200 + i, 5000L * i,
+                             i % 2 == 0 ? SheetForm::Rle8 : SheetForm::Mono1));
+    RecordingView whole = ViewOf(rows);
+    tavo::RunCalculation(whole);
+    for (const int delayUs : {0, 50, 300, 1000, 3000, 10000}) {
+        SCOPED_TRACE(delayUs);
+        RecordingView view = ViewOf(rows);
+        std::stop_source stop;
+        std::jthread stopper([&stop, delayUs] {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            stop.request_stop();
+        });
+        EXPECT_NO_THROW(tavo::RunCalculation(view, stop.get_token()));
+        stopper.join();
+        ASSERT_LE(view.report.size(), whole.report.size());
+        EXPECT_TRUE(std::equal(view.report.begin(), view.report.end(), whole.report.begin()));
+        EXPECT_EQ(view.stored, view.report.size() == whole.report.size());
+    }
+}
+
+// Inside one run-length row of megabytes of codes, the stop is seen within a
+// bounded stretch of them: stopped at its first step, the run ends before it
+// reaches the damage at the end of the row.
+TEST_F(CalculationRun, AStopIsSeenInsideOneLongRunLengthRow)
+{
+    constexpr int kWidth = 1 << 20;
+    Mask mask = Mask::Blank(kWidth, 1);
+    for (std::size_t i = 0; i < mask.black.size(); i += 2)
+        mask.black[i] = true;
+    std::string bytes = tavo::testing::WriteSheet(mask, SheetForm::Rle8);
+    ASSERT_GT(bytes.size(), std::size_t(kWidth) / 2);
+    bytes.resize(bytes.size() - 64); // the codes end inside the row
+    const std::string path = (dir_ / "long-row.bmp").string();
+    tavo::testing::WriteFile(path, bytes);
+
+    RecordingView damaged = ViewOf({path});
+    EXPECT_THROW(tavo::RunCalculation(damaged), tavo::Error);
+
+    RecordingView view = ViewOf({path});
+    std::stop_source stop;
+    view.onStep = [&stop] { stop.request_stop(); };
+    EXPECT_NO_THROW(tavo::RunCalculation(view, stop.get_token()));
+    EXPECT_EQ(view.steps, 1);
+    EXPECT_FALSE(view.stored);
 }
 
 } // namespace

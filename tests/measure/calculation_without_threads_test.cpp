@@ -1,5 +1,7 @@
 // A run whose measuring threads cannot be started (a process or thread limit)
-// measures its sheets on its own thread and still gives the whole report.
+// measures its sheets on its own thread and still gives the whole report; so
+// does the measuring pool taken without column steps, as the headless report
+// takes it.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "calculation.h"
+#include "measuring_pool.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -85,7 +88,23 @@ int RunWithoutThreads(const std::vector<std::string>& paths)
     const bool whole = view.stored && view.lines.size() == 6 + 10 * paths.size() + 3
         && view.lines[9] == "Nero: 5 px" && view.lines[19] == "Nero: 12 px"
         && view.lines[29] == "Nero: 0 px";
-    return whole ? kWholeReport : kWrongReport;
+    if (!whole)
+        return kWrongReport;
+    // The pool as the headless report drives it: no steps, every sheet taken.
+    try {
+        MeasuringPool pool(4);
+        for (std::size_t row = 0; row < paths.size(); ++row)
+            pool.Offer(std::int32_t(row), paths[row]);
+        const std::int32_t counts[] = {5, 12, 0};
+        const std::int32_t widths[] = {7, 30, 9};
+        for (std::int32_t row = 0; row < 3; ++row) {
+            if (pool.TakeSize(row).width != widths[row] || pool.TakeCount(row, {}) != counts[row])
+                return kWrongReport;
+        }
+    } catch (...) {
+        return kFailed;
+    }
+    return kWholeReport;
 }
 
 TEST(CalculationWithoutThreads, TheRunMeasuresOnItsOwnThread)

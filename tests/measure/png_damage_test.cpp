@@ -5,7 +5,7 @@
 #include "error.h"
 #include "png/png_reader.h"
 #include "png_test_files.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -23,7 +23,8 @@ Outcome ReadAll(const std::string& path)
 {
     Outcome outcome;
     try {
-        const SheetFile file = SheetFile::Open(path);
+        const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
         const png::PngLayout layout = png::ReadPngLayout(file);
         const std::string counted = MessageOf([&] {
             outcome.counted = png::CountWrittenInPng(file, layout, {});
@@ -153,7 +154,8 @@ TEST(PngDamage, SmallFilesOfManyPixelsAreCountedInFull)
         + PngChunk("IDAT", ZlibCompress(raw)) + PngChunk("IEND", "");
     EXPECT_LT(bytes.size(), 1000000u);
     TempDir dir;
-    const SheetFile file = SheetFile::Open(dir.Write("bomb.png", bytes));
+    const auto opened = FileSource::Open(dir.Write("bomb.png", bytes));
+    const ByteSource& file = *opened;
     EXPECT_EQ(png::CountWrittenInPng(file, png::ReadPngLayout(file), {}),
               std::uint64_t{side} * side);
 }

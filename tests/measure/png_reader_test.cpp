@@ -9,7 +9,7 @@
 #include "error.h"
 #include "png/png_reader.h"
 #include "png_test_files.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "sheet_rows.h"
 #include "sheet_test_support.h"
 
@@ -26,7 +26,8 @@ struct Read {
 
 Read ReadPng(const std::string& path)
 {
-    const SheetFile file = SheetFile::Open(path);
+    const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
     const png::PngLayout layout = png::ReadPngLayout(file);
     Read read;
     read.counted = png::CountWrittenInPng(file, layout, {});
@@ -133,7 +134,8 @@ TEST(PngReader, ProgressCountsStoredRowsUpToTheWhole)
         spec.interlaced = interlaced;
         spec.values.assign(5000, 0);
         const std::string path = dir.Write("tall.png", PngBytes(spec));
-        const SheetFile file = SheetFile::Open(path);
+        const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
         std::vector<std::uint64_t> done;
         std::uint64_t lastTotal = 0;
         EXPECT_EQ(png::CountWrittenInPng(file, png::ReadPngLayout(file),
@@ -184,7 +186,8 @@ TEST(PngReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
             fields.push_back(field);
         ASSERT_EQ(fields.size(), 5u) << line;
         SCOPED_TRACE(fields[0]);
-        const SheetFile file = SheetFile::Open(folder + fields[0]);
+        const auto opened = FileSource::Open(folder + fields[0]);
+    const ByteSource& file = *opened;
         const png::PngLayout layout = png::ReadPngLayout(file);
         EXPECT_EQ(layout.width, std::stoi(fields[2]));
         EXPECT_EQ(layout.height, std::stoi(fields[3]));

@@ -77,10 +77,9 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
         {"one column, 2^21 rows", Coded8(1, 1 << 21, EndsOfLine((1 << 21) - 1) + Code(1, 1)),
          1, 8, 17},
     };
-    TempDir dir;
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Counted counted = LoadAndCount(dir.Write("sheet.bmp", c.file));
+        const Counted counted = LoadAndCountBytes(c.file);
         EXPECT_EQ(counted.written, c.written);
         EXPECT_GE(counted.steps, c.fewestSteps);
         EXPECT_LE(counted.steps, c.mostSteps);
@@ -90,10 +89,9 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
 TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
 {
     struct Stop { };
-    TempDir dir;
     SheetPicture picture;
     const std::string codes = EndsOfLine((1 << 21) - 1) + Code(1, 1);
-    LoadSheet(picture, dir.Write("tall.bmp", Coded8(1, 1 << 21, codes)));
+    LoadSheetFromMemory(picture, Coded8(1, 1 << 21, codes), "tall.bmp");
     int steps = 0;
     EXPECT_THROW(CountWrittenPixels(picture, [&steps] {
                      if (++steps == 2)
@@ -107,11 +105,10 @@ TEST(SheetClaims, TheTallestSheetsRowsComeTopFirst)
 {
     // 1 x (2^31 - 1): the last block of rows ends at the largest row number.
     struct Enough { };
-    TempDir dir;
     const std::string end = Code(0, 1);
     for (const std::string& codes : {Code(1, 1) + end, Code(0, 0) + Code(1, 1) + end, end}) {
         SheetPicture picture;
-        LoadSheet(picture, dir.Write("tall.bmp", Coded8(1, INT32_MAX, codes)));
+        LoadSheetFromMemory(picture, Coded8(1, INT32_MAX, codes), "tall.bmp");
         std::vector<std::int32_t> rows;
         const auto visit = [&rows](std::int32_t y, std::span<const std::uint32_t>) {
             rows.push_back(y);

@@ -32,21 +32,32 @@ class SheetFailures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        goodPath_ = dir_.Write("good.bmp", WriteSheet(PatternMask(6, 4), SheetForm::Gray8));
-        LoadSheet(picture_, goodPath_);
+        LoadSheetFromMemory(picture_, WriteSheet(PatternMask(6, 4), SheetForm::Gray8), "good.bmp");
     }
 
-    // Loading path fails with message, and the picture still holds the good sheet.
+    // Loading the file at path fails with message, and the picture still holds
+    // the good sheet.
     void ExpectLoadFails(const std::string& path, const std::string& message)
     {
-        EXPECT_EQ(MessageOf([&] { LoadSheet(picture_, path); }), message);
+        ExpectFailureKeepsTheSheet([&] { LoadSheet(picture_, path); }, message);
+    }
+
+    // Likewise for the bytes of a file called name.
+    void ExpectLoadFails(const std::string& name, const std::string& bytes,
+                         const std::string& message)
+    {
+        ExpectFailureKeepsTheSheet([&] { LoadSheetFromMemory(picture_, bytes, name); }, message);
+    }
+
+    void ExpectFailureKeepsTheSheet(const std::function<void()>& load, const std::string& message)
+    {
+        EXPECT_EQ(MessageOf(load), message);
         EXPECT_EQ(picture_.Width(), 6);
         EXPECT_EQ(picture_.Height(), 4);
         EXPECT_EQ(CountWrittenPixels(picture_, {}), CountMask(PatternMask(6, 4)));
     }
 
     TempDir dir_;
-    std::string goodPath_;
     SheetPicture picture_;
 };
 
@@ -65,7 +76,7 @@ TEST_F(SheetFailures, ADirectoryCannotBeOpened)
 
 TEST_F(SheetFailures, AFileShorterThanTheFileHeaderIsAStreamReadError)
 {
-    ExpectLoadFails(dir_.Write("short.bmp", "BM\x36\0\0\0\0\0\0\0"), "Stream read error");
+    ExpectLoadFails("short.bmp", std::string("BM\x36\0\0\0\0\0\0\0", 10), "Stream read error");
 }
 
 TEST_F(SheetFailures, AFileWithoutBMOrWithTwoPlanesIsNotABitmap)
@@ -75,8 +86,8 @@ TEST_F(SheetFailures, AFileWithoutBMOrWithTwoPlanesIsNotABitmap)
     noMagic[0] = 'X';
     std::string twoPlanes = good;
     PutLe16(twoPlanes, field::kPlanes, 2);
-    ExpectLoadFails(dir_.Write("magic.bmp", noMagic), kNotValid);
-    ExpectLoadFails(dir_.Write("planes.bmp", twoPlanes), kNotValid);
+    ExpectLoadFails("magic.bmp", noMagic, kNotValid);
+    ExpectLoadFails("planes.bmp", twoPlanes, kNotValid);
 }
 
 TEST_F(SheetFailures, TheExtensionPicksTheReaderBeforeTheFileIsOpened)
@@ -87,6 +98,11 @@ TEST_F(SheetFailures, TheExtensionPicksTheReaderBeforeTheFileIsOpened)
     ExpectLoadFails(dir_.Path("scan"), "Unknown picture file extension (.)");
     ExpectLoadFails(dir_.Path("scans.bmp/scan"), "Unknown picture file extension (.)");
     ExpectLoadFails(dir_.Path("scan."), "Unknown picture file extension (.)");
+    // Bytes held in memory are read as their name says, whatever they hold.
+    const std::string bitmap = WriteSheet(PatternMask(2, 2), SheetForm::Rgb24);
+    ExpectLoadFails("scan.jpg", bitmap, "Unknown picture file extension (.jpg)");
+    ExpectLoadFails("scan", bitmap, "Unknown picture file extension (.)");
+    ExpectLoadFails("scan.bmp.ico", bitmap, "Icon image is not valid");
 }
 
 TEST_F(SheetFailures, ExtensionsAreMatchedWithoutRegardToCase)
@@ -94,13 +110,13 @@ TEST_F(SheetFailures, ExtensionsAreMatchedWithoutRegardToCase)
     const std::string bytes = WriteSheet(PatternMask(5, 2), SheetForm::Mono1);
     for (const char* name : {"SCAN.BMP", "scan.Bmp", "archive.tar.bmp"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(LoadAndCount(dir_.Write(name, bytes)).written, CountMask(PatternMask(5, 2)));
+        EXPECT_EQ(LoadAndCountBytes(bytes, name).written, CountMask(PatternMask(5, 2)));
     }
 }
 
 TEST_F(SheetFailures, AnEmptyBitmapLoadsAsNothingAndHasNoFigures)
 {
-    LoadSheet(picture_, dir_.Write("empty.bmp", ""));
+    LoadSheetFromMemory(picture_, "", "empty.bmp");
     EXPECT_EQ(picture_.Width(), 0);
     EXPECT_EQ(picture_.Height(), 0);
     EXPECT_EQ(CountWrittenPixels(picture_, [] { FAIL() << "no column, no step"; }), 0);
@@ -160,7 +176,7 @@ TEST_F(SheetFailures, IconsAndMetafilesLoadWithTheirSizeButCannotBeCounted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SheetPicture picture;
-        LoadSheet(picture, dir_.Write(c.name, c.bytes));
+        LoadSheetFromMemory(picture, c.bytes, c.name);
         EXPECT_EQ(picture.Width(), c.width);
         EXPECT_EQ(picture.Height(), c.height);
         int steps = 0;
@@ -176,12 +192,12 @@ TEST_F(SheetFailures, DamagedIconsAndMetafilesSaySo)
 {
     std::string notAnIcon = IconFile(16, 16);
     notAnIcon[2] = 2; // a cursor
-    ExpectLoadFails(dir_.Write("a.ico", notAnIcon), "Icon image is not valid");
-    ExpectLoadFails(dir_.Write("b.ico", "\0\0\1\0"), "Stream read error");
-    ExpectLoadFails(dir_.Write("c.wmf", MetafileFile(100, 100, 0)), "Metafile is not valid");
+    ExpectLoadFails("a.ico", notAnIcon, "Icon image is not valid");
+    ExpectLoadFails("b.ico", std::string("\0\0\1\0", 4), "Stream read error");
+    ExpectLoadFails("c.wmf", MetafileFile(100, 100, 0), "Metafile is not valid");
     std::string noSignature = EnhancedMetafileFile();
     noSignature[41] = 'X';
-    ExpectLoadFails(dir_.Write("d.emf", noSignature), "Metafile is not valid");
+    ExpectLoadFails("d.emf", noSignature, "Metafile is not valid");
 }
 
 // ---- Damage with messages of our own ----
@@ -295,15 +311,13 @@ TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
         {"top-down run-length codes", [] { return Patched32(Coded8(2, 1, Bytes({2, 1, 0, 1})), kHeight, static_cast<std::uint32_t>(-1)); }},
         {"run-length data without a single code", [] { return Coded8(2, 1, Bytes({2})); }},
     };
-    TempDir dir;
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
-        SheetPicture picture;
-        EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("damaged.bmp", damage.file())); }), kNotValid);
+        EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(damage.file()); }), kNotValid);
     }
     // The base files themselves are sound.
-    EXPECT_EQ(LoadAndCount(dir.Write("base.bmp", base)).written, 7);
-    EXPECT_EQ(LoadAndCount(dir.Write("rgb.bmp", rgb)).written, CountMask(PatternMask(4, 2)));
+    EXPECT_EQ(LoadAndCountBytes(base).written, 7);
+    EXPECT_EQ(LoadAndCountBytes(rgb).written, CountMask(PatternMask(4, 2)));
 }
 
 // Codes that overshoot the picture are cut (the run-length tests), but data
@@ -322,11 +336,10 @@ TEST(SheetDamage, RunLengthDataCutShortShowsWhenTheCodesAreRead)
         {"data that ends after a delta past the edge of a lower row",
          [] { return Coded8(4, 2, Bytes({0, 2, 9, 0})); }},
     };
-    TempDir dir;
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
         SheetPicture picture;
-        LoadSheet(picture, dir.Write("coded.bmp", damage.file()));
+        LoadSheetFromMemory(picture, damage.file(), "coded.bmp");
         EXPECT_EQ(picture.Width() > 0, true);
         EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, {}); }), kNotValid);
         EXPECT_EQ(MessageOf([&] { VisitSheetRows(picture, [](auto, auto) {}); }), kNotValid);
@@ -358,19 +371,17 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
         {"run-length, width 0 and no codes", Coded8(0, 5, ""), 0, 5},
         {"width and height 0", Patched32(Patched32(rgb, kWidth, 0), kHeight, 0), 0, 0},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.Write("none.bmp", c.file);
         Counted counted;
-        ASSERT_EQ(MessageOf([&] { counted = LoadAndCount(path); }), "");
+        ASSERT_EQ(MessageOf([&] { counted = LoadAndCountBytes(c.file); }), "");
         EXPECT_EQ(counted.width, c.width);
         EXPECT_EQ(counted.height, c.height);
         EXPECT_EQ(counted.written, 0);
         // No column, no step; columns without rows get one step, whatever their number.
         EXPECT_EQ(counted.steps, c.width == 0 ? 0 : 1);
         SheetPicture picture;
-        LoadSheet(picture, path);
+        LoadSheetFromMemory(picture, c.file, "none.bmp");
         VisitSheetRows(picture, [](auto, auto) { ADD_FAILURE() << "a row without pixels"; });
         EXPECT_EQ(MessageOf([&] { FormSheetFigures(0, c.width, c.height); }),
                   "Invalid floating point operation");
@@ -381,14 +392,13 @@ TEST(SheetDamage, CuttingAGoodFileAnywhereGivesACleanErrorOrTheRightCount)
 {
     const Mask mask = PatternMask(13, 5);
     const std::set<std::string> expected = {"", "Stream read error", kNotValid};
-    TempDir dir;
     for (const SheetForm form : AllSheetForms()) {
         SCOPED_TRACE(SheetFormName(form));
         const std::string whole = WriteSheet(mask, form);
         for (std::size_t length = 0; length < whole.size(); ++length) {
-            const std::string path = dir.Write("cut.bmp", whole.substr(0, length));
             Counted counted;
-            const std::string message = MessageOf([&] { counted = LoadAndCount(path); });
+            const std::string message =
+                MessageOf([&] { counted = LoadAndCountBytes(whole.substr(0, length)); });
             ASSERT_TRUE(expected.count(message)) << length << ": " << message;
             // A cut that still counts (an empty file, or run-length codes
             // missing only their end code) must count right.
@@ -414,22 +424,20 @@ TEST(SheetDamage, AFileThatShrinksAfterLoadingIsAStreamReadError)
 
 TEST(SheetTooBig, APixelTotalBeyond32BitsHasAMessageOfItsOwn)
 {
-    TempDir dir;
     // 2 x 2^30 = 2^31 pixels in a 40-byte run-length file.
     const std::string tooBig = Coded8(2, 1 << 30, Bytes({0, 1}));
-    EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("big.bmp", tooBig)); }),
+    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(tooBig); }),
               "Bitmap image is too big to measure (2 x 1073741824 pixels)");
     // The same size in plain rows says so before it looks for the rows.
     const std::string plain = Patched32(Patched32(Indexed8(), field::kWidth, 65536), field::kHeight, 32768);
-    EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("plain.bmp", plain)); }),
+    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(plain); }),
               "Bitmap image is too big to measure (65536 x 32768 pixels)");
 }
 
 TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
 {
-    TempDir dir;
     // 1 x (2^31 - 1) pixels, all unset: a few bytes for the largest sheet.
-    const Counted largest = LoadAndCount(dir.Write("tall.bmp", Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1}))));
+    const Counted largest = LoadAndCountBytes(Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1})));
     EXPECT_EQ(largest.height, INT32_MAX);
     EXPECT_EQ(largest.written, 1);
     EXPECT_EQ(largest.steps, 1);
@@ -440,7 +448,7 @@ TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
     std::string codes;
     for (int i = 0; i < 48; ++i)
         codes += Bytes({0, 0});
-    EXPECT_EQ(MessageOf([&] { LoadAndCount(dir.Write("claims.bmp", Coded8(46340, 46340, codes))); }), kNotValid);
+    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(Coded8(46340, 46340, codes)); }), kNotValid);
 }
 
 } // namespace

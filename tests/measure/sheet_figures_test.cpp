@@ -12,12 +12,11 @@ namespace {
 using namespace tavo;
 using namespace tavo::testing;
 
-TEST(SheetFigures, BlackWhiteBlackFromAFile)
+TEST(SheetFigures, BlackWhiteBlackFromASheet)
 {
     Mask mask = Mask::Blank(3, 1);
     mask.black = {true, false, true};
-    TempDir dir;
-    const Counted counted = LoadAndCount(dir.Write("bwb.bmp", WriteSheet(mask, SheetForm::Mono1Inverted)));
+    const Counted counted = LoadAndCountBytes(WriteSheet(mask, SheetForm::Mono1Inverted));
     const SheetFigures f = FormSheetFigures(counted.written, counted.width, counted.height);
 
     EXPECT_EQ(f.BlackPixels, 2);

@@ -28,10 +28,11 @@ Mask ShownBlack(const SheetPicture& picture)
     return shown;
 }
 
-void ExpectMeasuredAs(const std::string& path, const Mask& mask)
+// bytes: a sheet file's, read from memory.
+void ExpectMeasuredAs(const std::string& bytes, const Mask& mask)
 {
     SheetPicture picture;
-    LoadSheet(picture, path);
+    LoadSheetFromMemory(picture, bytes, "sheet.bmp");
     ASSERT_EQ(picture.Width(), mask.width);
     ASSERT_EQ(picture.Height(), mask.height);
     std::int64_t steps = 0;
@@ -65,7 +66,6 @@ class EveryForm : public ::testing::TestWithParam<SheetForm> {};
 TEST_P(EveryForm, CountsTheSamePictureInEveryLayoutAndWidth)
 {
     const SheetForm form = GetParam();
-    TempDir dir;
     // Widths around byte, word and 16-pixel block edges, and one long row.
     for (const std::int32_t width : {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 47, 64, 65, 130, 1001}) {
         const Mask mask = PatternMask(width, 9);
@@ -73,9 +73,7 @@ TEST_P(EveryForm, CountsTheSamePictureInEveryLayoutAndWidth)
             SCOPED_TRACE(std::string(SheetFormName(form)) + " width " + std::to_string(width)
                          + " header " + std::to_string(layout.headerSize)
                          + (layout.topDown ? " top-down" : " bottom-up"));
-            const std::string path = dir.Write(
-                "sheet.bmp", WriteSheet(mask, form, {layout.topDown, layout.headerSize}));
-            ExpectMeasuredAs(path, mask);
+            ExpectMeasuredAs(WriteSheet(mask, form, {layout.topDown, layout.headerSize}), mask);
         }
     }
 }
@@ -89,8 +87,7 @@ TEST_P(EveryForm, CountsRowsLongerThanTheReadBuffer)
         : oneBit                                ? 1100003
                                                 : 70001;
     const Mask mask = PatternMask(width, 3);
-    TempDir dir;
-    ExpectMeasuredAs(dir.Write("wide.bmp", WriteSheet(mask, form)), mask);
+    ExpectMeasuredAs(WriteSheet(mask, form), mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheet, EveryForm, ::testing::ValuesIn(AllSheetForms()),
@@ -142,10 +139,9 @@ TEST(SheetColourTable, TheEntryDecidesWhichIndicesAreWritten)
         {"a table with more entries than the depth addresses",
          IndexedRow(8, oversized, {1, 1, 0, 2}, 300), 2},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LoadAndCount(dir.Write("table.bmp", c.file)).written, c.written);
+        EXPECT_EQ(LoadAndCountBytes(c.file).written, c.written);
     }
 }
 
@@ -161,9 +157,8 @@ TEST(SheetColourTable, ATableCutShortByTheDataOffsetEndsThere)
     std::string file = WriteRawSheet(sheet);
     PutLe32(file, field::kColourCount, 256);
     file.append(1024, '\0'); // room enough for a full table, but after the data offset
-    TempDir dir;
     SheetPicture picture;
-    LoadSheet(picture, dir.Write("short.bmp", file));
+    LoadSheetFromMemory(picture, file, "short.bmp");
     EXPECT_EQ(CountWrittenPixels(picture, {}), 2);
     std::vector<std::uint32_t> row;
     VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
@@ -197,7 +192,6 @@ TEST(SheetMasks, OnlyTheColourBitsDecide)
         {"a v5 header without bitfields keeps 8-8-8", 32, 124, 0, {0x0000000F, 0x000000F0, 0x00000F00, 0},
          {0x00000100, 0xFF000000, 0x00010000}, 1, {0x000100, 0, 0x010000}},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawSheet sheet;
@@ -209,7 +203,7 @@ TEST(SheetMasks, OnlyTheColourBitsDecide)
         sheet.masks = c.masks;
         sheet.pixels = PackRows({c.values}, c.bitCount);
         SheetPicture picture;
-        LoadSheet(picture, dir.Write("masks.bmp", WriteRawSheet(sheet)));
+        LoadSheetFromMemory(picture, WriteRawSheet(sheet), "masks.bmp");
         EXPECT_EQ(CountWrittenPixels(picture, {}), c.written);
         std::vector<std::uint32_t> row;
         VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
@@ -273,11 +267,10 @@ TEST(SheetRunLength, EscapesLeaveUnsetPixelsBlank)
              3, 0x13, 0, 5, 0x01, 0x23, 0x10, 0})),
          6, {{0, 0, 0, w, 0, g, 0, 0}}},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SheetPicture picture;
-        LoadSheet(picture, dir.Write("coded.bmp", c.file));
+        LoadSheetFromMemory(picture, c.file, "coded.bmp");
         EXPECT_EQ(CountWrittenPixels(picture, {}), c.written);
         std::vector<std::vector<std::uint32_t>> rows;
         VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
@@ -293,10 +286,9 @@ TEST(SheetRunLength, AViewerGetsTallCodedSheetsTopFirst)
     Mask mask = Mask::Blank(3, 300000);
     for (std::int32_t y = 0; y < mask.height; y += 997)
         mask.black[static_cast<std::size_t>(y) * 3 + static_cast<std::size_t>(y % 3)] = true;
-    TempDir dir;
     for (const SheetForm form : {SheetForm::Rle8, SheetForm::Rle4}) {
         SCOPED_TRACE(SheetFormName(form));
-        ExpectMeasuredAs(dir.Write("tall.bmp", WriteSheet(mask, form)), mask);
+        ExpectMeasuredAs(WriteSheet(mask, form), mask);
     }
 }
 
@@ -304,32 +296,28 @@ TEST(SheetRunLength, AViewerGetsTallCodedSheetsTopFirst)
 
 TEST(SheetCount, ColumnsWithoutRowsGetOneStep)
 {
-    TempDir dir;
     RawSheet sheet;
     sheet.width = 7;
     sheet.height = 0;
-    const Counted empty = LoadAndCount(dir.Write("norows.bmp", WriteRawSheet(sheet)));
+    const Counted empty = LoadAndCountBytes(WriteRawSheet(sheet));
     EXPECT_EQ(empty.written, 0);
     EXPECT_EQ(empty.steps, 1); // no data behind the columns: one step for them all
 
-    const Counted nothing = LoadAndCount(dir.Write("empty.bmp", ""));
+    const Counted nothing = LoadAndCountBytes("");
     EXPECT_EQ(nothing.width, 0);
     EXPECT_EQ(nothing.steps, 0);
 }
 
 TEST(SheetCount, ALoadDuringAStepDoesNotDisturbTheCount)
 {
-    TempDir dir;
     const Mask first = PatternMask(40, 30);
     const Mask second = Mask::Blank(5, 5);
-    const std::string firstPath = dir.Write("first.bmp", WriteSheet(first, SheetForm::Gray8));
-    const std::string secondPath = dir.Write("second.BMP", WriteSheet(second, SheetForm::Rgb24));
     SheetPicture picture;
-    LoadSheet(picture, firstPath);
+    LoadSheetFromMemory(picture, WriteSheet(first, SheetForm::Gray8), "first.bmp");
     std::int32_t steps = 0;
     const std::int32_t written = CountWrittenPixels(picture, [&] {
         if (steps++ == 3)
-            LoadSheet(picture, secondPath);
+            LoadSheetFromMemory(picture, WriteSheet(second, SheetForm::Rgb24), "second.BMP");
     });
     EXPECT_EQ(written, CountMask(first));
     EXPECT_EQ(steps, 40);

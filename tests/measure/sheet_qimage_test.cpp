@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QString>
 
 #include "sheet.h"
 #include "sheet_rows.h"
@@ -16,9 +15,10 @@ using namespace tavo;
 using namespace tavo::testing;
 
 // Qt's picture as a mask of pure-black pixels (alpha ignored).
-Mask QtBlack(const std::string& path)
+Mask QtBlack(const std::string& bytes)
 {
-    const QImage image(QString::fromStdString(path), "BMP");
+    const QImage image = QImage::fromData(
+        reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
     if (image.isNull())
         return {};
     // Indices Qt left uninitialised may lie past its table: read them as paper.
@@ -43,10 +43,10 @@ struct Ours {
     std::vector<bool> set;
 };
 
-Ours OurBlack(const std::string& path)
+Ours OurBlack(const std::string& bytes)
 {
     SheetPicture picture;
-    LoadSheet(picture, path);
+    LoadSheetFromMemory(picture, bytes, "sheet.bmp");
     Ours ours{Mask::Blank(picture.Width(), picture.Height()), {}};
     ours.set.assign(ours.black.black.size(), true);
     VisitSheetRows(picture, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
@@ -62,17 +62,16 @@ Ours OurBlack(const std::string& path)
 
 TEST(SheetAgainstQt, EveryFormReadsAsQtReadsIt)
 {
-    TempDir dir;
     const Mask mask = PatternMask(37, 11);
     for (const SheetForm form : AllSheetForms()) {
         for (const bool topDown : {false, true}) {
             if (topDown && (IsRunLengthForm(form) || IsCoreForm(form)))
                 continue;
             SCOPED_TRACE(std::string(SheetFormName(form)) + (topDown ? " top-down" : ""));
-            const std::string path = dir.Write("sheet.bmp", WriteSheet(mask, form, {topDown, 40}));
-            const Mask qt = QtBlack(path);
+            const std::string file = WriteSheet(mask, form, {topDown, 40});
+            const Mask qt = QtBlack(file);
             ASSERT_EQ(qt.width, mask.width) << "Qt cannot read it";
-            const Ours ours = OurBlack(path);
+            const Ours ours = OurBlack(file);
             EXPECT_TRUE(ours.black.black == mask.black);
             std::size_t compared = 0;
             for (std::size_t i = 0; i < mask.black.size(); ++i) {

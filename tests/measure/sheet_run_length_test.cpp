@@ -13,7 +13,7 @@
 #include "bmp/bmp_count.h"
 #include "bmp/bmp_header.h"
 #include "error.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "sheet_rows.h"
 #include "sheet_test_support.h"
 
@@ -128,13 +128,13 @@ private:
     std::set<int> black_;
 };
 
-// The count, or the failure's message.
-std::string Outcome(const std::string& path, bmp::RunPass pass)
+// The count of a sheet file's bytes, or the failure's message.
+std::string Outcome(const std::string& bytes, bmp::RunPass pass)
 {
     try {
-        const SheetFile file = SheetFile::Open(path);
-        const bmp::BmpLayout layout = bmp::ReadBmpLayout(file);
-        return std::to_string(bmp::CountRuns(file, layout, [](auto, auto) {}, pass));
+        const MemorySource source(bytes);
+        const bmp::BmpLayout layout = bmp::ReadBmpLayout(source);
+        return std::to_string(bmp::CountRuns(source, layout, [](auto, auto) {}, pass));
     } catch (const Error& error) {
         return error.what();
     }
@@ -149,11 +149,11 @@ std::string Bytes(std::initializer_list<int> values)
 }
 
 // The black pixels of the rows the viewer is handed, or the failure's message.
-std::string ShownOutcome(const std::string& path)
+std::string ShownOutcome(const std::string& bytes)
 {
     try {
         SheetPicture picture;
-        LoadSheet(picture, path);
+        LoadSheetFromMemory(picture, bytes, "sheet.bmp");
         std::uint64_t black = 0;
         VisitSheetRows(picture, [&black](std::int32_t, std::span<const std::uint32_t> colours) {
             black += static_cast<std::uint64_t>(std::count(colours.begin(), colours.end(), 0u));
@@ -166,10 +166,10 @@ std::string ShownOutcome(const std::string& path)
 
 // The picture the viewer is handed, top row first: '#' for pure black, '.' for
 // anything else.
-std::string ShownRows(const std::string& path)
+std::string ShownRows(const std::string& bytes)
 {
     SheetPicture picture;
-    LoadSheet(picture, path);
+    LoadSheetFromMemory(picture, bytes, "sheet.bmp");
     std::string shown;
     VisitSheetRows(picture, [&shown](std::int32_t, std::span<const std::uint32_t> colours) {
         if (!shown.empty())
@@ -220,7 +220,6 @@ TEST(RunLengthRule, CodesPastTheEdgeOrTheLastRowAreCut)
          Bytes({1, 1, 0, 0, 2, 1, 0, 0, 0, 8, 1}), "#."},
         {"a run past the edge of the last row, data ending there", 8, 3, 1, Bytes({9, 1}), "###"},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         RawSheet sheet;
         sheet.width = c.width;
@@ -235,35 +234,33 @@ TEST(RunLengthRule, CodesPastTheEdgeOrTheLastRowAreCut)
             if (tail && c.codes.size() == 2)
                 continue; // its data ends inside the picture: a tail would be read
             sheet.pixels = c.codes + (tail ? std::string(600, '\x01') : "");
-            const std::string path = dir.Write("cut.bmp", WriteRawSheet(sheet));
-            EXPECT_EQ(Outcome(path, bmp::RunPass::Fast), black);
-            EXPECT_EQ(Outcome(path, bmp::RunPass::CodeByCode), black);
-            EXPECT_EQ(ShownRows(path), c.shown);
+            const std::string file = WriteRawSheet(sheet);
+            EXPECT_EQ(Outcome(file, bmp::RunPass::Fast), black);
+            EXPECT_EQ(Outcome(file, bmp::RunPass::CodeByCode), black);
+            EXPECT_EQ(ShownRows(file), c.shown);
         }
     }
 }
 
 TEST(RunLengthCount, EveryWayCountsWhatTheCodesSet)
 {
-    TempDir dir;
     StreamMaker maker(20261216);
     for (int round = 0; round < 300; ++round) {
         const std::int32_t width = maker.Pick(0, 3) == 0 ? maker.Pick(1, 40) : maker.Pick(300, 3000);
         const std::int32_t height = maker.Pick(1, 30);
         const int blackIndices = maker.Pick(0, 5);
         const Stream stream = maker.Make(width, height, blackIndices);
-        const std::string path = dir.Write("s.bmp", WriteRawSheet(stream.sheet));
+        const std::string file = WriteRawSheet(stream.sheet);
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << width << " x " << height
                                           << ", " << blackIndices << " black indices");
-        EXPECT_EQ(Outcome(path, bmp::RunPass::Fast), std::to_string(stream.black));
-        EXPECT_EQ(Outcome(path, bmp::RunPass::CodeByCode), std::to_string(stream.black));
-        EXPECT_EQ(ShownOutcome(path), std::to_string(stream.black));
+        EXPECT_EQ(Outcome(file, bmp::RunPass::Fast), std::to_string(stream.black));
+        EXPECT_EQ(Outcome(file, bmp::RunPass::CodeByCode), std::to_string(stream.black));
+        EXPECT_EQ(ShownOutcome(file), std::to_string(stream.black));
     }
 }
 
 TEST(RunLengthCount, DamagedStreamsFailOrCountAlikeEveryWay)
 {
-    TempDir dir;
     StreamMaker maker(4960);
     int failures = 0;
     for (int round = 0; round < 400; ++round) {
@@ -276,11 +273,11 @@ TEST(RunLengthCount, DamagedStreamsFailOrCountAlikeEveryWay)
                 static_cast<char>(maker.Pick(0, 4) == 0 ? maker.Pick(0, 2) : maker.Pick(0, 255));
         if (maker.Pick(0, 3) == 0)
             codes.resize(static_cast<std::size_t>(maker.Pick(0, int(codes.size()))));
-        const std::string path = dir.Write("d.bmp", WriteRawSheet(stream.sheet));
+        const std::string file = WriteRawSheet(stream.sheet);
         SCOPED_TRACE(::testing::Message() << "round " << round);
-        const std::string fast = Outcome(path, bmp::RunPass::Fast);
-        EXPECT_EQ(fast, Outcome(path, bmp::RunPass::CodeByCode));
-        EXPECT_EQ(fast, ShownOutcome(path));
+        const std::string fast = Outcome(file, bmp::RunPass::Fast);
+        EXPECT_EQ(fast, Outcome(file, bmp::RunPass::CodeByCode));
+        EXPECT_EQ(fast, ShownOutcome(file));
         failures += fast == "Bitmap image is not valid" ? 1 : 0;
     }
     EXPECT_GT(failures, 50); // the damage was real often enough to matter

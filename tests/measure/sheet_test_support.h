@@ -77,15 +77,29 @@ struct Counted {
     std::int64_t steps = 0;
 };
 
-inline Counted LoadAndCount(const std::string& path)
+inline Counted CountLoaded(const SheetPicture& picture)
 {
-    SheetPicture picture;
-    LoadSheet(picture, path);
     Counted counted;
     counted.width = picture.Width();
     counted.height = picture.Height();
     counted.written = CountWrittenPixels(picture, [&counted] { ++counted.steps; });
     return counted;
+}
+
+// A sheet file at path.
+inline Counted LoadAndCount(const std::string& path)
+{
+    SheetPicture picture;
+    LoadSheet(picture, path);
+    return CountLoaded(picture);
+}
+
+// A sheet's bytes, read as the file called name would be.
+inline Counted LoadAndCountBytes(const std::string& bytes, const std::string& name = "sheet.bmp")
+{
+    SheetPicture picture;
+    LoadSheetFromMemory(picture, bytes, name);
+    return CountLoaded(picture);
 }
 
 // The message of the Error that f throws, or "" when it throws none.

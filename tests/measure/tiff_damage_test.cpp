@@ -5,7 +5,7 @@
 #include <tiffio.h>
 
 #include "error.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "sheet_test_support.h"
 #include "tiff/tiff_reader.h"
 #include "tiff_test_files.h"
@@ -30,7 +30,8 @@ Outcome ReadAll(const std::string& path)
 {
     Outcome outcome;
     try {
-        const SheetFile file = SheetFile::Open(path);
+        const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         for (const tiff::TiffPage& page : layout.pages) {
             const std::string counted = MessageOf([&] {
@@ -211,7 +212,8 @@ TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
         8, {StripPage(side, side, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE,
                       static_cast<std::uint32_t>(white.size()))},
         {{kData, white}});
-    const SheetFile faxFile = SheetFile::Open(dir.Write("fax.tif", fax));
+    const auto faxFile_source = FileSource::Open(dir.Write("fax.tif", fax));
+    const ByteSource& faxFile = *faxFile_source;
     const tiff::TiffLayout faxLayout = tiff::ReadTiffLayout(faxFile);
     EXPECT_EQ(tiff::CountWrittenInPage(faxFile, faxLayout.pages[0], {}), 0u);
 
@@ -224,7 +226,8 @@ TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
     spec.values.assign(std::size_t{4000} * 4000, 0);
     const std::string path = dir.Path("deflate.tif");
     EXPECT_LT(WriteTiff(path, {spec}).size(), 100000u);
-    const SheetFile file = SheetFile::Open(path);
+    const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
     EXPECT_EQ(tiff::CountWrittenInPage(file, layout.pages[0], {}), 16000000u);
 }

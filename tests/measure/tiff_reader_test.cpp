@@ -10,7 +10,7 @@
 #include <tiffio.h>
 
 #include "error.h"
-#include "sheet_file.h"
+#include "byte_source.h"
 #include "sheet_rows.h"
 #include "sheet_test_support.h"
 #include "tiff/tiff_reader.h"
@@ -26,7 +26,7 @@ struct PageRead {
     Mask shown;
 };
 
-PageRead ReadPage(const SheetFile& file, const tiff::TiffPage& page)
+PageRead ReadPage(const ByteSource& file, const tiff::TiffPage& page)
 {
     PageRead read;
     read.counted = tiff::CountWrittenInPage(file, page, {});
@@ -153,7 +153,8 @@ TEST(TiffReader, EveryFormCountsExactlyThePixelsItShowsBlack)
             form.spec.values = Values(mask, form.spec.samples, form.black, form.blanks);
             const std::string path = dir.Path("page.tif");
             WriteTiff(path, {form.spec});
-            const SheetFile file = SheetFile::Open(path);
+            const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
             const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
             ASSERT_EQ(layout.pages.size(), 1u);
             EXPECT_EQ(layout.pages[0].width, width);
@@ -180,7 +181,8 @@ TEST(TiffReader, PaletteBlackIsDecidedByTheEntryNotTheIndex)
         form.spec.values = Values(mask, 1, {blackIndex}, form.blanks);
         const std::string path = dir.Path("palette.tif");
         WriteTiff(path, {form.spec});
-        const SheetFile file = SheetFile::Open(path);
+        const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         EXPECT_EQ(ReadPage(file, layout.pages[0]).counted,
                   static_cast<std::uint64_t>(CountMask(mask)));
@@ -207,7 +209,8 @@ TEST(TiffReader, PagesAreTheFullSizeDirectoriesInOrder)
     }
     const std::string path = dir.Path("document.tif");
     WriteTiff(path, pages);
-    const SheetFile file = SheetFile::Open(path);
+    const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
     ASSERT_EQ(layout.pages.size(), masks.size());
     for (std::size_t i = 0; i < masks.size(); ++i) {
@@ -229,7 +232,8 @@ TEST(TiffReader, ProgressCountsRowsUpToTheWholePage)
     spec.values.assign(3000, 0);
     const std::string path = dir.Path("tall.tif");
     WriteTiff(path, {spec});
-    const SheetFile file = SheetFile::Open(path);
+    const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
     std::vector<std::uint64_t> done;
     EXPECT_EQ(tiff::CountWrittenInPage(file, layout.pages[0],
@@ -273,7 +277,8 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
         c.spec.values.assign(8u * c.spec.samples, 0);
         const std::string path = dir.Path("odd.tif");
         WriteTiff(path, {c.spec});
-        const SheetFile file = SheetFile::Open(path);
+        const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
         EXPECT_EQ(MessageOf([&] { tiff::ReadTiffLayout(file); }), c.message);
     }
 }
@@ -299,7 +304,8 @@ TEST(TiffReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
     EXPECT_GE(files.size(), 30u);
     for (const auto& [name, pages] : files) {
         SCOPED_TRACE(name);
-        const SheetFile file = SheetFile::Open(folder + name);
+        const auto opened = FileSource::Open(folder + name);
+    const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         ASSERT_EQ(layout.pages.size(), pages.size());
         for (const auto& fields : pages) {

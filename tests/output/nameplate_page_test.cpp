@@ -11,6 +11,7 @@
 #include "nameplate_page.h"
 #include "nameplate_texts.h"
 #include "print_qt.h"
+#include "product.h"
 #include "save_and_open.h"
 #include "web_settings.h"
 
@@ -74,7 +75,7 @@ Il testo integrale della teoria della lisanza
     ReplaceAll(page, "{product}", web::ProductUrl);
     ReplaceAll(page, "{theory}", web::TheoryUrl);
     ReplaceAll(page, "{maker}", web::MakerUrl);
-    ReplaceAll(page, "{host}", web::MakerHost);
+    ReplaceAll(page, "{host}", kMakerHost);
     ReplaceAll(page, "\n", "\r\n");
     return page;
 }

@@ -20,9 +20,9 @@
 #include "text/date_text.h"
 #include "locale/locale_loader.h"
 #include "nameplate_page.h"
+#include "product.h"
 #include "report_run.h"
 #include "sheet_writer.h"
-#include "web_settings.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(LisanzaReport, PrintsTheReportBytesUnderEitherSeparator)
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
         const std::vector<std::string> lines = {
-            std::string("TAVO 1.2 - by Orvanni - ") + tavo::web::MakerHost,
+            std::string("TAVO 1.2 - by Orvanni - ") + tavo::kMakerHost,
             "Calcolo della lisanza (teoria 1.0) - " + TodayIn(c.qtLocale),
             std::string(40, '-'), "", "N. di files processati: 2", "",
             "#1 - Nome file: " + a, "Larghezza immagine: 100px", "Altezza immagine: 100px",

@@ -1,34 +1,24 @@
-#include "sheet_ahead.h"
+#include "measuring_pool.h"
 
-#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
-#include "sheet.h"
-
 namespace tavo {
 
-namespace {
-
-// Thrown from a column step of a thread's count when the run has gone.
-struct Abandoned { };
-
-} // namespace
-
-SheetsAhead::SheetsAhead(int threads) : threadCount_(threads) {}
-
-SheetsAhead::~SheetsAhead()
+MeasuringPool::MeasuringPool(int threads, std::stop_token stop)
+    : stop_(std::move(stop)), threadCount_(threads)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
 }
 
-void SheetsAhead::Offer(std::int32_t row, const std::string& path)
+MeasuringPool::~MeasuringPool()
+{
+    // All at once, so that no thread measures on while another is joined.
+    for (std::jthread& thread : threads_)
+        thread.request_stop();
+    threads_.clear();
+}
+
+void MeasuringPool::Offer(std::int32_t row, const std::string& path)
 {
     auto sheet = std::make_unique<Sheet>();
     sheet->path = path;
@@ -39,10 +29,10 @@ void SheetsAhead::Offer(std::int32_t row, const std::string& path)
     offered_ = row + 1;
     // Threads start as the first sheets come. A thread the system refuses (a
     // process or thread limit) is done without: the others measure, and with
-    // none at all the run measures in place (see Measuring).
+    // none at all the sheets are measured in place.
     if (!refused_ && static_cast<int>(threads_.size()) < threadCount_) {
         try {
-            threads_.emplace_back([this] { Serve(); });
+            threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
             return;
         } catch (const std::system_error&) {
             refused_ = true;
@@ -51,15 +41,14 @@ void SheetsAhead::Offer(std::int32_t row, const std::string& path)
     changed_.notify_all();
 }
 
-void SheetsAhead::Serve()
+void MeasuringPool::Serve(const std::stop_token& stop)
 {
+    SheetPicture picture;
     for (;;) {
         Sheet* next = nullptr;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] {
-                if (quit_)
-                    return true;
+            const bool found = changed_.wait(lock, stop, [&] {
                 for (auto& [row, sheet] : sheets_) {
                     if (sheet->stage == Stage::Offered) {
                         next = sheet.get();
@@ -68,17 +57,20 @@ void SheetsAhead::Serve()
                 }
                 return false;
             });
-            if (quit_)
-                return;
+            if (!found)
+                return; // stopped
             next->stage = Stage::Measuring;
         }
-        Measure(*next);
+        try {
+            Measure(*next, picture, stop);
+        } catch (const RunStopped&) {
+            return;
+        }
     }
 }
 
-void SheetsAhead::Measure(Sheet& sheet)
+void MeasuringPool::Measure(Sheet& sheet, SheetPicture& picture, const std::stop_token& stop)
 {
-    SheetPicture picture;
     try {
         LoadSheet(picture, sheet.path);
     } catch (...) {
@@ -98,26 +90,28 @@ void SheetsAhead::Measure(Sheet& sheet)
     }
     changed_.notify_all();
 
+    std::uint64_t steps = 0;
     try {
-        const std::int32_t black = CountWrittenPixels(picture, [this, &sheet] {
-            if (quit_.load(std::memory_order_relaxed))
-                throw Abandoned{};
-            sheet.stepsDone.fetch_add(1, std::memory_order_relaxed);
+        const std::int32_t black = CountWrittenPixels(picture, [&stop, &steps] {
+            ThrowIfStopped(stop);
+            ++steps;
         });
         const std::lock_guard lock(mutex_);
         sheet.black = black;
+        sheet.steps = steps;
         sheet.stage = Stage::Counted;
-    } catch (const Abandoned&) {
-        return;
+    } catch (const RunStopped&) {
+        throw;
     } catch (...) {
         const std::lock_guard lock(mutex_);
         sheet.failure = std::current_exception();
+        sheet.steps = steps;
         sheet.stage = Stage::Failed;
     }
     changed_.notify_all();
 }
 
-SheetsAhead::Sheet& SheetsAhead::Find(std::int32_t row)
+MeasuringPool::Sheet& MeasuringPool::Find(std::int32_t row)
 {
     const auto found = sheets_.find(row);
     if (found == sheets_.end())
@@ -125,13 +119,28 @@ SheetsAhead::Sheet& SheetsAhead::Find(std::int32_t row)
     return *found->second;
 }
 
-SheetsAhead::Size SheetsAhead::TakeSize(std::int32_t row)
+MeasuringPool::Size MeasuringPool::TakeSize(std::int32_t row)
 {
     std::unique_lock lock(mutex_);
     Sheet& sheet = Find(row);
-    changed_.wait(lock, [&] {
+    if (InPlace()) {
+        const std::string path = sheet.path;
+        lock.unlock();
+        ThrowIfStopped(stop_);
+        try {
+            LoadSheet(inPlace_, path);
+        } catch (...) {
+            lock.lock();
+            sheets_.erase(row);
+            throw;
+        }
+        return {inPlace_.Width(), inPlace_.Height()};
+    }
+    const bool loaded = changed_.wait(lock, stop_, [&] {
         return sheet.stage != Stage::Offered && sheet.stage != Stage::Measuring;
     });
+    if (!loaded)
+        throw RunStopped{};
     if (sheet.stage == Stage::Failed && sheet.failedInLoad) {
         const std::exception_ptr failure = sheet.failure;
         sheets_.erase(row);
@@ -140,37 +149,33 @@ SheetsAhead::Size SheetsAhead::TakeSize(std::int32_t row)
     return sheet.size;
 }
 
-std::int32_t SheetsAhead::TakeCount(std::int32_t row, const std::function<void()>& step)
+std::int32_t MeasuringPool::TakeCount(std::int32_t row, const std::function<void()>& step)
 {
-    Sheet* sheet = nullptr;
-    {
-        const std::lock_guard lock(mutex_);
-        sheet = &Find(row);
-    }
-    std::uint64_t taken = 0;
-    bool finished = false;
-    while (!finished) {
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(10), [&] {
-                return sheet->stepsDone.load(std::memory_order_relaxed) > taken ||
-                       sheet->stage == Stage::Counted || sheet->stage == Stage::Failed;
-            });
-            finished = sheet->stage == Stage::Counted || sheet->stage == Stage::Failed;
-        }
-        // Every step counted before the sheet finished is in stepsDone by now.
-        const std::uint64_t due = sheet->stepsDone.load(std::memory_order_relaxed);
-        for (; taken < due; ++taken) {
-            if (step)
-                step(); // may throw: the sheet stays, and goes with the rest
-        }
-    }
+    const auto takeStep = [this, &step] {
+        if (step)
+            step();
+        ThrowIfStopped(stop_);
+    };
     std::unique_lock lock(mutex_);
-    const bool failed = sheet->stage == Stage::Failed;
-    const std::exception_ptr failure = sheet->failure;
-    const std::int32_t black = sheet->black;
+    Sheet& sheet = Find(row);
+    if (InPlace()) {
+        sheets_.erase(row);
+        lock.unlock();
+        return CountWrittenPixels(inPlace_, takeStep);
+    }
+    const bool over = changed_.wait(lock, stop_, [&] {
+        return sheet.stage == Stage::Counted || sheet.stage == Stage::Failed;
+    });
+    if (!over)
+        throw RunStopped{};
+    const bool failed = sheet.stage == Stage::Failed;
+    const std::exception_ptr failure = sheet.failure;
+    const std::int32_t black = sheet.black;
+    const std::uint64_t steps = sheet.steps;
     sheets_.erase(row);
     lock.unlock();
+    for (std::uint64_t i = 0; i < steps; ++i)
+        takeStep();
     if (failed)
         std::rethrow_exception(failure);
     return black;

@@ -2,26 +2,44 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "printable_path.h"
 
-// Every message the sheet measurement can fail with, in one place. The first
-// six are the texts users of the program know from the failure table of a
-// sheet; the rest are our own, for damage the table does not name.
+// Every message the core fails with, in one place, as the user reads it
+// (before the full stop the default error box may add). A reader that finds
+// damage says which kind of picture is damaged, and a picture too big for us
+// is told apart from a damaged one.
 namespace tavo::messages {
 
+// Loading and reading a sheet.
 inline constexpr char kStreamReadError[] = "Stream read error";
 inline constexpr char kBitmapNotValid[] = "Bitmap image is not valid";
-inline constexpr char kNotABitmap[] = "Can only modify an image if it contains a bitmap";
-inline constexpr char kInvalidFloatingPointOperation[] = "Invalid floating point operation";
-inline constexpr char kFloatingPointDivisionByZero[] = "Floating point division by zero";
 inline constexpr char kIconNotValid[] = "Icon image is not valid";
 inline constexpr char kMetafileNotValid[] = "Metafile is not valid";
+inline constexpr char kNotABitmap[] = "Can only modify an image if it contains a bitmap";
+
+// The figures.
+inline constexpr char kInvalidFloatingPointOperation[] = "Invalid floating point operation";
+inline constexpr char kFloatingPointDivisionByZero[] = "Floating point division by zero";
+
+// Writing a report or a page.
+inline constexpr char kStreamWriteError[] = "Stream write error";
+
+// Failures that are not the core's own (see ExceptionText).
+inline constexpr char kOutOfMemory[] = "Out of memory";
+inline constexpr char kUnknownError[] = "Unknown error";
 
 // The path is shown with its control bytes as "?".
 inline std::string CannotOpenFile(const std::string& path)
 {
     return "Cannot open file " + PrintablePath(path);
+}
+
+// Likewise.
+inline std::string CannotCreateFile(const std::string& path)
+{
+    return "Cannot create file " + PrintablePath(path);
 }
 
 // extension: as written in the path, without the dot; shown as the path is.
@@ -36,6 +54,12 @@ inline std::string BitmapTooBig(std::int64_t width, std::int64_t height)
 {
     return "Bitmap image is too big to measure (" + std::to_string(width) + " x "
         + std::to_string(height) + " pixels)";
+}
+
+// A text that does not read as a number, shown as it was given.
+inline std::string NotAFloatingPointValue(std::string_view text)
+{
+    return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
 } // namespace tavo::messages

@@ -3,37 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace tavo {
 
-// A sheet file opened for reading, with the length it had when it was opened.
-// Reads go to explicit offsets (pread), so a count and a viewer may share the
-// file without sharing a position.
-class SheetFile {
-public:
-    // Throws Error("Cannot open file <path>") when the path cannot be opened for
-    // reading or names something other than a regular file.
-    static SheetFile Open(const std::string& path);
-
-    SheetFile(SheetFile&& other) noexcept;
-    SheetFile& operator=(SheetFile&& other) noexcept;
-    SheetFile(const SheetFile&) = delete;
-    SheetFile& operator=(const SheetFile&) = delete;
-    ~SheetFile();
-
-    std::uint64_t Size() const { return size_; }
-
-    // Reads exactly n bytes at offset. Throws Error("Stream read error") when
-    // the file no longer has them (it shrank since it was opened) or a read fails.
-    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const;
-
-private:
-    SheetFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
-
-    int descriptor_ = -1;
-    std::uint64_t size_ = 0;
-};
+class ByteSource;
 
 // The one buffer a pass over a sheet reads through. On these machines touching
 // fresh memory is slow, so reading into a small reused buffer beats mapping the
@@ -56,13 +29,14 @@ private:
     std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
-// Reads the bytes [begin, end) of a file front to back through a ReadBuffer,
-// handing them out in order: the run-length decoder's input.
+// Reads the bytes [begin, end) of a source front to back through a ReadBuffer,
+// handing them out in order: the run-length decoder's input. The source is
+// asked once per buffer's worth; handing out bytes asks nothing of it.
 class SequentialReader {
 public:
     static constexpr std::size_t kMaxEnsure = 1024; // the largest request a caller makes
 
-    SequentialReader(const SheetFile& file, std::uint64_t begin, std::uint64_t end,
+    SequentialReader(const ByteSource& source, std::uint64_t begin, std::uint64_t end,
                      ReadBuffer& buffer);
 
     // Makes n (at most kMaxEnsure) bytes available at Data() and returns n, or
@@ -81,11 +55,11 @@ public:
 private:
     std::size_t Refill(std::size_t n);
 
-    const SheetFile& file_;
+    const ByteSource& source_;
     std::uint8_t* const start_;
     const std::uint8_t* position_;
     const std::uint8_t* limit_;
-    std::uint64_t next_; // file offset of the byte after limit_
+    std::uint64_t next_; // source offset of the byte after limit_
     std::uint64_t end_;
 };
 

@@ -1,21 +1,23 @@
-#include "exception_text.h"
+#include "error.h"
 
 #include <new>
+
+#include "error_messages.h"
 
 namespace tavo {
 
 std::string ExceptionText(std::exception_ptr failure)
 {
     if (!failure)
-        return "Unknown error";
+        return messages::kUnknownError;
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-        return "Out of memory";
-    } catch (const std::exception& error) {
+        return messages::kOutOfMemory;
+    } catch (const std::exception& error) { // Error among them
         return error.what();
     } catch (...) {
-        return "Unknown error";
+        return messages::kUnknownError;
     }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavo {
+
+// Where a reader takes a picture's bytes from: a file or a block of memory.
+// Readers read through this alone, so the same reader takes either. Reads go
+// to explicit offsets and a source has no position, so a count and a viewer
+// may share one. A reader makes one call per large chunk, never one per pixel.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    // The length in bytes: for a file, the length it had when it was opened.
+    virtual std::uint64_t Size() const = 0;
+
+    // Reads exactly n bytes at offset. Throws Error("Stream read error") when
+    // the source does not have them (a file that shrank since it was opened)
+    // or a read fails.
+    virtual void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const = 0;
+
+protected:
+    ByteSource() = default;
+    ByteSource(const ByteSource&) = default;
+    ByteSource& operator=(const ByteSource&) = default;
+};
+
+// A file opened for reading (pread at explicit offsets).
+class FileSource final : public ByteSource {
+public:
+    // Throws Error("Cannot open file <path>") when the path cannot be opened for
+    // reading or names something other than a regular file.
+    static std::unique_ptr<FileSource> Open(const std::string& path);
+
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override;
+
+    std::uint64_t Size() const override { return size_; }
+    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override;
+
+private:
+    FileSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+
+    const int descriptor_;
+    const std::uint64_t size_;
+};
+
+// Bytes held in memory, as a test or a fuzzer hands them over.
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::uint64_t Size() const override { return bytes_.size(); }
+    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override;
+
+private:
+    const std::string bytes_;
+};
+
+} // namespace tavo

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sheet.h"
+
+namespace tavo {
+
+// Thrown at a column step, or from a wait, once the run's stop is requested;
+// caught where the run's work (or a measuring thread's) begins. It is no
+// failure: nobody is told of it.
+struct RunStopped { };
+
+inline void ThrowIfStopped(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw RunStopped{};
+}
+
+// Measures a run's sheets on threads of their own, a few sheets ahead of the
+// one the run reports. The run takes each outcome in the order it would have
+// met it measuring in place: the load (its size or its failure) before the
+// sheet's first lines, then the count (or its failure) with exactly as many
+// column steps, which the run takes on its own thread once the count is over.
+//
+// Each thread takes the lowest sheet offered and not yet taken, so a slow sheet
+// on one thread does not hold up the other. The threads keep their read
+// buffers from sheet to sheet. When the system refuses every thread (a process
+// or thread limit), the sheets are measured in place, on the run's thread, as
+// they are taken.
+//
+// The run's stop token ends every wait of the run at once; the pool's end stops
+// its threads at their next column step.
+class MeasuringPool {
+public:
+    explicit MeasuringPool(int threads, std::stop_token stop = {});
+    ~MeasuringPool();
+    MeasuringPool(const MeasuringPool&) = delete;
+    MeasuringPool& operator=(const MeasuringPool&) = delete;
+
+    // Offers the sheet of the given row; rows are offered in increasing order.
+    void Offer(std::int32_t row, const std::string& path);
+    // Rows offered so far: 0 to this, less one.
+    std::int32_t Offered() const { return offered_; }
+
+    struct Size {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    // Waits for the load of an offered row; rethrows its failure. Throws
+    // RunStopped once the run's stop is requested.
+    Size TakeSize(std::int32_t row);
+
+    // Waits for the count of the row whose size was taken, then takes its
+    // column steps; rethrows the count's failure, or whatever a step throws,
+    // and throws RunStopped once the run's stop is requested. Ends the row.
+    std::int32_t TakeCount(std::int32_t row, const std::function<void()>& step);
+
+private:
+    enum class Stage { Offered, Measuring, Loaded, Counted, Failed };
+
+    struct Sheet {
+        std::string path;
+        Stage stage = Stage::Offered;
+        bool failedInLoad = false;
+        std::exception_ptr failure;
+        Size size;
+        std::int32_t black = 0;
+        std::uint64_t steps = 0; // the count's column steps
+    };
+
+    void Serve(const std::stop_token& stop);
+    void Measure(Sheet& sheet, SheetPicture& picture, const std::stop_token& stop);
+    Sheet& Find(std::int32_t row);
+    bool InPlace() const { return threads_.empty(); }
+
+    const std::stop_token stop_; // the run's
+    const int threadCount_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::map<std::int32_t, std::unique_ptr<Sheet>> sheets_; // offered and not yet ended; mutex_
+    std::vector<std::jthread> threads_;
+    bool refused_ = false;     // the system refused a thread: no more are asked for
+    std::int32_t offered_ = 0; // the run's own
+    SheetPicture inPlace_;     // the sheet measured on the run's thread, without threads
+};
+
+} // namespace tavo
