@@ -18,15 +18,17 @@
 
 #include "frmMainUnit.h"
 #include "picture_dialog.h"
-#include "pictures.h"
+#include "icons.h"
 #include "product.h"
 #include "report_box.h"
 
+namespace tavo {
+
 namespace {
 
-constexpr int ClientWidth = 397;
-constexpr int ClientHeight = 495;
-constexpr int SheetTypeItemHeight = 16;
+constexpr int kClientWidth = 397;
+constexpr int kClientHeight = 495;
+constexpr int kSheetTypeItemHeight = 16;
 
 // The list's cells with grid lines.
 class GridDelegate final : public QStyledItemDelegate {
@@ -76,7 +78,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), SheetTypeItemHeight};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kSheetTypeItemHeight};
     }
 };
 
@@ -86,7 +88,7 @@ QFont WithWeight(QFont font, bool bold)
     return font;
 }
 
-// The labels draw their text from their top-left corner, as the form's do.
+// A label draws its text from its top-left corner.
 QLabel* MakeLabel(QWidget* parent, const QString& text, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
@@ -109,7 +111,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QString& text, bool bold = f
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QIcon& icon = {})
 {
     auto* button = new QPushButton(icon, text, parent);
-    // Enter presses a push button that has the focus, as on the form.
+    // Enter presses a push button that has the focus.
     button->setAutoDefault(true);
     return button;
 }
@@ -121,10 +123,10 @@ void PlaceLabel(QLabel* label, int left, int top, int width)
     label->setGeometry(left, top, std::max(width, label->sizeHint().width()), 13);
 }
 
-// The flat look the form's restyling component gave the buttons, the edit, the
-// drop-down list, the memo and the group box. It is set on the group box, so
+// A flat look for the buttons, the edit, the drop-down list, the memo and the
+// group box. It is set on the group box, so
 // the dialogs and the nameplate window keep the ordinary look.
-const char* const FlatLook = R"(
+const char* const kFlatLook = R"(
 QGroupBox#GroupBox1 { border: 1px solid #a0a0a0; margin-top: 5px; }
 QPushButton {
     border: 1px solid #8a8a8a; background: palette(button); padding: 0px 4px;
@@ -145,7 +147,7 @@ QComboBox#cbsorg { combobox-popup: 0; }
 
 void TfrmMain::CreateControls()
 {
-    open = new tavo::PictureDialog(this);
+    open = new PictureDialog(this);
     open->setObjectName(QStringLiteral("open"));
     GroupBox1 = new QGroupBox(this);
     txtimage = new QLineEdit(GroupBox1);
@@ -155,8 +157,8 @@ void TfrmMain::CreateControls()
             "Aggiungi all'elenco il/i foglio/i scritto/i a mano e acquisito/i in bianco / nero:"));
     Button1 = MakeButton(GroupBox1, QStringLiteral("Aggiungi ..."));
     lprog = MakeLabel(GroupBox1, QStringLiteral("Clicca su \"Calcola\" per ottenere la lisanza."));
-    mem = new tavo::ReportBox(GroupBox1);
-    BitBtn1 = MakeButton(GroupBox1, QStringLiteral("Calcola"), tavo::CheckMarkIcon());
+    mem = new ReportBox(GroupBox1);
+    BitBtn1 = MakeButton(GroupBox1, QStringLiteral("Calcola"), CheckMarkIcon());
     BitBtn1->setFont(WithWeight(BitBtn1->font(), true));
     BitBtn1->setIconSize(QSize(18, 18));
     BitBtn1->setDefault(true);
@@ -168,7 +170,7 @@ void TfrmMain::CreateControls()
     Label5 = MakeLabel(GroupBox1, QString(QChar(0x03B7)), true); // η
     Label6 = MakeLabel(GroupBox1, QStringLiteral("="));
     lrend = MakeLabel(GroupBox1, QStringLiteral("0 mVok"), true);
-    BitBtn2 = MakeButton(GroupBox1, QStringLiteral("&Esci"), tavo::CloseIcon());
+    BitBtn2 = MakeButton(GroupBox1, QStringLiteral("&Esci"), CloseIcon());
     sbut = MakeSpeedButton(GroupBox1, QStringLiteral("Salva risultati"));
     save = new QFileDialog(this);
     save->setObjectName(QStringLiteral("save"));
@@ -178,7 +180,7 @@ void TfrmMain::CreateControls()
     save->setNameFilter(QStringLiteral("File di testo (*.txt)"));
     save->setDefaultSuffix(QStringLiteral("txt"));
     save->setSizeGripEnabled(true);
-    BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), tavo::HelpIcon());
+    BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), HelpIcon());
     Label7 = MakeLabel(GroupBox1, QStringLiteral("N. di files da processare (n. di pagine):"));
     lcount = MakeLabel(GroupBox1, QStringLiteral("0"), true);
     lista = new SheetListView(GroupBox1);
@@ -192,7 +194,8 @@ void TfrmMain::CreateControls()
     lcode = MakeLabel(GroupBox1, QStringLiteral("0"), true);
     sbut2 = MakeSpeedButton(GroupBox1, QStringLiteral("Dati di targa"), true);
 
-    // Every control is named as on the form, so styles and tests can find it.
+    // Every control's object name is its member's name, so styles and tests can
+    // find it.
     // clang-format off
     const std::pair<QObject*, const char*> names[] = {
         {GroupBox1, "GroupBox1"}, {txtimage, "txtimage"}, {Label1, "Label1"},
@@ -271,7 +274,7 @@ void TfrmMain::CreateControls()
 
 void TfrmMain::PlaceControls()
 {
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(kClientWidth, kClientHeight);
     GroupBox1->setGeometry(0, 0, 393, 489);
 
     PlaceLabel(Label1, 8, 16, 355);
@@ -311,11 +314,13 @@ void TfrmMain::PlaceControls()
 
 void TfrmMain::ApplyLook()
 {
-    setWindowTitle(QStringLiteral("TAVO ") + QLatin1String(tavo::kVersion)
+    setWindowTitle(QStringLiteral("TAVO ") + QLatin1String(kVersion)
                    + QStringLiteral(" - by Orvanni"));
-    setWindowIcon(tavo::WindowIcon());
+    setWindowIcon(WindowIcon());
     // A fixed single border: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    GroupBox1->setStyleSheet(QLatin1String(FlatLook));
+    GroupBox1->setStyleSheet(QLatin1String(kFlatLook));
 }
+
+} // namespace tavo

@@ -11,15 +11,14 @@
 #include <functional>
 #include <set>
 
+#include "default_error_box.h"
 #include "frmMainUnit.h"
-#include "handler_guard.h"
 #include "path_bytes.h"
 #include "picture_dialog.h"
 #include "qt_text.h"
 #include "sheet_viewer.h"
 
-using tavo::FromUtf8;
-using tavo::ToUtf8;
+namespace tavo {
 
 namespace {
 
@@ -39,7 +38,7 @@ std::vector<std::string> DroppedBitmaps(const QMimeData* data)
         if (!url.isLocalFile()) {
             continue;
         }
-        std::string path = tavo::UrlPathBytes(url);
+        std::string path = UrlPathBytes(url);
         if (IsBitmapPath(path)) {
             files.push_back(std::move(path));
         }
@@ -58,7 +57,7 @@ void TfrmMain::Button1Click()
     }
     std::vector<std::string> paths;
     for (const QString& file : open->Files()) {
-        paths.push_back(tavo::PathBytes(file));
+        paths.push_back(PathBytes(file));
     }
     AddChosenFiles(paths);
 }
@@ -71,7 +70,7 @@ void TfrmMain::AddChosenFiles(const std::vector<std::string>& paths)
     const int before = FSheets.RowCount();
     if (paths.size() == 1) {
         // An unloadable sheet ends the command here: no row, the texts unchanged.
-        tavo::LoadSheet(img, paths.front());
+        LoadSheet(img, paths.front());
         FSheets.AddOne(paths.front());
     } else {
         FSheets.AddSeveral(paths);
@@ -175,7 +174,7 @@ void TfrmMain::RemoveListRows(const std::function<void()>& remove)
 void TfrmMain::AddSheetsOneByOne(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths) {
-        tavo::Guarded([&] { AddChosenFiles({path}); });
+        Guarded([&] { AddChosenFiles({path}); });
     }
 }
 
@@ -212,7 +211,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         drop->acceptProposedAction();
-        tavo::Guarded([&] { AddChosenFiles(files); });
+        Guarded([&] { AddChosenFiles(files); });
         return true;
     }
     default:
@@ -226,5 +225,7 @@ void TfrmMain::ListItemOpened(QTreeWidgetItem* item)
     if (row < 0 || row >= FSheets.RowCount()) {
         return;
     }
-    tavo::OpenSheetViewer(this, tavo::FromUtf8(FSheets.Rows()[std::size_t(row)].path));
+    OpenSheetViewer(this, FromUtf8(FSheets.Rows()[std::size_t(row)].path));
 }
+
+} // namespace tavo

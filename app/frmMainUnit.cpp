@@ -26,26 +26,25 @@
 #include "calculation.h"
 #include "calculation_runner.h"
 #include "corvello.h"
+#include "default_error_box.h"
 #include "frmTargaUnit.h"
-#include "handler_guard.h"
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
 #include "web_settings.h"
 
-using tavo::FromUtf8;
-using tavo::ToUtf8;
+namespace tavo {
 
 namespace {
 
 // The sheet-type table: the codes of cbsorg's six items, in item order.
-constexpr std::array<const char*, 6> SheetCodes = {"0", "Q10", "Q4", "Q5", "R10", "Z"};
+constexpr std::array<const char*, 6> kSheetCodes = {"0", "Q10", "Q4", "Q5", "R10", "Z"};
 
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 {
-    // The form's font: small and narrow, so every text fits its place.
+    // The window's font: small and narrow, so every text fits its place.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     font.setStretch(80);
@@ -74,7 +73,7 @@ void TfrmMain::ConnectHandlers()
 {
     // Every handler runs behind the guard that shows its failure.
     const auto guarded = [this](void (TfrmMain::*handler)()) {
-        return [this, handler] { tavo::Guarded([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
     connect(Button1, &QPushButton::clicked, this, guarded(&TfrmMain::Button1Click));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(&TfrmMain::BitBtn1Click));
@@ -89,11 +88,11 @@ void TfrmMain::ConnectHandlers()
     // The list's change events: a row's text edited in place, or its selected
     // or focused state changed.
     connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        tavo::Guarded([&] { ListItemEdited(item, column); });
+        Guarded([&] { ListItemEdited(item, column); });
     });
     connect(lista, &QTreeWidget::currentItemChanged, this, [this] { listaChange(); });
     connect(lista, &QTreeWidget::itemDoubleClicked, this,
-        [this](QTreeWidgetItem* item) { tavo::Guarded([&] { ListItemOpened(item); }); });
+        [this](QTreeWidgetItem* item) { Guarded([&] { ListItemOpened(item); }); });
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &TfrmMain::ReportSelectionChange);
     lista->viewport()->installEventFilter(this);
@@ -112,10 +111,10 @@ void TfrmMain::FormCreate()
 void TfrmMain::cbsorgChange()
 {
     const int index = cbsorg->currentIndex();
-    if (index < 0 || index >= int(SheetCodes.size())) {
+    if (index < 0 || index >= int(kSheetCodes.size())) {
         return;
     }
-    lcode->setText(QLatin1String(SheetCodes[std::size_t(index)]));
+    lcode->setText(QLatin1String(kSheetCodes[std::size_t(index)]));
 }
 
 // --- The calculation ----------------------------------------------------------
@@ -125,7 +124,7 @@ void TfrmMain::BitBtn1Click()
     if (IsCalculating()) {
         return;
     }
-    tavo::CalculationRunner::Snapshot snapshot;
+    CalculationRunner::Snapshot snapshot;
     for (const auto& row : FSheets.Rows()) {
         snapshot.paths.push_back(row.path);
     }
@@ -134,7 +133,7 @@ void TfrmMain::BitBtn1Click()
     // The code is read as the run's result is stored, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
 
-    using Runner = tavo::CalculationRunner;
+    using Runner = CalculationRunner;
     FRunner = new Runner(std::move(snapshot), sheetCode, this);
     const auto queued = Qt::QueuedConnection;
     const auto appendLines = [this](const QList<QByteArray>& lines) { mem->AppendLines(lines); };
@@ -142,7 +141,7 @@ void TfrmMain::BitBtn1Click()
         sbut->setEnabled(true);
         sbut2->setEnabled(true);
     };
-    connect(FRunner, &Runner::ReportCleared, mem, &tavo::ReportBox::ClearLines, queued);
+    connect(FRunner, &Runner::ReportCleared, mem, &ReportBox::ClearLines, queued);
     connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
     connect(FRunner, &Runner::StatusChanged, lprog, &QLabel::setText, queued);
     connect(FRunner, &Runner::ProgressMaximumChanged, this, &TfrmMain::SetProgressMaximum,
@@ -190,7 +189,7 @@ void TfrmMain::SetCalculating(bool calculating)
     }
 }
 
-void TfrmMain::StoreResult(const tavo::CalculationResult& result)
+void TfrmMain::StoreResult(const CalculationResult& result)
 {
     FDensity = result.Density;
     FWrittenMpx = result.WrittenMpx;
@@ -205,7 +204,7 @@ void TfrmMain::CalculationEnded(bool failed, const QString& message)
     FRunner = nullptr;
     SetCalculating(false);
     if (failed) {
-        tavo::ShowDefaultError(message);
+        ShowDefaultError(message);
     }
     emit CalculationFinished();
     if (FClosing) {
@@ -309,19 +308,21 @@ void TfrmMain::sbutClick()
         return;
     }
     save->selectFile(chosen.first()); // proposed again next time
-    tavo::SaveAndOpen(chosen.first(), mem->Lines());
+    SaveAndOpen(chosen.first(), mem->Lines());
 }
 
 void TfrmMain::BitBtn3Click()
 {
-    tavo::OpenDocument(QString::fromUtf8(tavo::web::ProductUrl));
+    OpenDocument(QString::fromUtf8(web::ProductUrl));
 }
 
 // A fresh nameplate for every press, owned by this window, showing the last
 // completed calculation; it is destroyed however its showing ends.
 void TfrmMain::sbut2Click()
 {
-    const auto nameplate = std::make_unique<tavo::TfrmTarga>(this);
+    const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
     nameplate->exec();
 }
+
+} // namespace tavo

@@ -25,14 +25,14 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class TfrmMainTest;
+
 namespace tavo {
+
 class CalculationRunner;
 class PictureDialog;
 class ReportBox;
 struct CalculationResult;
-} // namespace tavo
-
-class TfrmMainTest;
 
 // The main window: the sheet list, the sheet type, the calculation with its
 // report and result, saving, About and Exit.
@@ -55,14 +55,14 @@ public:
     // Whether a calculation is under way on its worker.
     bool IsCalculating() const { return FRunner != nullptr; }
 
-    tavo::PictureDialog* open;
+    PictureDialog* open;
     QGroupBox* GroupBox1;
     QLineEdit* txtimage;
     QLabel* Label1;
     QPushButton* Button1;
-    tavo::SheetPicture img;
+    SheetPicture img;
     QLabel* lprog;
-    tavo::ReportBox* mem;
+    ReportBox* mem;
     QPushButton* BitBtn1;
     QLabel* Label3;
     QFrame* Bevel2;
@@ -97,7 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TfrmMainTest;
+    friend class ::TfrmMainTest;
 
     // Event handlers.
     void Button1Click();
@@ -131,7 +131,7 @@ private:
 
     // The calculation's end as the window sees it.
     void SetCalculating(bool calculating);
-    void StoreResult(const tavo::CalculationResult& result);
+    void StoreResult(const CalculationResult& result);
     void CalculationEnded(bool failed, const QString& message);
     void SetProgressMaximum(int maximum);
     void SetProgressPosition(int position);
@@ -142,14 +142,16 @@ private:
 
     std::int32_t FSelectedIndex = -1;
     std::int32_t FPageCount = 0;
-    tavo::Extended FDensity = 0;
-    tavo::Extended FWrittenMpx = 0;
+    Extended FDensity = 0;
+    Extended FWrittenMpx = 0;
     std::string FSheetCode;
 
-    tavo::SheetList FSheets;
-    tavo::CalculationRunner* FRunner = nullptr;
+    SheetList FSheets;
+    CalculationRunner* FRunner = nullptr;
     int FPendingProgressMaximum = -1; // a maximum waiting for the first position
     bool FClosing = false;            // "&Esci" was pressed during a run
     QTimer* FCloseTimer = nullptr;
     bool FQuietSelection = false;
 };
+
+} // namespace tavo

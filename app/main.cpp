@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
     LocaleWatcher localeWatcher;
     application.installEventFilter(&localeWatcher);
 
-    TfrmMain frmMain;
+    tavo::TfrmMain frmMain;
     frmMain.show();
     // The sheets named on the command line go on the list once the window
     // shows, so that a file that cannot be loaded shows its box over it.

@@ -5,129 +5,20 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "default_error_box.h"
+#include "icons.h"
 #include "picture_overview.h"
-#include "pictures.h"
+#include "picture_preview.h"
+#include "picture_preview_window.h"
 
 namespace tavo {
-
-QRect PreviewPlacement(QSize picture, QSize area)
-{
-    if (picture.isEmpty() || area.isEmpty()) {
-        return {};
-    }
-    const qint64 pw = picture.width();
-    const qint64 ph = picture.height();
-    const qint64 aw = area.width();
-    const qint64 ah = area.height();
-    if (pw <= aw && ph <= ah) {
-        return QRect(int((aw - pw) / 2), int((ah - ph) / 2), int(pw), int(ph));
-    }
-    const bool toFullWidth = pw > ph ? ph * aw / pw <= ah : pw * ah / ph > aw;
-    if (toFullWidth) {
-        return QRect(0, 0, int(aw), int(ph * aw / pw));
-    }
-    return QRect(0, 0, int(pw * ah / ph), int(ah));
-}
-
-QSize PreviewWindowSize(QSize picture, QSize room)
-{
-    if (picture.isEmpty() || room.isEmpty()) {
-        return picture;
-    }
-    if (picture.width() <= room.width() && picture.height() <= room.height()) {
-        return picture;
-    }
-    return picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-void ScaledPicture::Set(const QImage& picture)
-{
-    picture_ = picture;
-    scaled_ = QImage();
-}
-
-const QImage& ScaledPicture::ScaledTo(QSize size)
-{
-    if (picture_.isNull() || picture_.size() == size) {
-        return picture_;
-    }
-    if (scaled_.size() != size) {
-        scaled_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return scaled_;
-}
-
-PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
-{
-    setMinimumSize(150, 150);
-    setToolTip(QString());
-}
-
-void PicturePreview::SetPicture(const QImage& picture, QSize naturalSize)
-{
-    picture_.Set(picture);
-    naturalSize_ = picture.isNull()   ? QSize()
-        : naturalSize.isEmpty()        ? picture.size()
-                                       : naturalSize;
-    update();
-}
-
-void PicturePreview::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    const QRect inside = rect().adjusted(1, 1, -1, -1);
-    if (Picture().isNull()) {
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(inside, Qt::AlignCenter, QStringLiteral("(None)"));
-        return;
-    }
-    const QRect placed =
-        PreviewPlacement(naturalSize_, inside.size()).translated(inside.topLeft());
-    painter.drawImage(placed.topLeft(), picture_.ScaledTo(placed.size()));
-}
-
-void PicturePreview::mouseDoubleClickEvent(QMouseEvent*)
-{
-    if (!Picture().isNull()) {
-        emit DoubleClicked();
-    }
-}
-
-PictureViewer::PictureViewer(const QImage& picture, QWidget* parent, QSize naturalSize)
-    : QDialog(parent, Qt::Tool)
-{
-    picture_.Set(picture);
-    setWindowTitle(QStringLiteral("Preview"));
-    setSizeGripEnabled(true);
-    const QSize natural = naturalSize.isEmpty() ? picture.size() : naturalSize;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Room is left for the window's frame and the desktop's panels.
-        const QRect available = screen->availableGeometry();
-        resize(PreviewWindowSize(natural, available.size() * 9 / 10));
-        move(available.center() - rect().center());
-    } else {
-        resize(natural);
-    }
-}
-
-void PictureViewer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, picture_.ScaledTo(size()));
-}
 
 PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
 {
@@ -171,18 +62,22 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
 
     // The highlighted file: the one the cursor moved to, or the one just
     // added to the selection (also when the program selects it).
-    connect(this, &QFileDialog::currentChanged, this, &PictureDialog::ShowPreviewOf);
+    connect(this, &QFileDialog::currentChanged, this,
+        [this](const QString& path) { Guarded([&] { ShowPreviewOf(path); }); });
     if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 const QModelIndexList indexes = selected.indexes();
                 if (!indexes.isEmpty()) {
-                    ShowPreviewOf(indexes.last().data(QFileSystemModel::FilePathRole).toString());
+                    const QString path =
+                        indexes.last().data(QFileSystemModel::FilePathRole).toString();
+                    Guarded([&] { ShowPreviewOf(path); });
                 }
             });
     }
-    connect(previewButton_, &QToolButton::clicked, this, &PictureDialog::ShowPreviewWindow);
-    connect(preview_, &PicturePreview::DoubleClicked, this, &PictureDialog::ShowPreviewWindow);
+    const auto showWindow = [this] { Guarded([this] { ShowPreviewWindow(); }); };
+    connect(previewButton_, &QToolButton::clicked, this, showWindow);
+    connect(preview_, &PicturePreview::DoubleClicked, this, showWindow);
     ShowPreviewOf(QString());
     resize(760, 420);
 }
@@ -274,8 +169,8 @@ void PictureDialog::ShowPreviewWindow()
     if (preview_->Picture().isNull()) {
         return;
     }
-    PictureViewer viewer(preview_->Picture(), this, preview_->NaturalSize());
-    viewer.exec();
+    PicturePreviewWindow window(preview_->Picture(), this, preview_->NaturalSize());
+    window.exec();
 }
 
 } // namespace tavo

@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     tavo::LoadLocaleSettings();
-    TfrmMain window;
+    tavo::TfrmMain window;
     window.show();
 
     QMimeData dropped;
@@ -74,7 +74,8 @@ int main(int argc, char* argv[])
         lastTick = now;
         ++ticks;
     });
-    QObject::connect(&window, &TfrmMain::CalculationFinished, &application, &QApplication::quit);
+    QObject::connect(&window, &tavo::TfrmMain::CalculationFinished, &application,
+                     &QApplication::quit);
 
     // The window is up and settled before the first press, as it is for a user.
     QTimer::singleShot(200, &application, &QApplication::quit);

@@ -39,7 +39,7 @@ private:
 };
 
 // Loads the file at path (UTF-8 / file-system bytes) into the picture.
-// Throws Error with the messages of the measurement's failure table.
+// Throws Error carrying one of the core's messages (error_messages.h).
 void LoadSheet(SheetPicture& picture, const std::string& path);
 
 // Loads the picture whose bytes source holds, read as the file called name

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "shell_seam.h"
+#include "desktop_shell.h"
 
 namespace tavo {
 

@@ -1,7 +1,9 @@
 #include "default_error_box.h"
 
+#include <exception>
+
 #include "error.h"
-#include "shell_seam.h"
+#include "desktop_shell.h"
 
 namespace tavo {
 
@@ -13,6 +15,15 @@ QString DefaultErrorText(const QString& message)
 void ShowDefaultError(const QString& message)
 {
     CurrentShell().DefaultErrorBox(DefaultErrorText(message));
+}
+
+void Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowDefaultError(QString::fromStdString(ExceptionText(std::current_exception())));
+    }
 }
 
 } // namespace tavo

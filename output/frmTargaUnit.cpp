@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <exception>
 
 #include "text/date_text.h"
 #include "default_error_box.h"
@@ -21,29 +20,29 @@ namespace tavo {
 
 namespace {
 
-// The form's geometry, in pixels at 96 dpi. A font that needs more room than
-// the form's 8 points moves and widens the controls so that every text keeps
-// its margins (see PlaceControls).
-constexpr int BorderWidth = 5;
-constexpr int ClientWidth = 385;
-constexpr int CaptionLeft = 10;
-constexpr int FirstRowTop = 22;
-constexpr int RowPitch = 24;
-constexpr int LineBelowRow = 19;        // a row's line, from the row's top
-constexpr int LineLeft = 10;
-constexpr int LineIndent = 16;          // the lines' width is the box's less this
-constexpr int ColumnLineLeft = 202;     // the line between captions and values
-constexpr int ValueIndent = 8;          // from that line to the values
-constexpr int ColumnLineBelowLastRow = 17;  // its end, from the last row's top
-constexpr int GroupBelowLastRow = 27;   // the box's bottom, from the last row's top
-constexpr int ButtonsBelowGroup = 7;
-constexpr int ButtonHeight = 25;
-constexpr int ButtonGap = 7;
-constexpr int ButtonsRightMargin = 6;
-constexpr int HtmlButtonWidth = 97;
-constexpr int CloseButtonWidth = 75;
-constexpr int TextGap = 6;              // the least room beside a label's text
-constexpr int ButtonTextGap = 3;        // room beside a button's text, beyond the style's margin
+// The window's geometry, in pixels at 96 dpi, for an 8-point font. A font that
+// needs more room moves and widens the controls so that every text keeps its
+// margins (see PlaceControls).
+constexpr int kBorderWidth = 5;
+constexpr int kClientWidth = 385;
+constexpr int kCaptionLeft = 10;
+constexpr int kFirstRowTop = 22;
+constexpr int kRowPitch = 24;
+constexpr int kLineBelowRow = 19;        // a row's line, from the row's top
+constexpr int kLineLeft = 10;
+constexpr int kLineIndent = 16;          // the lines' width is the box's less this
+constexpr int kColumnLineLeft = 202;     // the line between captions and values
+constexpr int kValueIndent = 8;          // from that line to the values
+constexpr int kColumnLineBelowLastRow = 17;  // its end, from the last row's top
+constexpr int kGroupBelowLastRow = 27;   // the box's bottom, from the last row's top
+constexpr int kButtonsBelowGroup = 7;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 7;
+constexpr int kButtonsRightMargin = 6;
+constexpr int kHtmlButtonWidth = 97;
+constexpr int kCloseButtonWidth = 75;
+constexpr int kTextGap = 6;              // the least room beside a label's text
+constexpr int kButtonTextGap = 3;        // room beside a button's text, beyond the style's margin
 
 QFont Bold(QFont font)
 {
@@ -94,7 +93,7 @@ int NeededButtonWidth(const QPushButton* button)
         width += button->iconSize().width() + 4;
     const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
     return width + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) + 2 * frame
-        + 2 * ButtonTextGap;
+        + 2 * kButtonTextGap;
 }
 
 int WidestText(std::initializer_list<const QLabel*> labels)
@@ -119,16 +118,16 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     if (owner != nullptr)
         setFont(owner->window()->font());
 
-    client_ = new QWidget(this);
-    client_->move(BorderWidth, BorderWidth);
+    FClient = new QWidget(this);
+    FClient->move(kBorderWidth, kBorderWidth);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Dati di targa per lo scritto pubblicato"), client_);
+    GroupBox1 = new QGroupBox(QStringLiteral("Dati di targa per lo scritto pubblicato"), FClient);
     GroupBox1->setAutoFillBackground(true);
     QPalette white = GroupBox1->palette();
     white.setColor(QPalette::Window, Qt::white);
     GroupBox1->setPalette(white);
 
-    // Created in the form's declaration order; rows 2 to 5 hold lt1, lt3, lt2, lt4.
+    // Created in the order of their declaration; rows 2 to 5 hold lt1, lt3, lt2, lt4.
     Label1 = MakeCaption(GroupBox1, QStringLiteral("Lisanza media:"));
     lt1 = MakeValue(GroupBox1, QString());
     Label2 = MakeCaption(GroupBox1, QStringLiteral("Numero di pagine:"));
@@ -142,13 +141,13 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     Label4 = MakeCaption(GroupBox1, QStringLiteral("Tipo di foglio:"));
     lt4 = MakeValue(GroupBox1, QString());
 
-    bhtml = new QPushButton(QStringLiteral("Esporta in html"), client_);
+    bhtml = new QPushButton(QStringLiteral("Esporta in html"), FClient);
     bhtml->setFont(Bold(font()));
     connect(bhtml, &QPushButton::clicked, this, &TfrmTarga::bhtmlClick);
 
     // The window's OK button; Enter presses whichever button has the focus.
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("Chiudi"), client_);
+                              QStringLiteral("Chiudi"), FClient);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     Bevel5 = MakeLine(GroupBox1, Qt::Horizontal);
@@ -167,7 +166,7 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     PlaceControls();
 }
 
-// The form's layout, where the font lets it stand; where a text needs more
+// The geometry above, where the font lets it stand; where a text needs more
 // room, its row, column, box or button grows and what follows moves along.
 void TfrmTarga::PlaceControls()
 {
@@ -180,42 +179,42 @@ void TfrmTarga::PlaceControls()
     const int textHeight = std::max(captions[0]->height(), values[0]->height());
     const int titleHeight = GroupBox1->fontMetrics().height();
 
-    const int pitch = std::max(RowPitch, textHeight + TextGap + 4);
-    const int lineBelowRow = pitch - (RowPitch - LineBelowRow);
-    const int firstRow = std::max(FirstRowTop, titleHeight + 9);
-    const int columnLine = std::max(ColumnLineLeft,
-        CaptionLeft + WidestText({Label5, Label1, Label2, Label3, Label4}) + TextGap);
-    const int valueLeft = columnLine + ValueIndent;
-    const int htmlWidth = std::max(HtmlButtonWidth, NeededButtonWidth(bhtml));
-    const int closeWidth = std::max(CloseButtonWidth, NeededButtonWidth(BitBtn1));
-    const int buttonHeight = std::max(ButtonHeight, bhtml->fontMetrics().height() + 2 * TextGap);
-    const int width = std::max({ClientWidth,
-        valueLeft + WidestText({Label6, lt1, lt3, lt2, lt4}) + LineIndent,
+    const int pitch = std::max(kRowPitch, textHeight + kTextGap + 4);
+    const int lineBelowRow = pitch - (kRowPitch - kLineBelowRow);
+    const int firstRow = std::max(kFirstRowTop, titleHeight + 9);
+    const int columnLine = std::max(kColumnLineLeft,
+        kCaptionLeft + WidestText({Label5, Label1, Label2, Label3, Label4}) + kTextGap);
+    const int valueLeft = columnLine + kValueIndent;
+    const int htmlWidth = std::max(kHtmlButtonWidth, NeededButtonWidth(bhtml));
+    const int closeWidth = std::max(kCloseButtonWidth, NeededButtonWidth(BitBtn1));
+    const int buttonHeight = std::max(kButtonHeight, bhtml->fontMetrics().height() + 2 * kTextGap);
+    const int width = std::max({kClientWidth,
+        valueLeft + WidestText({Label6, lt1, lt3, lt2, lt4}) + kLineIndent,
         GroupBox1->minimumSizeHint().width(),
-        htmlWidth + ButtonGap + closeWidth + ButtonsRightMargin + CaptionLeft});
+        htmlWidth + kButtonGap + closeWidth + kButtonsRightMargin + kCaptionLeft});
 
     for (std::size_t row = 0; row < captions.size(); ++row) {
         const int top = firstRow + int(row) * pitch;
-        captions[row]->move(CaptionLeft, top);
+        captions[row]->move(kCaptionLeft, top);
         values[row]->move(valueLeft, top);
     }
     const int lastRow = firstRow + int(captions.size() - 1) * pitch;
-    const int grown = pitch - RowPitch;
+    const int grown = pitch - kRowPitch;
     const std::array<QFrame*, 4> lines = {Bevel5, Bevel2, Bevel3, Bevel4};
     for (std::size_t row = 0; row < lines.size(); ++row)
-        lines[row]->setGeometry(LineLeft, firstRow + int(row) * pitch + lineBelowRow,
-                                width - LineIndent, 2);
+        lines[row]->setGeometry(kLineLeft, firstRow + int(row) * pitch + lineBelowRow,
+                                width - kLineIndent, 2);
     Bevel1->setGeometry(columnLine, firstRow, 2,
-                        lastRow + ColumnLineBelowLastRow + grown - firstRow);
-    const int groupHeight = lastRow + GroupBelowLastRow + grown;
+                        lastRow + kColumnLineBelowLastRow + grown - firstRow);
+    const int groupHeight = lastRow + kGroupBelowLastRow + grown;
     GroupBox1->setGeometry(0, 0, width, groupHeight);
 
-    const int buttonsTop = groupHeight + ButtonsBelowGroup;
-    BitBtn1->setGeometry(width - ButtonsRightMargin - closeWidth, buttonsTop, closeWidth,
+    const int buttonsTop = groupHeight + kButtonsBelowGroup;
+    BitBtn1->setGeometry(width - kButtonsRightMargin - closeWidth, buttonsTop, closeWidth,
                          buttonHeight);
-    bhtml->setGeometry(BitBtn1->x() - ButtonGap - htmlWidth, buttonsTop, htmlWidth, buttonHeight);
-    client_->resize(width, buttonsTop + buttonHeight);
-    setFixedSize(client_->width() + 2 * BorderWidth, client_->height() + 2 * BorderWidth);
+    bhtml->setGeometry(BitBtn1->x() - kButtonGap - htmlWidth, buttonsTop, htmlWidth, buttonHeight);
+    FClient->resize(width, buttonsTop + buttonHeight);
+    setFixedSize(FClient->width() + 2 * kBorderWidth, FClient->height() + 2 * kBorderWidth);
 }
 
 void TfrmTarga::SetNameplate(std::int32_t pageCount, const std::string& sheetCode,
@@ -241,16 +240,14 @@ NameplateTexts TfrmTarga::LabelTexts() const
 
 void TfrmTarga::bhtmlClick()
 {
-    try {
+    Guarded([this] {
         if (!FFileName.isEmpty())
             save->selectFile(FFileName);
         if (save->exec() != QDialog::Accepted || save->selectedFiles().isEmpty())
             return;  // cancelled: nothing is written, nothing is shown
         FFileName = save->selectedFiles().constFirst();
         SaveAndOpen(FFileName, NameplatePage(LabelTexts(), DateToStr(Today())));
-    } catch (const std::exception& error) {
-        ShowDefaultError(QString::fromStdString(error.what()));
-    }
+    });
 }
 
 void TfrmTarga::keyPressEvent(QKeyEvent* event)

@@ -19,7 +19,7 @@ namespace tavo {
 // The nameplate: a small modal tool window that shows the last completed
 // calculation in five rows and exports them as an HTML page. Its only state is
 // the text of the four value labels (and the name its save dialog last took).
-// The controls are named and declared as the form has them.
+// The members are named after the controls, in the order the window creates them.
 class TfrmTarga : public QDialog {
     Q_OBJECT
 
@@ -64,7 +64,7 @@ protected:
 private:
     void PlaceControls();
 
-    QWidget* client_ = nullptr;  // the area inside the window's border
+    QWidget* FClient = nullptr;  // the area inside the window's border
     QString FFileName;  // the name last confirmed in `save`, proposed again
 };
 

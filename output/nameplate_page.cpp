@@ -12,11 +12,11 @@ namespace tavo {
 
 namespace {
 
-const std::string RowStart = R"(    <tr style="font-family: Verdana;">)";
-const std::string RowEnd = "    </tr>";
-const std::string ValueCellStart =
+const std::string kRowStart = R"(    <tr style="font-family: Verdana;">)";
+const std::string kRowEnd = "    </tr>";
+const std::string kValueCellStart =
     R"(      <td style="width: 400px;"><span style="font-weight: bold; color: rgb(255, 0, 0);">)";
-const std::string ValueCellEnd = "</span></td>";
+const std::string kValueCellEnd = "</span></td>";
 
 std::string CaptionCell(const std::string& caption)
 {
@@ -26,7 +26,7 @@ std::string CaptionCell(const std::string& caption)
 
 std::string ValueCell(const std::string& value)
 {
-    return ValueCellStart + InPageCharset(value) + ValueCellEnd;
+    return kValueCellStart + InPageCharset(value) + kValueCellEnd;
 }
 
 } // namespace
@@ -67,27 +67,27 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
         R"(border="1" cellpadding="2" cellspacing="1">)",
         "  <tbody>",
         // The five rows, in the window's order.
-        RowStart,
+        kRowStart,
         CaptionCell("Versione della teoria"),
         ValueCell("1.0"),
-        RowEnd,
-        RowStart,
+        kRowEnd,
+        kRowStart,
         CaptionCell("Lisanza media"),
         ValueCell(texts.Density),
-        RowEnd,
-        RowStart,
+        kRowEnd,
+        kRowStart,
         CaptionCell("Numero di pagine"),
         ValueCell(texts.PageCount),
-        RowEnd,
-        RowStart,
+        kRowEnd,
+        kRowStart,
         CaptionCell("Scritto"),
         ValueCell(texts.WrittenMpx),
-        RowEnd,
-        RowStart,
+        kRowEnd,
+        kRowStart,
         R"(      <td style="font-weight: bold; text-align: right; width: 200px; )"
         R"(font-family: Verdana;">Tipo di foglio</td>)",
         ValueCell(texts.SheetCode),
-        RowEnd,
+        kRowEnd,
         "  </tbody>",
         "</table>",
         "<hr>",

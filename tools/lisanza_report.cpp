@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "machine_run.h"
 #include "messages.h"
 #include "printable_path.h"
-#include "report_html.h"
+#include "nameplate_page_writer.h"
 #include "sheet_list.h"
 #include "text_run.h"
 
@@ -61,9 +62,7 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<std::string>
     }
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     Options options;
     std::vector<std::string> sheets;
@@ -114,4 +113,19 @@ int main(int argc, char* argv[])
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // A failure no step expected ends the tool here, with its message and
+    // status 1, never without a word.
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::fflush(stdout);
+        Say(tavo::ErrorBoxText(tavo::ExceptionText(std::current_exception())));
+        return 1;
+    }
 }

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <new>
 
 #include "default_error_box.h"
+#include "error.h"
 #include "mark_image.h"
 #include "mark_rendering.h"
 
@@ -200,11 +200,9 @@ void SheetView::DecodeTile()
         tile_.image = BuildMarkImage(sheet_.picture, region, factor);
         tile_.region = region;
         tile_.factor = factor;
-    } catch (const std::bad_alloc&) {
-        TileFailed(QStringLiteral("Out of memory"));
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The file changed or went away since it was counted, or the like.
-        TileFailed(QString::fromStdString(error.what()));
+        TileFailed(QString::fromStdString(ExceptionText(std::current_exception())));
     }
     viewport()->update();
 }

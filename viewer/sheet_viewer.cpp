@@ -1,40 +1,25 @@
 #include "sheet_viewer.h"
 
-#include <QApplication>
-#include <QCursor>
-
-#include <new>
-
 #include "default_error_box.h"
-#include "error.h"
 #include "sheet_viewer_window.h"
 #include "viewed_sheet.h"
+#include "wait_cursor.h"
 
 namespace tavo {
 
 void OpenSheetViewer(QWidget* parent, const QString& path)
 {
-    viewer::ViewedSheet sheet;
-    bool failed = true;
-    QString failure;
-    // A large scan takes a moment to read: the cursor says so, and is back
-    // before any box shows.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        sheet = viewer::LoadViewedSheet(path);
-        failed = false;
-    } catch (const Error& error) {
-        failure = QString::fromStdString(error.what());
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("Out of memory");
-    }
-    QApplication::restoreOverrideCursor();
-    if (failed) {
-        ShowDefaultError(failure);
-        return;
-    }
-    auto* window = new viewer::SheetViewerWindow(std::move(sheet), parent);
-    window->show();
+    Guarded([&] {
+        viewer::ViewedSheet sheet;
+        {
+            // A large scan takes a moment to read: the cursor says so, and is
+            // back before any box shows.
+            const WaitCursor waiting;
+            sheet = viewer::LoadViewedSheet(path);
+        }
+        auto* window = new viewer::SheetViewerWindow(std::move(sheet), parent);
+        window->show();
+    });
 }
 
 } // namespace tavo

@@ -1,6 +1,6 @@
 // General float text: an extended value as at most 15 significant digits.
 //
-// The steps below follow the written algorithm one by one:
+// The conversion runs in six steps, numbered where they begin below:
 //   1. special values        2. decimal exponent estimate
 //   3. eighteen digits       4. rounding to fifteen digits
 //   5. choice of notation    6. assembly
@@ -82,7 +82,7 @@ std::string FloatToStr(Extended value, const LocaleSettings& settings)
     if (digits < kTenTo17) {
         // Only below 10^-200 can the estimate be one too large; then the value
         // is scaled once more with the exponent one lower, so that the digits
-        // always number 18. (The written algorithm leaves these magnitudes open.)
+        // always number 18.
         --decimalExponent;
         digits = EighteenDigits(magnitude, decimalExponent);
     }

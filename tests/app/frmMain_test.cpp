@@ -34,11 +34,12 @@
 #include "picture_dialog.h"
 #include "qt_translations.h"
 #include "report_box.h"
-#include "shell_seam.h"
 #include "sheet_writer.h"
+#include "shell_recorder.h"
 #include "web_settings.h"
 #include "window_test_support.h"
 
+using tavo::TfrmMain;
 using tavo::testing::AnswerFileDialog;
 using tavo::testing::AnswerMessageBox;
 using tavo::testing::ShownBox;

@@ -10,10 +10,12 @@
 #include <cmath>
 
 #include "picture_dialog.h"
+#include "picture_preview.h"
+#include "picture_preview_window.h"
 #include "window_test_support.h"
 
 using tavo::PictureDialog;
-using tavo::PictureViewer;
+using tavo::PicturePreviewWindow;
 
 class PictureDialogTest : public QObject {
     Q_OBJECT
@@ -152,13 +154,13 @@ void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
 {
     QImage image(120, 90, QImage::Format_RGB32);
     image.fill(Qt::black);
-    PictureViewer viewer(image, nullptr);
+    PicturePreviewWindow viewer(image, nullptr);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Preview"));
     QCOMPARE(viewer.size(), QSize(120, 90));
     QVERIFY(viewer.windowFlags() & Qt::Tool);
 
     bool shown = false;
-    tavo::testing::AnswerModal<PictureViewer>([&shown](PictureViewer* open) {
+    tavo::testing::AnswerModal<PicturePreviewWindow>([&shown](PicturePreviewWindow* open) {
         shown = true;
         QTest::keyClick(open, Qt::Key_Escape);
     });
@@ -196,7 +198,7 @@ void PictureDialogTest::previewWindowKeepsTheProportionsOfAPictureLargerThanTheS
              QSize(screen.width() * 4, screen.height() / 2)}) {
         QImage reduced(natural / 4, QImage::Format_RGB32);
         reduced.fill(Qt::darkGreen);
-        const PictureViewer viewer(reduced, nullptr, natural);
+        const PicturePreviewWindow viewer(reduced, nullptr, natural);
         QVERIFY(viewer.width() <= screen.width() && viewer.height() <= screen.height());
         const double shown = double(viewer.width()) / viewer.height();
         const double real = double(natural.width()) / natural.height();
@@ -214,7 +216,7 @@ void PictureDialogTest::previewWindowStretchesThePictureWithTheWindow()
             image.setPixel(x, y, qRgb(0, 0, 255));
         }
     }
-    PictureViewer viewer(image, nullptr);
+    PicturePreviewWindow viewer(image, nullptr);
     viewer.resize(300, 100); // the user's resizing: the picture fills the window
     const QImage shown = viewer.grab().toImage();
     QCOMPARE(QColor(shown.pixel(2, 2)), QColor(Qt::red));

@@ -18,7 +18,7 @@ using namespace tavo::testing;
 
 constexpr char kNotValid[] = "Bitmap image is not valid";
 
-// ---- The failure table ----
+// ---- The failures users know, each with its message ----
 
 class SheetFailures : public ::testing::Test {
 protected:
@@ -192,7 +192,7 @@ TEST_F(SheetFailures, DamagedIconsAndMetafilesSaySo)
     ExpectLoadFails("d.emf", noSignature, "Metafile is not valid");
 }
 
-// ---- Damage beyond the failure table ----
+// ---- Damage with messages of our own ----
 
 struct Damage {
     const char* name;

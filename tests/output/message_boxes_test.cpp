@@ -3,12 +3,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "corvello.h"
 #include "default_error_box.h"
+#include "error.h"
 #include "modal_answer.h"
 #include "save_and_open.h"
-#include "shell_seam.h"
+#include "shell_recorder.h"
+#include "wait_cursor.h"
 
 using tavo::testing::AnswerModal;
 using tavo::testing::MissedModals;
@@ -23,6 +28,8 @@ private slots:
     void boxes();
     void escapeAnswersTheBox();
     void theFileOpensOnlyAfterTheAnnouncementCloses();
+    void guardedShowsAnyFailureInTheDefaultBox();
+    void theWaitCursorIsBackBeforeTheBoxShows();
 };
 
 namespace {
@@ -157,6 +164,59 @@ void MessageBoxesTest::theFileOpensOnlyAfterTheAnnouncementCloses()
     QCOMPARE(recorder.events.size(), std::size_t(2));
     QCOMPARE(recorder.events[1].kind, tavo::ShellRecorder::Kind::Open);
     QCOMPARE(recorder.events[1].url, QUrl::fromLocalFile(path));
+}
+
+void MessageBoxesTest::guardedShowsAnyFailureInTheDefaultBox()
+{
+    struct Case {
+        const char* name;
+        std::function<void()> handler;
+        QString shown;  // empty: no box
+    };
+    const Case cases[] = {
+        {"the core's own", [] { throw tavo::Error("Bitmap image is not valid"); },
+         "Bitmap image is not valid."},
+        {"a failed allocation", [] { throw std::bad_alloc(); }, "Out of memory."},
+        {"another standard exception", [] { throw std::out_of_range("index 7"); }, "index 7."},
+        {"something that is no exception", [] { throw 42; }, "Unknown error."},
+        {"no failure", [] {}, ""},
+    };
+    for (const Case& c : cases) {
+        tavo::ShellRecorder recorder;
+        tavo::ScopedShell shell(recorder);
+        tavo::Guarded(c.handler);
+        if (c.shown.isEmpty()) {
+            QVERIFY2(recorder.events.empty(), c.name);
+            continue;
+        }
+        QCOMPARE(recorder.events.size(), std::size_t(1));
+        QVERIFY2(recorder.events[0].kind == tavo::ShellRecorder::Kind::DefaultErrorBox, c.name);
+        QCOMPARE(recorder.events[0].text, c.shown);
+    }
+}
+
+void MessageBoxesTest::theWaitCursorIsBackBeforeTheBoxShows()
+{
+    // Records whether a wait cursor was up when the box was asked for.
+    struct CursorAtBox : tavo::ShellRecorder {
+        void DefaultErrorBox(const QString& text) override
+        {
+            cursorUp = QApplication::overrideCursor() != nullptr;
+            ShellRecorder::DefaultErrorBox(text);
+        }
+        bool cursorUp = true;
+    } recorder;
+    tavo::ScopedShell shell(recorder);
+
+    tavo::Guarded([] {
+        const tavo::WaitCursor waiting;
+        QVERIFY(QApplication::overrideCursor());
+        throw 42;
+    });
+
+    QCOMPARE(recorder.events.size(), std::size_t(1));
+    QVERIFY(!recorder.cursorUp);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(MessageBoxesTest)

@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "shell_recorder.h"
 #include "text/date_text.h"
 #include "frmTargaUnit.h"
 #include "text/locale_settings.h"
 #include "modal_answer.h"
 #include "nameplate_page.h"
 #include "nameplate_texts.h"
-#include "shell_seam.h"
 
 using tavo::ShellRecorder;
 using tavo::TfrmTarga;
@@ -149,7 +149,7 @@ void NameplateWindowTest::cleanup()
 
 void NameplateWindowTest::rowsAndLook()
 {
-    // Under the main window's font the form's own layout stands.
+    // Under the main window's font the window keeps its fixed geometry.
     QWidget owner;
     owner.setFont(MainWindowFont());
     TfrmTarga window(&owner);

@@ -20,9 +20,9 @@
 #include "corvello.h"
 #include "error.h"
 #include "print_qt.h"
-#include "report_html.h"
+#include "nameplate_page_writer.h"
 #include "save_and_open.h"
-#include "shell_seam.h"
+#include "shell_recorder.h"
 
 namespace tavo {
 namespace {

@@ -13,7 +13,7 @@
 #include "sheet_viewer.h"
 #include "sheet_viewer_window.h"
 #include "sheet_writer.h"
-#include "shell_seam.h"
+#include "shell_recorder.h"
 
 using tavo::ShellRecorder;
 using tavo::viewer::MarkClass;

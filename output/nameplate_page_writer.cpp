@@ -1,4 +1,4 @@
-#include "report_html.h"
+#include "nameplate_page_writer.h"
 
 #include "text/date_text.h"
 #include "line_file.h"

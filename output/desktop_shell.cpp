@@ -1,4 +1,4 @@
-#include "shell_seam.h"
+#include "desktop_shell.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -21,7 +21,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text
     box.exec();
 }
 
-const QString ApplicationTitle = QStringLiteral("Lisanza");
+const QString kApplicationTitle = QStringLiteral("Lisanza");
 
 } // namespace
 
@@ -32,12 +32,12 @@ void QtShell::ErrorBox(const QString& message)
 
 void QtShell::DefaultErrorBox(const QString& text)
 {
-    ShowBox(QMessageBox::Critical, ApplicationTitle, text);
+    ShowBox(QMessageBox::Critical, kApplicationTitle, text);
 }
 
 void QtShell::InformationBox(const QString& message)
 {
-    ShowBox(QMessageBox::NoIcon, ApplicationTitle, message);
+    ShowBox(QMessageBox::NoIcon, kApplicationTitle, message);
 }
 
 void QtShell::Open(const QUrl& url)
@@ -60,32 +60,6 @@ ScopedShell::ScopedShell(Shell& shell) : previous_(installedShell)
 ScopedShell::~ScopedShell()
 {
     installedShell = previous_;
-}
-
-void ShellRecorder::ErrorBox(const QString& message)
-{
-    events.push_back({Kind::ErrorBox, message, {}});
-    if (boxes_ == Boxes::Show)
-        QtShell().ErrorBox(message);
-}
-
-void ShellRecorder::DefaultErrorBox(const QString& text)
-{
-    events.push_back({Kind::DefaultErrorBox, text, {}});
-    if (boxes_ == Boxes::Show)
-        QtShell().DefaultErrorBox(text);
-}
-
-void ShellRecorder::InformationBox(const QString& message)
-{
-    events.push_back({Kind::InformationBox, message, {}});
-    if (boxes_ == Boxes::Show)
-        QtShell().InformationBox(message);
-}
-
-void ShellRecorder::Open(const QUrl& url)
-{
-    events.push_back({Kind::Open, url.toString(), url});
 }
 
 } // namespace tavo
