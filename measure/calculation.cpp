@@ -114,12 +114,12 @@ void RunCalculation(CalculationView& view)
         view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
                        IntToStr(view.RowCount()) + " ...");
 
-        const std::string path = view.RowPath(row);
+        const SheetRef sheet = view.RowSheet(row);
         std::int32_t width = 0;
         std::int32_t height = 0;
         if (ahead) {
             while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
-                ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
+                ahead->Offer(ahead->Offered(), view.RowSheet(ahead->Offered()));
             if (!ahead->Measuring())
                 ahead.reset(); // no thread could be started: the run measures in place
         }
@@ -128,11 +128,12 @@ void RunCalculation(CalculationView& view)
             width = size.width;
             height = size.height;
         } else {
-            LoadSheet(picture, path);
+            LoadSheet(picture, sheet);
             width = picture.Width();
             height = picture.Height();
         }
-        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: " + PrintablePath(path));
+        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: "
+                              + PrintablePath(SheetText(sheet)));
         view.AppendReportLine("Larghezza immagine: " + IntToStr(width) + "px");
         view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
 

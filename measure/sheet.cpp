@@ -1,34 +1,20 @@
 #include "sheet.h"
 
 #include <algorithm>
+#include <string>
 
 #include "bmp/bmp_count.h"
 #include "error.h"
 #include "loaded_picture.h"
 #include "picture_sizes.h"
+#include "sheet_kind.h"
 #include "sheet_messages.h"
+#include "png/png_reader.h"
+#include "tiff/tiff_reader.h"
 
 namespace tavo {
 
 namespace {
-
-// The part of the file name after its last dot, as written; empty without a dot.
-std::string ExtensionOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart)
-        return {};
-    return path.substr(dot + 1);
-}
-
-std::string LowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
 
 std::shared_ptr<LoadedPicture> LoadBitmap(SheetFile file)
 {
@@ -39,6 +25,38 @@ std::shared_ptr<LoadedPicture> LoadBitmap(SheetFile file)
     loaded->layout = bmp::ReadBmpLayout(file);
     loaded->width = loaded->layout.width;
     loaded->height = loaded->layout.height;
+    loaded->file = std::move(file);
+    return loaded;
+}
+
+std::string MissingPage(std::int32_t page)
+{
+    return std::string(messages::kBitmapNotValid) + " (no page " + std::to_string(page) + ")";
+}
+
+// A TIFF page: its directory is found again from the file's chain, so a file
+// changed since its pages were listed loads what it now holds, or fails.
+std::shared_ptr<LoadedPicture> LoadTiffPage(SheetFile file, std::int32_t page)
+{
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    if (page < 1 || static_cast<std::size_t>(page) > layout.pages.size())
+        throw Error(MissingPage(page));
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Tiff;
+    loaded->tiffPage = layout.pages[static_cast<std::size_t>(page - 1)];
+    loaded->width = loaded->tiffPage.width;
+    loaded->height = loaded->tiffPage.height;
+    loaded->file = std::move(file);
+    return loaded;
+}
+
+std::shared_ptr<LoadedPicture> LoadPng(SheetFile file)
+{
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Png;
+    loaded->png = png::ReadPngLayout(file);
+    loaded->width = loaded->png.width;
+    loaded->height = loaded->png.height;
     loaded->file = std::move(file);
     return loaded;
 }
@@ -122,6 +140,22 @@ std::uint64_t MostSteps(const bmp::BmpLayout& layout)
     return layout.dataEnd - layout.dataOffset;
 }
 
+// A TIFF page or a PNG: the libraries decode every row whole, so each column
+// is paid for; the readers tell rows done, weighed here by the width.
+std::int32_t CountDecodedRows(const LoadedPicture& loaded, const std::function<void()>& step)
+{
+    PassSteps steps(loaded.width, static_cast<std::uint64_t>(loaded.width), step);
+    const auto width = static_cast<std::uint64_t>(loaded.width);
+    const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
+        steps.Progress(done * width, total * width);
+    };
+    const std::uint64_t written = loaded.kind == LoadedPicture::Kind::Tiff
+        ? tiff::CountWrittenInPage(*loaded.file, loaded.tiffPage, progress)
+        : png::CountWrittenInPng(*loaded.file, loaded.png, progress);
+    steps.Finish();
+    return static_cast<std::int32_t>(written); // <= width * height, which fits
+}
+
 } // namespace
 
 std::int32_t SheetPicture::Width() const
@@ -136,23 +170,41 @@ std::int32_t SheetPicture::Height() const
 
 void LoadSheet(SheetPicture& picture, const std::string& path)
 {
+    LoadSheet(picture, SheetRef{path});
+}
+
+void LoadSheet(SheetPicture& picture, const SheetRef& sheet)
+{
     // 1. The reader follows the extension, before the file is even opened.
-    const std::string extension = ExtensionOf(path);
-    const std::string kind = LowerAscii(extension);
-    if (kind != "bmp" && kind != "ico" && kind != "wmf" && kind != "emf")
-        throw Error(messages::UnknownExtension(extension));
+    const SheetKind kind = KindOfPath(sheet.path);
+    if (kind == SheetKind::Unknown)
+        throw Error(messages::UnknownExtension(ExtensionOf(sheet.path)));
 
     // 2. Open and read; only a complete load replaces the picture.
-    SheetFile file = SheetFile::Open(path);
+    SheetFile file = SheetFile::Open(sheet.path);
+    if (sheet.page != 1 && kind != SheetKind::Tiff)
+        throw Error(MissingPage(sheet.page));
     std::shared_ptr<LoadedPicture> loaded;
-    if (kind == "bmp")
+    switch (kind) {
+    case SheetKind::Bitmap:
         loaded = LoadBitmap(std::move(file));
-    else if (kind == "ico")
+        break;
+    case SheetKind::Tiff:
+        loaded = LoadTiffPage(std::move(file), sheet.page);
+        break;
+    case SheetKind::Png:
+        loaded = LoadPng(std::move(file));
+        break;
+    case SheetKind::Icon:
         loaded = WithSize(LoadedPicture::Kind::Icon, ReadIconSize(file));
-    else if (kind == "wmf")
+        break;
+    case SheetKind::Metafile:
         loaded = WithSize(LoadedPicture::Kind::Metafile, ReadMetafileSize(file));
-    else
+        break;
+    default:
         loaded = WithSize(LoadedPicture::Kind::Metafile, ReadEnhancedMetafileSize(file));
+        break;
+    }
     picture.loaded_ = std::move(loaded);
 }
 
@@ -168,6 +220,8 @@ std::int32_t CountWrittenPixels(const SheetPicture& picture,
         PassSteps(loaded->width, 0, afterEachColumn).Finish(); // columns without pixels
         return 0;
     }
+    if (loaded->kind == LoadedPicture::Kind::Tiff || loaded->kind == LoadedPicture::Kind::Png)
+        return CountDecodedRows(*loaded, afterEachColumn);
     if (loaded->kind != LoadedPicture::Kind::Bitmap)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet_ref.h"
 #include "text/extended.h"
 
 namespace tavo {
@@ -28,15 +29,19 @@ public:
     std::int32_t Height() const;
 
 private:
-    friend void LoadSheet(SheetPicture& picture, const std::string& path);
+    friend void LoadSheet(SheetPicture& picture, const SheetRef& sheet);
     friend std::int32_t CountWrittenPixels(const SheetPicture& picture,
                                            const std::function<void()>& afterEachColumn);
     friend struct SheetPictureAccess; // the reader's own files (the row visitor)
     std::shared_ptr<const LoadedPicture> loaded_;
 };
 
-// Loads the file at path (UTF-8 / file-system bytes) into the picture.
-// Throws Error with the messages of the measurement's failure table.
+// Loads the sheet (its path in the file system's bytes, and the page of a
+// TIFF document) into the picture. The extension (any case) picks the
+// reader: bmp, tif, tiff and png are measured. Throws Error with the messages
+// of the measurement's failure table.
+void LoadSheet(SheetPicture& picture, const SheetRef& sheet);
+// The file's first (or only) sheet.
 void LoadSheet(SheetPicture& picture, const std::string& path);
 
 // Counts the pure-black pixels of the loaded sheet. afterEachColumn runs once

@@ -28,10 +28,10 @@ SheetsAhead::~SheetsAhead()
         thread.join();
 }
 
-void SheetsAhead::Offer(std::int32_t row, const std::string& path)
+void SheetsAhead::Offer(std::int32_t row, const SheetRef& sheetRef)
 {
     auto sheet = std::make_unique<Sheet>();
-    sheet->path = path;
+    sheet->ref = sheetRef;
     {
         const std::lock_guard lock(mutex_);
         sheets_.emplace(row, std::move(sheet));
@@ -80,7 +80,7 @@ void SheetsAhead::Measure(Sheet& sheet)
 {
     SheetPicture picture;
     try {
-        LoadSheet(picture, sheet.path);
+        LoadSheet(picture, sheet.ref);
     } catch (...) {
         {
             const std::lock_guard lock(mutex_);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "sheet_ref.h"
+
 namespace tavo {
 
 // Measures a run's sheets on threads of their own, a few sheets ahead of the
@@ -32,7 +34,7 @@ public:
     SheetsAhead& operator=(const SheetsAhead&) = delete;
 
     // Offers the sheet of the given row; rows are offered in increasing order.
-    void Offer(std::int32_t row, const std::string& path);
+    void Offer(std::int32_t row, const SheetRef& sheet);
     // Rows offered so far: 0 to this, less one.
     std::int32_t Offered() const { return offered_; }
     // Whether a thread measures the offered sheets: false when the system
@@ -55,7 +57,7 @@ private:
     enum class Stage { Offered, Measuring, Loaded, Counted, Failed };
 
     struct Sheet {
-        std::string path;
+        SheetRef ref;
         Stage stage = Stage::Offered; // under mutex_
         bool failedInLoad = false;
         std::exception_ptr failure;
