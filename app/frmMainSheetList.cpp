@@ -16,6 +16,8 @@
 #include "path_bytes.h"
 #include "picture_dialog.h"
 #include "qt_text.h"
+#include "sheet_kind.h"
+#include "sheet_ref.h"
 #include "sheet_viewer.h"
 
 using tavo::FromUtf8;
@@ -23,13 +25,16 @@ using tavo::ToUtf8;
 
 namespace {
 
-bool IsBitmapPath(const std::string& path)
+// A file the measurement reads: a BMP, TIFF or PNG by its extension.
+bool IsSheetPath(const std::string& path)
 {
-    return QByteArray::fromStdString(path).toLower().endsWith(".bmp");
+    const tavo::SheetKind kind = tavo::KindOfPath(path);
+    return kind == tavo::SheetKind::Bitmap || kind == tavo::SheetKind::Tiff
+        || kind == tavo::SheetKind::Png;
 }
 
-// The BMP files of a drop, in the order dropped, as the file system's bytes.
-std::vector<std::string> DroppedBitmaps(const QMimeData* data)
+// The sheet files of a drop, in the order dropped, as the file system's bytes.
+std::vector<std::string> DroppedSheets(const QMimeData* data)
 {
     std::vector<std::string> files;
     if (data == nullptr || !data->hasUrls()) {
@@ -40,7 +45,7 @@ std::vector<std::string> DroppedBitmaps(const QMimeData* data)
             continue;
         }
         std::string path = tavo::UrlPathBytes(url);
-        if (IsBitmapPath(path)) {
+        if (IsSheetPath(path)) {
             files.push_back(std::move(path));
         }
     }
@@ -69,12 +74,18 @@ void TfrmMain::AddChosenFiles(const std::vector<std::string>& paths)
         return;
     }
     const int before = FSheets.RowCount();
+    // A document of several pages gives a row per page.
     if (paths.size() == 1) {
         // An unloadable sheet ends the command here: no row, the texts unchanged.
         tavo::LoadSheet(img, paths.front());
-        FSheets.AddOne(paths.front());
+        FSheets.AddOne(tavo::SheetsOfFile(paths.front()));
     } else {
-        FSheets.AddSeveral(paths);
+        std::vector<tavo::SheetRef> sheets;
+        for (const std::string& path : paths) {
+            const std::vector<tavo::SheetRef> pages = tavo::SheetsOfFile(path);
+            sheets.insert(sheets.end(), pages.begin(), pages.end());
+        }
+        FSheets.AddSeveral(paths.size(), sheets);
     }
     AppendListRows(before);
     ShowSheetTexts();
@@ -197,7 +208,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!IsCalculating() && !DroppedBitmaps(drag->mimeData()).empty()) {
+        if (!IsCalculating() && !DroppedSheets(drag->mimeData()).empty()) {
             drag->acceptProposedAction();
         } else {
             drag->ignore();
@@ -206,7 +217,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> files = DroppedBitmaps(drop->mimeData());
+        const std::vector<std::string> files = DroppedSheets(drop->mimeData());
         if (files.empty() || IsCalculating()) {
             drop->ignore();
             return true;
@@ -226,5 +237,5 @@ void TfrmMain::ListItemOpened(QTreeWidgetItem* item)
     if (row < 0 || row >= FSheets.RowCount()) {
         return;
     }
-    tavo::OpenSheetViewer(this, tavo::FromUtf8(FSheets.Rows()[std::size_t(row)].path));
+    tavo::OpenSheetViewer(this, FSheets.Rows()[std::size_t(row)].sheet);
 }

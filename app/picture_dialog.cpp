@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "path_bytes.h"
 #include "picture_overview.h"
 #include "pictures.h"
 
@@ -258,7 +259,7 @@ void PictureDialog::ShowPreviewOf(const QString& path)
 
     viewer::PicturePreviewData shown;
     if (!path.isEmpty() && file.isFile()) {
-        shown = viewer::LoadPicturePreview(path);
+        shown = viewer::LoadPicturePreview(PathBytes(path));
     }
     preview_->SetPicture(shown.picture, shown.sheetSize);
     previewButton_->setEnabled(!shown.picture.isNull());

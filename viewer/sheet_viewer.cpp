@@ -12,7 +12,12 @@
 
 namespace tavo {
 
-void OpenSheetViewer(QWidget* parent, const QString& path)
+void OpenSheetViewer(QWidget* parent, const std::string& path)
+{
+    OpenSheetViewer(parent, SheetRef{path});
+}
+
+void OpenSheetViewer(QWidget* parent, const SheetRef& ref)
 {
     viewer::ViewedSheet sheet;
     bool failed = true;
@@ -21,7 +26,7 @@ void OpenSheetViewer(QWidget* parent, const QString& path)
     // before any box shows.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        sheet = viewer::LoadViewedSheet(path);
+        sheet = viewer::LoadViewedSheet(ref);
         failed = false;
     } catch (const Error& error) {
         failure = QString::fromStdString(error.what());

@@ -147,7 +147,7 @@ QString SheetViewerTest::WriteSheet(const QString& name, const std::string& byte
 
 SheetViewerWindow* SheetViewerTest::Open(const QString& path, QSize size)
 {
-    tavo::OpenSheetViewer(nullptr, path);
+    tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
     SheetViewerWindow* window = OpenedWindow();
     if (window) {
         window->resize(size);
@@ -163,7 +163,7 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
                                     Rgb24Sheet(3, 1, {{QPoint(0, 0), 0x000000}, {QPoint(2, 0), 0x000000}}));
     QWidget mainWindow;
     mainWindow.show();
-    tavo::OpenSheetViewer(&mainWindow, path);
+    tavo::OpenSheetViewer(&mainWindow, QFile::encodeName(path).toStdString());
 
     QPointer<SheetViewerWindow> window = OpenedWindow();
     QVERIFY(window);
@@ -193,7 +193,7 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
              QStringLiteral("Pixel scuri non contati"));
 
     // A second sheet gets a window of its own; closing one deletes it.
-    tavo::OpenSheetViewer(&mainWindow, path);
+    tavo::OpenSheetViewer(&mainWindow, QFile::encodeName(path).toStdString());
     QCOMPARE(ViewerWindowCount(), 2);
     window->close();
     QTRY_VERIFY(window.isNull());
@@ -228,7 +228,7 @@ void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures()
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    tavo::OpenSheetViewer(&mainWindow, path);
+    tavo::OpenSheetViewer(&mainWindow, QFile::encodeName(path).toStdString());
     SheetViewerWindow* window = OpenedWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -290,7 +290,7 @@ void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage()
     if (!bytes.isNull() || QTest::currentDataTag() == QByteArray("empty"))
         WriteSheet(name, bytes.toStdString());
 
-    tavo::OpenSheetViewer(nullptr, path);
+    tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
 
     QCOMPARE(ViewerWindowCount(), 0);
     QCOMPARE(shell_->events.size(), std::size_t{1});
