@@ -142,7 +142,10 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     }
-    setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    // Every form the measurement reads first, so TIFF and PNG scans show too.
+    setNameFilters({QStringLiteral("Fogli (*.bmp *.tif *.tiff *.png)"),
+        QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("TIFF (*.tif *.tiff)"),
+        QStringLiteral("PNG (*.png)")});
     setSizeGripEnabled(true);
 
     auto* pane = new QWidget(this);
