@@ -14,6 +14,7 @@
 #include "sheet_viewer_window.h"
 #include "sheet_writer.h"
 #include "shell_seam.h"
+#include "tiff_test_files.h"
 
 using tavo::ShellRecorder;
 using tavo::viewer::MarkClass;
@@ -28,6 +29,7 @@ private slots:
     void init();
     void cleanup();
     void opensAWindowOfItsOwnTitledWithTheFileName();
+    void aPageOfADocumentIsTitledWithItsPage();
     void opensOnTheMainWindowWideEnoughForItsFigures_data();
     void opensOnTheMainWindowWideEnoughForItsFigures();
     void aSheetThatCannotBeReadShowsTheCalculationsMessage_data();
@@ -198,6 +200,29 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
     window->close();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(ViewerWindowCount(), 1);
+}
+
+// The viewer shows the page asked for, with the figures the count gives it.
+void SheetViewerTest::aPageOfADocumentIsTitledWithItsPage()
+{
+    const QString path = dir_->filePath(QStringLiteral("document.tif"));
+    std::vector<bool> first(6 * 2, false);
+    std::vector<bool> second(5 * 3, false);
+    second[0] = second[7] = second[14] = true;
+    tavo::testing::WriteTiff(QFile::encodeName(path).toStdString(),
+                             {tavo::testing::G4Page(6, 2, first),
+                              tavo::testing::G4Page(5, 3, second)});
+    QWidget mainWindow;
+    mainWindow.show();
+    const std::string bytes = QFile::encodeName(path).toStdString();
+    tavo::OpenSheetViewer(&mainWindow, tavo::SheetRef{bytes, 2, 2});
+    QPointer<SheetViewerWindow> window = OpenedWindow();
+    QVERIFY(window);
+    QVERIFY(shell_->events.empty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("document.tif [pagina 2/2]"));
+    const QString figures = window->findChild<QLabel*>(QStringLiteral("figures"))->text();
+    QVERIFY2(figures.contains(QStringLiteral("Larghezza immagine: 5px")), qPrintable(figures));
+    QVERIFY2(figures.contains(QStringLiteral("Nero: 3 px")), qPrintable(figures));
 }
 
 void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures_data()
