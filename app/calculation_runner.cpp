@@ -33,10 +33,14 @@ public:
         sinceEvents_.start();
     }
 
-    std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.paths.size()); }
+    std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.sheets.size()); }
     std::string RowPath(std::int32_t row) override
     {
-        return runner_.snapshot_.paths.at(std::size_t(row));
+        return runner_.snapshot_.sheets.at(std::size_t(row)).path;
+    }
+    SheetRef RowSheet(std::int32_t row) override
+    {
+        return runner_.snapshot_.sheets.at(std::size_t(row));
     }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
     // Filled on the window's thread as the result is stored.

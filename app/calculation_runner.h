@@ -27,7 +27,7 @@ class CalculationRunner final : public QObject {
     Q_OBJECT
 public:
     struct Snapshot {
-        std::vector<std::string> paths; // the rows' paths, in row order
+        std::vector<SheetRef> sheets; // the rows' sheets, in row order
         std::string countText;          // lcount
         std::string resultsLabel;       // lrend
     };

@@ -16,19 +16,24 @@
 #include "path_bytes.h"
 #include "picture_dialog.h"
 #include "qt_text.h"
+#include "sheet_kind.h"
+#include "sheet_ref.h"
 #include "sheet_viewer.h"
 
 namespace tavo {
 
 namespace {
 
-bool IsBitmapPath(const std::string& path)
+// A file the measurement reads: a BMP, TIFF or PNG by its extension.
+bool IsSheetPath(const std::string& path)
 {
-    return QByteArray::fromStdString(path).toLower().endsWith(".bmp");
+    const tavo::SheetKind kind = tavo::KindOfPath(path);
+    return kind == tavo::SheetKind::Bitmap || kind == tavo::SheetKind::Tiff
+        || kind == tavo::SheetKind::Png;
 }
 
-// The BMP files of a drop, in the order dropped, as the file system's bytes.
-std::vector<std::string> DroppedBitmaps(const QMimeData* data)
+// The sheet files of a drop, in the order dropped, as the file system's bytes.
+std::vector<std::string> DroppedSheets(const QMimeData* data)
 {
     std::vector<std::string> files;
     if (data == nullptr || !data->hasUrls()) {
@@ -39,7 +44,7 @@ std::vector<std::string> DroppedBitmaps(const QMimeData* data)
             continue;
         }
         std::string path = UrlPathBytes(url);
-        if (IsBitmapPath(path)) {
+        if (IsSheetPath(path)) {
             files.push_back(std::move(path));
         }
     }
@@ -68,12 +73,18 @@ void TfrmMain::AddChosenFiles(const std::vector<std::string>& paths)
         return;
     }
     const int before = FSheets.RowCount();
+    // A document of several pages gives a row per page.
     if (paths.size() == 1) {
         // An unloadable sheet ends the command here: no row, the texts unchanged.
         LoadSheet(img, paths.front());
-        FSheets.AddOne(paths.front());
+        FSheets.AddOne(SheetsOfFile(paths.front()));
     } else {
-        FSheets.AddSeveral(paths);
+        std::vector<tavo::SheetRef> sheets;
+        for (const std::string& path : paths) {
+            const std::vector<tavo::SheetRef> pages = tavo::SheetsOfFile(path);
+            sheets.insert(sheets.end(), pages.begin(), pages.end());
+        }
+        FSheets.AddSeveral(paths.size(), sheets);
     }
     AppendListRows(before);
     ShowSheetTexts();
@@ -196,7 +207,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!IsCalculating() && !DroppedBitmaps(drag->mimeData()).empty()) {
+        if (!IsCalculating() && !DroppedSheets(drag->mimeData()).empty()) {
             drag->acceptProposedAction();
         } else {
             drag->ignore();
@@ -205,7 +216,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> files = DroppedBitmaps(drop->mimeData());
+        const std::vector<std::string> files = DroppedSheets(drop->mimeData());
         if (files.empty() || IsCalculating()) {
             drop->ignore();
             return true;
@@ -225,7 +236,7 @@ void TfrmMain::ListItemOpened(QTreeWidgetItem* item)
     if (row < 0 || row >= FSheets.RowCount()) {
         return;
     }
-    OpenSheetViewer(this, FromUtf8(FSheets.Rows()[std::size_t(row)].path));
+    OpenSheetViewer(this, FSheets.Rows()[std::size_t(row)].sheet);
 }
 
 } // namespace tavo

@@ -126,7 +126,7 @@ void TfrmMain::BitBtn1Click()
     }
     CalculationRunner::Snapshot snapshot;
     for (const auto& row : FSheets.Rows()) {
-        snapshot.paths.push_back(row.path);
+        snapshot.sheets.push_back(row.sheet);
     }
     snapshot.countText = ToUtf8(lcount->text());
     snapshot.resultsLabel = ToUtf8(lrend->text());

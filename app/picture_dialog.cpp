@@ -14,6 +14,7 @@
 
 #include "default_error_box.h"
 #include "icons.h"
+#include "path_bytes.h"
 #include "picture_overview.h"
 #include "picture_preview.h"
 #include "picture_preview_window.h"
@@ -32,7 +33,10 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     }
-    setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    // Every form the measurement reads first, so TIFF and PNG scans show too.
+    setNameFilters({QStringLiteral("Fogli (*.bmp *.tif *.tiff *.png)"),
+        QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("TIFF (*.tif *.tiff)"),
+        QStringLiteral("PNG (*.png)")});
     setSizeGripEnabled(true);
 
     auto* pane = new QWidget(this);
@@ -153,7 +157,7 @@ void PictureDialog::ShowPreviewOf(const QString& path)
 
     viewer::PicturePreviewData shown;
     if (!path.isEmpty() && file.isFile()) {
-        shown = viewer::LoadPicturePreview(path);
+        shown = viewer::LoadPicturePreview(PathBytes(path));
     }
     preview_->SetPicture(shown.picture, shown.sheetSize);
     previewButton_->setEnabled(!shown.picture.isNull());

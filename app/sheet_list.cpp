@@ -4,27 +4,47 @@
 
 namespace tavo {
 
-void SheetList::Append(const std::string& path)
+void SheetList::Append(const SheetRef& sheet)
 {
     // The row is in the list before its number is set, so the number is the
     // count that includes it; setting the number refreshes the count display.
     rows_.push_back(Row{});
     rows_.back().number = IntToStr(RowCount());
     RefreshCount();
-    rows_.back().path = path;
+    rows_.back().path = SheetText(sheet);
+    rows_.back().sheet = sheet;
 }
 
 void SheetList::AddOne(const std::string& path)
 {
-    selectedFileText_ = path;
-    Append(path);
+    AddOne(std::vector<SheetRef>{SheetRef{path}});
+}
+
+void SheetList::AddOne(const std::vector<SheetRef>& sheets)
+{
+    if (sheets.empty()) {
+        return;
+    }
+    selectedFileText_ = sheets.front().path;
+    for (const SheetRef& sheet : sheets) {
+        Append(sheet);
+    }
 }
 
 void SheetList::AddSeveral(const std::vector<std::string>& paths)
 {
-    selectedFileText_ = "[" + IntToStr(static_cast<std::int32_t>(paths.size())) + " files scelti]";
+    std::vector<SheetRef> sheets;
     for (const std::string& path : paths) {
-        Append(path);
+        sheets.push_back(SheetRef{path});
+    }
+    AddSeveral(paths.size(), sheets);
+}
+
+void SheetList::AddSeveral(std::size_t files, const std::vector<SheetRef>& sheets)
+{
+    selectedFileText_ = "[" + IntToStr(static_cast<std::int32_t>(files)) + " files scelti]";
+    for (const SheetRef& sheet : sheets) {
+        Append(sheet);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sheet_ref.h"
+
 namespace tavo {
 
 // The sheets the next calculation will measure, with the two texts the main
@@ -17,7 +19,8 @@ class SheetList {
 public:
     struct Row {
         std::string number; // column "N."
-        std::string path;   // column "File"
+        std::string path;   // column "File": the sheet's text (a page shows its page)
+        SheetRef sheet;     // what the calculation measures
     };
 
     const std::vector<Row>& Rows() const { return rows_; }
@@ -31,8 +34,12 @@ public:
 
     // One chosen file that has already loaded as a sheet.
     void AddOne(const std::string& path);
+    // One chosen file that has already loaded, as its sheets (a row per page).
+    void AddOne(const std::vector<SheetRef>& sheets);
     // Two or more chosen files, in the dialog's order; none of them is checked.
     void AddSeveral(const std::vector<std::string>& paths);
+    // Two or more chosen files (files of them), as their sheets in order.
+    void AddSeveral(std::size_t files, const std::vector<SheetRef>& sheets);
     // Removes every row.
     void Clear();
     // Removes the row at the remembered position. A negative position does
@@ -45,7 +52,7 @@ public:
     void RefreshCount();
 
 private:
-    void Append(const std::string& path);
+    void Append(const SheetRef& sheet);
 
     std::vector<Row> rows_;
     std::string selectedFileText_;

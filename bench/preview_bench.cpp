@@ -80,7 +80,7 @@ void ResetPeakMemory()
 
 void BM_PreviewSheet(benchmark::State& state, PageForm form)
 {
-    const QString path = QString::fromStdString(Pages::Get().Of(form));
+    const std::string& path = Pages::Get().Of(form);
     double peak = 0;
     double shown = 0;
     for (auto _ : state) {

@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
 
     QElapsedTimer timer;
     timer.start();
-    tavo::OpenSheetViewer(nullptr, path);
+    tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
     const qint64 openedMs = timer.elapsed();
     tavo::viewer::SheetViewerWindow* window = OpenedWindow();
     if (!window)

@@ -120,21 +120,22 @@ void Run(CalculationView& view, const std::stop_token& stop)
         view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
                        IntToStr(view.RowCount()) + " ...");
 
-        const std::string path = view.RowPath(row);
+        const SheetRef sheet = view.RowSheet(row);
         std::int32_t width = 0;
         std::int32_t height = 0;
         if (ahead) {
             while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
-                ahead->Offer(ahead->Offered(), view.RowPath(ahead->Offered()));
+                ahead->Offer(ahead->Offered(), view.RowSheet(ahead->Offered()));
             const MeasuringPool::Size size = ahead->TakeSize(row);
             width = size.width;
             height = size.height;
         } else {
-            LoadSheet(picture, path);
+            LoadSheet(picture, sheet);
             width = picture.Width();
             height = picture.Height();
         }
-        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: " + PrintablePath(path));
+        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: "
+                              + PrintablePath(SheetText(sheet)));
         view.AppendReportLine("Larghezza immagine: " + IntToStr(width) + "px");
         view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
 

@@ -5,7 +5,9 @@
 
 #include "bmp/bmp_header.h"
 #include "byte_source.h"
+#include "png/png_reader.h"
 #include "sheet.h"
+#include "tiff/tiff_reader.h"
 
 namespace tavo {
 
@@ -17,6 +19,8 @@ struct LoadedPicture {
         Bitmap,
         Icon,     // loads with its size, cannot be measured
         Metafile, // likewise
+        Tiff,     // a page of a TIFF file
+        Png,
     };
 
     Kind kind = Kind::Bitmap;
@@ -24,6 +28,8 @@ struct LoadedPicture {
     std::int32_t height = 0;
     std::unique_ptr<const ByteSource> file; // a bitmap that is not empty
     bmp::BmpLayout layout;                  // valid with file
+    tiff::TiffPage tiffPage;                // a TIFF's page
+    png::PngLayout png;                     // a PNG's header
 };
 
 // The reader's own files reach the loaded picture through here.

@@ -18,10 +18,10 @@ MeasuringPool::~MeasuringPool()
     threads_.clear();
 }
 
-void MeasuringPool::Offer(std::int32_t row, const std::string& path)
+void MeasuringPool::Offer(std::int32_t row, const SheetRef& sheetRef)
 {
     auto sheet = std::make_unique<Sheet>();
-    sheet->path = path;
+    sheet->ref = sheetRef;
     {
         const std::lock_guard lock(mutex_);
         sheets_.emplace(row, std::move(sheet));
@@ -72,7 +72,7 @@ void MeasuringPool::Serve(const std::stop_token& stop)
 void MeasuringPool::Measure(Sheet& sheet, SheetPicture& picture, const std::stop_token& stop)
 {
     try {
-        LoadSheet(picture, sheet.path);
+        LoadSheet(picture, sheet.ref);
     } catch (...) {
         {
             const std::lock_guard lock(mutex_);
@@ -124,11 +124,11 @@ MeasuringPool::Size MeasuringPool::TakeSize(std::int32_t row)
     std::unique_lock lock(mutex_);
     Sheet& sheet = Find(row);
     if (InPlace()) {
-        const std::string path = sheet.path;
+        const SheetRef ref = sheet.ref;
         lock.unlock();
         ThrowIfStopped(stop_);
         try {
-            LoadSheet(inPlace_, path);
+            LoadSheet(inPlace_, ref);
         } catch (...) {
             lock.lock();
             sheets_.erase(row);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sheet.h"
+#include "sheet_ref.h"
 
 namespace tavo {
 
@@ -49,7 +50,7 @@ public:
     MeasuringPool& operator=(const MeasuringPool&) = delete;
 
     // Offers the sheet of the given row; rows are offered in increasing order.
-    void Offer(std::int32_t row, const std::string& path);
+    void Offer(std::int32_t row, const SheetRef& sheet);
     // Rows offered so far: 0 to this, less one.
     std::int32_t Offered() const { return offered_; }
 
@@ -70,7 +71,7 @@ private:
     enum class Stage { Offered, Measuring, Loaded, Counted, Failed };
 
     struct Sheet {
-        std::string path;
+        SheetRef ref;
         Stage stage = Stage::Offered;
         bool failedInLoad = false;
         std::exception_ptr failure;

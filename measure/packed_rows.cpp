@@ -189,4 +189,11 @@ void PackedForm::Colours(const std::uint8_t* row, std::uint32_t width, std::uint
         out[x] = PixelColour(row, x);
 }
 
+void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
+                         std::uint32_t* out) const
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+        out[i] = PixelColour(row, first + i);
+}
+
 } // namespace tavo

@@ -6,6 +6,15 @@
 
 namespace tavo {
 
+// The part of a picture a viewer asks for: rows top .. top + height - 1 and
+// columns left .. left + width - 1, inside the picture.
+struct RowWindow {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
 // How the pixels of a decoded row decide "written" and their colour, for the
 // readers whose libraries hand out rows as stored: samples packed from the high
 // bit of each byte down, 16-bit samples in the machine's byte order, the samples
@@ -32,6 +41,9 @@ public:
                                     std::uint32_t first, std::uint32_t step) const;
     // width colours as 0xRRGGBB (or kSheetPastTable), 0 exactly where counted.
     void Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const;
+    // count colours from column first on.
+    void Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
+                 std::uint32_t* out) const;
 
 private:
     enum class Kind { Grey, Palette, Rgb };

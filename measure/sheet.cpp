@@ -1,6 +1,7 @@
 #include "sheet.h"
 
 #include <algorithm>
+#include <string>
 
 #include "bmp/bmp_count.h"
 #include "byte_source.h"
@@ -8,39 +9,56 @@
 #include "error_messages.h"
 #include "loaded_picture.h"
 #include "picture_sizes.h"
+#include "sheet_kind.h"
+#include "png/png_reader.h"
+#include "tiff/tiff_reader.h"
 
 namespace tavo {
 
 namespace {
 
-// The part of the file name after its last dot, as written; empty without a dot.
-std::string ExtensionOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart)
-        return {};
-    return path.substr(dot + 1);
-}
-
-std::string LowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
-std::shared_ptr<LoadedPicture> LoadBitmap(std::unique_ptr<const ByteSource> source)
+std::shared_ptr<LoadedPicture> LoadBitmap(std::unique_ptr<const ByteSource> file)
 {
     auto loaded = std::make_shared<LoadedPicture>();
     loaded->kind = LoadedPicture::Kind::Bitmap;
-    if (source->Size() == 0)
+    if (file->Size() == 0)
         return loaded; // an empty file is an empty picture, 0 x 0
-    loaded->layout = bmp::ReadBmpLayout(*source);
+    loaded->layout = bmp::ReadBmpLayout(*file);
     loaded->width = loaded->layout.width;
     loaded->height = loaded->layout.height;
-    loaded->file = std::move(source);
+    loaded->file = std::move(file);
+    return loaded;
+}
+
+std::string MissingPage(std::int32_t page)
+{
+    return std::string(messages::kBitmapNotValid) + " (no page " + std::to_string(page) + ")";
+}
+
+// A TIFF page: its directory is found again from the file's chain, so a file
+// changed since its pages were listed loads what it now holds, or fails.
+std::shared_ptr<LoadedPicture> LoadTiffPage(std::unique_ptr<const ByteSource> file, std::int32_t page)
+{
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(*file);
+    if (page < 1 || static_cast<std::size_t>(page) > layout.pages.size())
+        throw Error(MissingPage(page));
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Tiff;
+    loaded->tiffPage = layout.pages[static_cast<std::size_t>(page - 1)];
+    loaded->width = loaded->tiffPage.width;
+    loaded->height = loaded->tiffPage.height;
+    loaded->file = std::move(file);
+    return loaded;
+}
+
+std::shared_ptr<LoadedPicture> LoadPng(std::unique_ptr<const ByteSource> file)
+{
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Png;
+    loaded->png = png::ReadPngLayout(*file);
+    loaded->width = loaded->png.width;
+    loaded->height = loaded->png.height;
+    loaded->file = std::move(file);
     return loaded;
 }
 
@@ -53,34 +71,27 @@ std::shared_ptr<LoadedPicture> WithSize(LoadedPicture::Kind kind, PictureSize si
     return loaded;
 }
 
-enum class Reader { Bitmap, Icon, Metafile, EnhancedMetafile };
-
-// The reader for a file name's extension, matched without regard to case.
-Reader ReaderFor(const std::string& name)
+// The whole load of page `page` (1 for every file but a TIFF document); the
+// caller's picture is replaced only once this returns.
+std::shared_ptr<LoadedPicture> Read(SheetKind kind, std::int32_t page,
+                                    std::unique_ptr<const ByteSource> file)
 {
-    const std::string extension = ExtensionOf(name);
-    const std::string kind = LowerAscii(extension);
-    if (kind == "bmp")
-        return Reader::Bitmap;
-    if (kind == "ico")
-        return Reader::Icon;
-    if (kind == "wmf")
-        return Reader::Metafile;
-    if (kind == "emf")
-        return Reader::EnhancedMetafile;
-    throw Error(messages::UnknownExtension(extension));
-}
-
-// The whole load; the caller's picture is replaced only once this returns.
-std::shared_ptr<LoadedPicture> Read(Reader reader, std::unique_ptr<const ByteSource> source)
-{
-    if (reader == Reader::Bitmap)
-        return LoadBitmap(std::move(source));
-    if (reader == Reader::Icon)
-        return WithSize(LoadedPicture::Kind::Icon, ReadIconSize(*source));
-    if (reader == Reader::Metafile)
-        return WithSize(LoadedPicture::Kind::Metafile, ReadMetafileSize(*source));
-    return WithSize(LoadedPicture::Kind::Metafile, ReadEnhancedMetafileSize(*source));
+    if (page != 1 && kind != SheetKind::Tiff)
+        throw Error(MissingPage(page));
+    switch (kind) {
+    case SheetKind::Bitmap:
+        return LoadBitmap(std::move(file));
+    case SheetKind::Tiff:
+        return LoadTiffPage(std::move(file), page);
+    case SheetKind::Png:
+        return LoadPng(std::move(file));
+    case SheetKind::Icon:
+        return WithSize(LoadedPicture::Kind::Icon, ReadIconSize(*file));
+    case SheetKind::Metafile:
+        return WithSize(LoadedPicture::Kind::Metafile, ReadMetafileSize(*file));
+    default:
+        return WithSize(LoadedPicture::Kind::Metafile, ReadEnhancedMetafileSize(*file));
+    }
 }
 
 // Runs the caller's step during a pass, by which the caller hears of progress
@@ -153,6 +164,22 @@ std::uint64_t MostSteps(const bmp::BmpLayout& layout)
     return layout.dataEnd - layout.dataOffset;
 }
 
+// A TIFF page or a PNG: the libraries decode every row whole, so each column
+// is paid for; the readers tell rows done, weighed here by the width.
+std::int32_t CountDecodedRows(const LoadedPicture& loaded, const std::function<void()>& step)
+{
+    PassSteps steps(loaded.width, static_cast<std::uint64_t>(loaded.width), step);
+    const auto width = static_cast<std::uint64_t>(loaded.width);
+    const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
+        steps.Progress(done * width, total * width);
+    };
+    const std::uint64_t written = loaded.kind == LoadedPicture::Kind::Tiff
+        ? tiff::CountWrittenInPage(*loaded.file, loaded.tiffPage, progress)
+        : png::CountWrittenInPng(*loaded.file, loaded.png, progress);
+    steps.Finish();
+    return static_cast<std::int32_t>(written); // <= width * height, which fits
+}
+
 } // namespace
 
 std::int32_t SheetPicture::Width() const
@@ -167,16 +194,26 @@ std::int32_t SheetPicture::Height() const
 
 void LoadSheet(SheetPicture& picture, const std::string& path)
 {
+    LoadSheet(picture, SheetRef{path});
+}
+
+void LoadSheet(SheetPicture& picture, const SheetRef& sheet)
+{
     // 1. The reader follows the extension, before the file is even opened.
-    const Reader reader = ReaderFor(path);
+    const SheetKind kind = KindOfPath(sheet.path);
+    if (kind == SheetKind::Unknown)
+        throw Error(messages::UnknownExtension(ExtensionOf(sheet.path)));
     // 2. Open and read; only a complete load replaces the picture.
-    picture.loaded_ = Read(reader, FileSource::Open(path));
+    picture.loaded_ = Read(kind, sheet.page, FileSource::Open(sheet.path));
 }
 
 void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
                const std::string& name)
 {
-    picture.loaded_ = Read(ReaderFor(name), std::move(source));
+    const SheetKind kind = KindOfPath(name);
+    if (kind == SheetKind::Unknown)
+        throw Error(messages::UnknownExtension(ExtensionOf(name)));
+    picture.loaded_ = Read(kind, 1, std::move(source));
 }
 
 void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::string& name)
@@ -196,6 +233,8 @@ std::int32_t CountWrittenPixels(const SheetPicture& picture,
         PassSteps(loaded->width, 0, afterEachColumn).Finish(); // columns without pixels
         return 0;
     }
+    if (loaded->kind == LoadedPicture::Kind::Tiff || loaded->kind == LoadedPicture::Kind::Png)
+        return CountDecodedRows(*loaded, afterEachColumn);
     if (loaded->kind != LoadedPicture::Kind::Bitmap)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet_ref.h"
 #include "text/extended.h"
 
 namespace tavo {
@@ -29,7 +30,7 @@ public:
     std::int32_t Height() const;
 
 private:
-    friend void LoadSheet(SheetPicture& picture, const std::string& path);
+    friend void LoadSheet(SheetPicture& picture, const SheetRef& sheet);
     friend void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
                           const std::string& name);
     friend std::int32_t CountWrittenPixels(const SheetPicture& picture,
@@ -38,8 +39,12 @@ private:
     std::shared_ptr<const LoadedPicture> loaded_;
 };
 
-// Loads the file at path (UTF-8 / file-system bytes) into the picture.
-// Throws Error carrying one of the core's messages (error_messages.h).
+// Loads the sheet (its path in the file system's bytes, and the page of a
+// TIFF document) into the picture. The extension (any case) picks the
+// reader: bmp, tif, tiff and png are measured. Throws Error with the messages
+// of the measurement's failure table.
+void LoadSheet(SheetPicture& picture, const SheetRef& sheet);
+// The file's first (or only) sheet.
 void LoadSheet(SheetPicture& picture, const std::string& path);
 
 // Loads the picture whose bytes source holds, read as the file called name

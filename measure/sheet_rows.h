@@ -29,7 +29,9 @@ void VisitSheetRows(const SheetPicture& picture,
 // A viewer's way to a part of the loaded sheet: the pixels of region (inside
 // the sheet) as stretches of rows, in the order the file stores them (see
 // bmp::SpanSink). Unlike the row visitor, work follows the bytes behind the
-// region and memory stays small whatever the sheet's claimed size. Throws as
+// region and memory stays small whatever the sheet's claimed size (a TIFF
+// page or a PNG is decoded row by row down to the region's last row, which is
+// the most its compression allows; their rows come top down). Throws as
 // VisitSheetRows does.
 using SheetRegion = bmp::Region;
 using SheetSpanSink = bmp::SpanSink;

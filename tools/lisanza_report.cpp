@@ -42,14 +42,33 @@ int Print(const std::string& text)
     return 0;
 }
 
-std::optional<tavo::CalculationResult> RunMachine(const std::vector<std::string>& sheets,
+tavo::SheetRef SheetRefOf(const SheetRecord& record)
+{
+    return tavo::SheetRef{record.path, record.page.value_or(1), record.pages};
+}
+
+// Every page of every file, in order: a document of several pages is a sheet
+// per page.
+std::vector<tavo::SheetRef> PagesOf(const std::vector<std::string>& paths)
+{
+    std::vector<tavo::SheetRef> sheets;
+    for (const std::string& path : paths) {
+        std::vector<tavo::SheetRef> pages = tavo::SheetsOfFile(path);
+        if (pages.size() > std::size_t(INT_MAX) - sheets.size())
+            throw UsageError("too many sheets");
+        sheets.insert(sheets.end(), pages.begin(), pages.end());
+    }
+    return sheets;
+}
+
+std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetRef>& sheets,
                                                   const Options& options)
 {
     const std::unique_ptr<RecordSink> sink = MakeRecordSink(options.form, stdout);
     try {
         const MachineOutcome outcome =
             RunMachineForm(sheets, options.code, *sink, [](const SheetRecord& record) {
-                Say(SheetFailureText(record.number, record.path, record.error));
+                Say(SheetFailureText(record.number, SheetRefOf(record), record.error));
             });
         if (outcome.failed > 0)
             return std::nullopt;
@@ -65,19 +84,20 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<std::string>
 int Run(int argc, char* argv[])
 {
     Options options;
-    std::vector<std::string> sheets;
+    std::vector<tavo::SheetRef> sheets;
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.action == Options::Action::Help)
             return Print(HelpText());
         if (options.action == Options::Action::Version)
             return Print(VersionText());
-        sheets = AllSheets(options);
-        if (sheets.empty())
+        const std::vector<std::string> paths = AllSheets(options);
+        if (paths.empty())
             throw UsageError("no sheet given; the lists hold no path");
-        if (sheets.size() > std::size_t(INT_MAX))
+        if (paths.size() > std::size_t(INT_MAX))
             throw UsageError("too many sheets");
-        RejectFolders(sheets);
+        RejectFolders(paths);
+        sheets = PagesOf(paths);
     } catch (const UsageError& error) {
         Say(error.what());
         return 2;

@@ -19,13 +19,17 @@ int MeasuringThreads()
     return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-// The one place a sheet's record is built. Every sheet is a whole file today,
-// so its page stays empty.
-SheetRecord MeasureSheet(MeasuringPool& ahead, std::int32_t row, const std::string& path)
+// The one place a sheet's record is built. A page of a document of several
+// pages has its page; a file that is one sheet has none.
+SheetRecord MeasureSheet(MeasuringPool& ahead, std::int32_t row, const SheetRef& sheet)
 {
     SheetRecord record;
     record.number = row + 1;
-    record.path = path;
+    record.path = sheet.path;
+    if (sheet.pages > 1) {
+        record.page = sheet.page;
+        record.pages = sheet.pages;
+    }
     try {
         const MeasuringPool::Size size = ahead.TakeSize(row);
         record.width = size.width;
@@ -41,7 +45,7 @@ SheetRecord MeasureSheet(MeasuringPool& ahead, std::int32_t row, const std::stri
 
 } // namespace
 
-MachineOutcome RunMachineForm(const std::vector<std::string>& sheets, const std::string& code,
+MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::string& code,
                               RecordSink& sink,
                               const std::function<void(const SheetRecord&)>& onFailure)
 {

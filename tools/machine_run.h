@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheet_record.h"
+#include "sheet_ref.h"
 
 namespace tavo::report {
 
@@ -18,7 +19,7 @@ struct MachineOutcome {
 // each sheet's record to the sink as soon as it is complete. A sheet that fails
 // is recorded with its message, told to onFailure, and left out of the pooled
 // figures; the run goes on. Throws what the sink throws.
-MachineOutcome RunMachineForm(const std::vector<std::string>& sheets, const std::string& code,
+MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::string& code,
                               RecordSink& sink,
                               const std::function<void(const SheetRecord&)>& onFailure);
 

@@ -13,13 +13,13 @@ void Say(const std::string& text)
     std::fprintf(stderr, "lisanza-report: %s\n", text.c_str());
 }
 
-std::string SheetFailureText(std::int32_t number, const std::string& path,
+std::string SheetFailureText(std::int32_t number, const SheetRef& sheet,
                              const std::string& message)
 {
     const std::string shown = ErrorBoxText(message);
-    if (shown == ErrorBoxText(messages::CannotOpenFile(path)))
+    if (shown == ErrorBoxText(messages::CannotOpenFile(sheet.path)))
         return shown;
-    return "sheet " + IntToStr(number) + " (" + PrintablePath(path) + "): " + shown;
+    return "sheet " + IntToStr(number) + " (" + PrintablePath(SheetText(sheet)) + "): " + shown;
 }
 
 } // namespace tavo::report

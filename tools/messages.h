@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sheet_ref.h"
+
 namespace tavo::report {
 
 // Writes one line on standard error: "lisanza-report: " and the text.
@@ -11,7 +13,8 @@ void Say(const std::string& text);
 // The failure of a sheet as its line says it: the message as the error box
 // shows it, after "sheet K (PATH): " unless the message names the sheet itself
 // ("Cannot open file PATH.").
-std::string SheetFailureText(std::int32_t number, const std::string& path,
+// A page of a document shows as the report's "Nome file:" line shows it.
+std::string SheetFailureText(std::int32_t number, const SheetRef& sheet,
                              const std::string& message);
 
 } // namespace tavo::report

@@ -14,6 +14,7 @@ struct SheetRecord {
     std::int32_t number = 0;          // 1, 2, ... in the order given
     std::string path;                 // as given
     std::optional<std::int32_t> page; // the page within the file; none: the whole file
+    std::int32_t pages = 1;           // the file's pages, with a page
     std::optional<std::int32_t> width;
     std::optional<std::int32_t> height;
     std::optional<SheetFigures> figures; // only for a sheet measured whole

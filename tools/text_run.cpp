@@ -14,14 +14,15 @@ constexpr const char* kStreamWriteError = "Stream write error";
 
 class ConsoleView final : public CalculationView {
 public:
-    ConsoleView(const std::vector<std::string>& sheets, std::string code)
+    ConsoleView(const std::vector<SheetRef>& sheets, std::string code)
         : sheets_(sheets), countText_(IntToStr(std::int32_t(sheets_.size()))),
           code_(std::move(code))
     {
     }
 
     std::int32_t RowCount() override { return std::int32_t(sheets_.size()); }
-    std::string RowPath(std::int32_t row) override { return sheets_[std::size_t(row)]; }
+    std::string RowPath(std::int32_t row) override { return sheets_[std::size_t(row)].path; }
+    SheetRef RowSheet(std::int32_t row) override { return sheets_[std::size_t(row)]; }
     std::string CountLabelText() override { return countText_; }
     std::string SheetCodeText() override { return code_; }
 
@@ -52,7 +53,7 @@ public:
     std::int32_t SheetsDone() const { return sheetsDone_; }
 
 private:
-    const std::vector<std::string>& sheets_;
+    const std::vector<SheetRef>& sheets_;
     std::string countText_;
     std::string code_;
     std::string results_;
@@ -63,7 +64,7 @@ private:
 
 } // namespace
 
-std::optional<CalculationResult> RunTextForm(const std::vector<std::string>& sheets,
+std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
                                              const std::string& code)
 {
     ConsoleView view(sheets, code);

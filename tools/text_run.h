@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculation.h"
+#include "sheet_ref.h"
 
 namespace tavo::report {
 
@@ -12,7 +13,7 @@ namespace tavo::report {
 // a failure leaves there whatever the run had written. The run stops at the
 // first sheet that fails; its message goes to standard error.
 // Gives the result of a completed run, none after a failure.
-std::optional<CalculationResult> RunTextForm(const std::vector<std::string>& sheets,
+std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
                                              const std::string& code);
 
 } // namespace tavo::report

@@ -89,14 +89,14 @@ QImage BuildPictureOverview(const SheetPicture& picture, int factor)
     return image;
 }
 
-PicturePreviewData LoadPicturePreview(const QString& path, int longSide)
+PicturePreviewData LoadPicturePreview(const std::string& path, int longSide)
 {
     PicturePreviewData preview;
-    if (path.isEmpty())
+    if (path.empty())
         return preview;
     try {
         SheetPicture sheet;
-        LoadSheet(sheet, QFile::encodeName(path).toStdString());
+        LoadSheet(sheet, path);
         const QSize size(sheet.Width(), sheet.Height());
         try {
             preview.picture = BuildPictureOverview(
@@ -106,7 +106,7 @@ PicturePreviewData LoadPicturePreview(const QString& path, int longSide)
             // by Qt; damaged pixels stay unshown, as the count rejects them.
             if (std::string(error.what()) != messages::kNotABitmap)
                 throw;
-            QImageReader reader(path);
+            QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
             reader.setAutoTransform(false);
             preview.picture = reader.read();
         }

@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QSize>
-#include <QString>
+#include <string>
 
 #include "mark_image.h"
 #include "sheet.h"
@@ -30,6 +30,8 @@ struct PicturePreviewData {
 // loads but whose pixels the reader cannot give (an icon) is read by Qt, whose
 // own size limits apply; a file that loads but cannot be drawn at all (a
 // metafile, damaged pixels) gives nothing. Never throws.
-PicturePreviewData LoadPicturePreview(const QString& path, int longSide = kOverviewLongSide);
+// path: the file system's bytes; a document of several pages shows its first.
+PicturePreviewData LoadPicturePreview(const std::string& path,
+                                      int longSide = kOverviewLongSide);
 
 } // namespace tavo::viewer

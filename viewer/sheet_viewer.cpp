@@ -7,7 +7,12 @@
 
 namespace tavo {
 
-void OpenSheetViewer(QWidget* parent, const QString& path)
+void OpenSheetViewer(QWidget* parent, const std::string& path)
+{
+    OpenSheetViewer(parent, SheetRef{path});
+}
+
+void OpenSheetViewer(QWidget* parent, const SheetRef& ref)
 {
     Guarded([&] {
         viewer::ViewedSheet sheet;
@@ -15,7 +20,7 @@ void OpenSheetViewer(QWidget* parent, const QString& path)
             // A large scan takes a moment to read: the cursor says so, and is
             // back before any box shows.
             const WaitCursor waiting;
-            sheet = viewer::LoadViewedSheet(path);
+            sheet = viewer::LoadViewedSheet(ref);
         }
         auto* window = new viewer::SheetViewerWindow(std::move(sheet), parent);
         window->show();

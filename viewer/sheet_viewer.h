@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QString>
+#include <string>
+
+#include "sheet_ref.h"
 
 class QWidget;
 
 namespace tavo {
 
-// Opens the viewer of the sheet at path: a window of its own (not modal,
+// Opens the viewer of the sheet (a file by its bytes, and the page of a
+// document; a path alone is its first page): a window of its own (not modal,
 // deleted when closed, owned by parent) that shows which pixels the count
 // counts. The sheet is loaded, counted and its figures formed as the
 // calculation does; when that fails, the default error box shows the
@@ -14,6 +17,7 @@ namespace tavo {
 // The window opens centred on parent's window, wide enough for its figures.
 // It may open while a calculation runs: it only reads the file, through a
 // picture of its own, and changes nothing the run reads.
-void OpenSheetViewer(QWidget* parent, const QString& path);
+void OpenSheetViewer(QWidget* parent, const SheetRef& sheet);
+void OpenSheetViewer(QWidget* parent, const std::string& path);
 
 } // namespace tavo

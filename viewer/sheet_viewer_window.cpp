@@ -1,7 +1,6 @@
 #include "sheet_viewer_window.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,12 +53,12 @@ QLabel* Swatch(QWidget* parent, std::uint32_t colour)
 SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QFileInfo(sheet.path).fileName());
+    setWindowTitle(SheetTitle(sheet.ref));
     setObjectName(QStringLiteral("sheetViewer"));
 
     view_ = new SheetView(std::move(sheet), this);
     view_->setObjectName(QStringLiteral("view"));
-    view_->setToolTip(view_->Sheet().path);
+    view_->setToolTip(SheetTitle(view_->Sheet().ref, true));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -1,16 +1,17 @@
 #include "viewed_sheet.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include "mark_image.h"
 
 namespace tavo::viewer {
 
-ViewedSheet LoadViewedSheet(const QString& path)
+ViewedSheet LoadViewedSheet(const SheetRef& ref)
 {
     ViewedSheet sheet;
-    sheet.path = path;
-    LoadSheet(sheet.picture, QFile::encodeName(path).toStdString());
+    sheet.ref = ref;
+    LoadSheet(sheet.picture, ref);
     const std::int32_t width = sheet.picture.Width();
     const std::int32_t height = sheet.picture.Height();
     const std::int32_t black = CountWrittenPixels(sheet.picture, [] {});
@@ -18,6 +19,14 @@ ViewedSheet LoadViewedSheet(const QString& path)
     sheet.overviewFactor = OverviewFactor(width, height);
     sheet.overview = BuildMarkImage(sheet.picture, QRect(0, 0, width, height), sheet.overviewFactor);
     return sheet;
+}
+
+QString SheetTitle(const SheetRef& ref, bool path)
+{
+    std::string shown = ref.path;
+    if (!path)
+        shown = shown.substr(shown.find_last_of('/') + 1); // npos + 1 == 0
+    return QFile::decodeName(QByteArray::fromStdString(SheetText({shown, ref.page, ref.pages})));
 }
 
 } // namespace tavo::viewer

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include "sheet_ref.h"
+
 #include "sheet.h"
 
 namespace tavo::viewer {
@@ -10,7 +12,7 @@ namespace tavo::viewer {
 // Everything the viewer keeps of one sheet: the loaded picture (its file stays
 // open for the zoomed views), the figures and the overview.
 struct ViewedSheet {
-    QString path;
+    SheetRef ref; // the file's bytes, and the page of a document
     SheetPicture picture;
     SheetFigures figures;
     int overviewFactor = 1; // sheet pixels per overview pixel, along each axis
@@ -19,6 +21,10 @@ struct ViewedSheet {
 
 // Loads, counts and forms the figures exactly as the calculation does (with
 // its messages on failure: throws Error), then builds the overview.
-ViewedSheet LoadViewedSheet(const QString& path);
+ViewedSheet LoadViewedSheet(const SheetRef& ref);
+
+// The sheet as a title shows it: the file's name, and " [pagina k/n]" for a
+// page of a document; path: the full path instead of the name.
+QString SheetTitle(const SheetRef& ref, bool path = false);
 
 } // namespace tavo::viewer

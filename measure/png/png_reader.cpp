@@ -106,14 +106,22 @@ std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)
 {
+    DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height}, visit);
+}
+
+void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
+                     const RowVisitor& visit)
+{
     const auto width = static_cast<std::uint32_t>(layout.width);
-    const auto height = static_cast<std::uint32_t>(layout.height);
-    std::vector<std::uint32_t> colours(width);
+    const auto left = static_cast<std::uint32_t>(window.left);
+    const auto columns = static_cast<std::uint32_t>(window.width);
+    const auto bottom = static_cast<std::uint32_t>(window.top + window.height);
+    std::vector<std::uint32_t> colours(columns);
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> band;
     // Rows come in order unless interlaced; then each band of rows takes a pass
     // through the whole file, its rows filled in pass by pass.
-    for (std::uint32_t top = 0; top < height;) {
+    for (auto top = static_cast<std::uint32_t>(window.top); top < bottom;) {
         PngDecoder decoder(file);
         const PackedForm form = StartAgain(decoder, layout);
         const std::size_t rowBytes = static_cast<std::size_t>(form.RowBytes(width));
@@ -125,9 +133,13 @@ void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVis
         if (!decoder.Interlaced()) {
             while (decoder.NextRow(y, pass)) {
                 decoder.DecodeRow(scratch.data(), rowBytes);
-                form.Colours(scratch.data(), width, colours.data());
-                visit(static_cast<std::int32_t>(y), colours);
                 ++done;
+                if (y < top)
+                    continue;
+                form.Colours(scratch.data(), left, columns, colours.data());
+                visit(static_cast<std::int32_t>(y), colours);
+                if (y + 1 >= bottom && done != total)
+                    return; // the rows below the window are not wanted
             }
             if (done != total)
                 throw Error(messages::kBitmapNotValid);
@@ -135,7 +147,7 @@ void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVis
             return;
         }
         const std::uint32_t bandRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            height - top, std::max<std::uint64_t>(1, kInterlacedBand / std::max<std::size_t>(
+            bottom - top, std::max<std::uint64_t>(1, kInterlacedBand / std::max<std::size_t>(
                                                          rowBytes, 1))));
         band.assign(std::size_t{bandRows} * rowBytes, 0);
         while (decoder.NextRow(y, pass)) {
@@ -151,7 +163,7 @@ void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVis
             throw Error(messages::kBitmapNotValid);
         decoder.Finish();
         for (std::uint32_t r = 0; r < bandRows; ++r) {
-            form.Colours(band.data() + std::size_t{r} * rowBytes, width, colours.data());
+            form.Colours(band.data() + std::size_t{r} * rowBytes, left, columns, colours.data());
             visit(static_cast<std::int32_t>(top + r), colours);
         }
         top += bandRows;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <span>
 
+#include "packed_rows.h"
+
 namespace tavo {
 class ByteSource;
 }
@@ -40,5 +42,11 @@ std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
 // each band of rows of about kInterlacedBand bytes as stored.
 inline constexpr std::uint64_t kInterlacedBand = 8u << 20;
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit);
+
+// The window's rows for a viewer, top row first, each as the window's colours
+// (column window.left first); the decoding stops after the window's last row.
+// Memory as above, the interlaced bands covering the window's rows only.
+void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
+                     const RowVisitor& visit);
 
 } // namespace tavo::png

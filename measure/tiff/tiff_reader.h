@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "packed_rows.h"
+
 namespace tavo {
 class ByteSource;
 }
@@ -52,5 +54,12 @@ std::uint64_t CountWrittenInPage(const ByteSource& file, const TiffPage& page,
 // The page's rows for a viewer, top row first: a pixel is colour 0 exactly
 // when the count counts it. Memory: a row of colours and the decoder's own.
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit);
+
+// The window's rows for a viewer, top row first, each as the window's colours
+// (column window.left first). Rows above the window are decoded and passed
+// over, the decoding stops after its last row. Memory: a row of the file as
+// stored, the window's colours and the decoder's own.
+void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
+                      const RowVisitor& visit);
 
 } // namespace tavo::tiff

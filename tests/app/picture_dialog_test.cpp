@@ -70,7 +70,10 @@ void PictureDialogTest::settings()
     PictureDialog dialog(nullptr);
     QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    QCOMPARE(dialog.nameFilters(),
+        (QStringList{QStringLiteral("Fogli (*.bmp *.tif *.tiff *.png)"),
+            QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("TIFF (*.tif *.tiff)"),
+            QStringLiteral("PNG (*.png)")}));
     QVERIFY(dialog.isSizeGripEnabled());
     auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     QVERIFY(list != nullptr);

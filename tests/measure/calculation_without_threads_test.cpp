@@ -94,7 +94,7 @@ int RunWithoutThreads(const std::vector<std::string>& paths)
     try {
         MeasuringPool pool(4);
         for (std::size_t row = 0; row < paths.size(); ++row)
-            pool.Offer(std::int32_t(row), paths[row]);
+            pool.Offer(std::int32_t(row), SheetRef{paths[row]});
         const std::int32_t counts[] = {5, 12, 0};
         const std::int32_t widths[] = {7, 30, 9};
         for (std::int32_t row = 0; row < 3; ++row) {

@@ -140,4 +140,18 @@ std::string RawTiff(std::uint32_t firstIfd, const std::vector<RawIfd>& ifds,
     return bytes;
 }
 
+TiffPageSpec G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black)
+{
+    TiffPageSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.photometric = PHOTOMETRIC_MINISWHITE;
+    spec.bits = 1;
+    spec.compression = COMPRESSION_CCITTFAX4;
+    spec.values.reserve(black.size());
+    for (const bool b : black)
+        spec.values.push_back(b ? 1 : 0);
+    return spec;
+}
+
 } // namespace tavo::testing

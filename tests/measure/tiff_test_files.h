@@ -26,6 +26,10 @@ struct TiffPageSpec {
     std::vector<std::uint32_t> values;
 };
 
+// A fax page (bilevel, a 1 bit black, CCITT G4) of width x height pixels, black
+// where black says (row by row).
+TiffPageSpec G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black);
+
 // Writes the pages into one file; returns its bytes too.
 std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages);
 

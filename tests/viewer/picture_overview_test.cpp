@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -131,7 +132,7 @@ TEST(PicturePreview, ReducedToTheLongSideWithTheSheetsOwnSize)
 {
     TempDir dir;
     const Rows rows(10, std::vector<std::uint32_t>(300, 0x336699));
-    const QString path = QString::fromStdString(dir.Write("wide.bmp", Rgb24Sheet(rows)));
+    const std::string path = dir.Write("wide.bmp", Rgb24Sheet(rows));
     const tavo::viewer::PicturePreviewData preview = LoadPicturePreview(path, 128);
     EXPECT_EQ(preview.sheetSize, QSize(300, 10));
     EXPECT_EQ(preview.picture.size(), QSize(100, 4)); // factor 3
@@ -157,20 +158,20 @@ TEST(PicturePreview, WhatDoesNotLoadShowsNothing)
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        const QString path = QString::fromStdString(dir.Write(entry.name, entry.bytes));
+        const std::string path = dir.Write(entry.name, entry.bytes);
         const tavo::viewer::PicturePreviewData preview = LoadPicturePreview(path);
         EXPECT_EQ(!preview.picture.isNull(), entry.shown);
         EXPECT_EQ(!preview.sheetSize.isEmpty(), entry.shown);
     }
-    const QString missing = QString::fromStdString(dir.Path("missing.bmp"));
-    EXPECT_TRUE(LoadPicturePreview(missing).picture.isNull());
+    EXPECT_TRUE(LoadPicturePreview(dir.Path("missing.bmp")).picture.isNull());
 
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::red);
     const QString iconPath = QString::fromStdString(dir.Path("app.ico"));
     if (!icon.save(iconPath, "ICO"))
         GTEST_SKIP() << "no icon writer";
-    const tavo::viewer::PicturePreviewData preview = LoadPicturePreview(iconPath);
+    const tavo::viewer::PicturePreviewData preview =
+        LoadPicturePreview(QFile::encodeName(iconPath).toStdString());
     EXPECT_EQ(preview.sheetSize, QSize(16, 16));
     EXPECT_EQ(preview.picture.size(), QSize(16, 16));
 }

@@ -65,7 +65,7 @@ TEST(SheetViewBounds, OverviewsAndTilesOfClaimedSizesFollowTheBytes)
         SCOPED_TRACE(c.name);
         const std::string path = dir.Write("claims.bmp", c.file);
         const tavo::viewer::ViewedSheet sheet =
-            tavo::viewer::LoadViewedSheet(QString::fromStdString(path));
+            tavo::viewer::LoadViewedSheet(tavo::SheetRef{path});
         EXPECT_EQ(sheet.figures.BlackPixels, c.black);
         EXPECT_EQ(sheet.overviewFactor, c.overviewFactor);
         EXPECT_EQ(sheet.overview.size(), c.overview);

@@ -14,6 +14,7 @@
 #include "sheet_viewer_window.h"
 #include "sheet_writer.h"
 #include "shell_recorder.h"
+#include "tiff_test_files.h"
 
 using tavo::ShellRecorder;
 using tavo::viewer::MarkClass;
@@ -28,6 +29,7 @@ private slots:
     void init();
     void cleanup();
     void opensAWindowOfItsOwnTitledWithTheFileName();
+    void aPageOfADocumentIsTitledWithItsPage();
     void opensOnTheMainWindowWideEnoughForItsFigures_data();
     void opensOnTheMainWindowWideEnoughForItsFigures();
     void aSheetThatCannotBeReadShowsTheCalculationsMessage_data();
@@ -147,7 +149,7 @@ QString SheetViewerTest::WriteSheet(const QString& name, const std::string& byte
 
 SheetViewerWindow* SheetViewerTest::Open(const QString& path, QSize size)
 {
-    tavo::OpenSheetViewer(nullptr, path);
+    tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
     SheetViewerWindow* window = OpenedWindow();
     if (window) {
         window->resize(size);
@@ -163,7 +165,7 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
                                     Rgb24Sheet(3, 1, {{QPoint(0, 0), 0x000000}, {QPoint(2, 0), 0x000000}}));
     QWidget mainWindow;
     mainWindow.show();
-    tavo::OpenSheetViewer(&mainWindow, path);
+    tavo::OpenSheetViewer(&mainWindow, QFile::encodeName(path).toStdString());
 
     QPointer<SheetViewerWindow> window = OpenedWindow();
     QVERIFY(window);
@@ -193,11 +195,34 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
              QStringLiteral("Pixel scuri non contati"));
 
     // A second sheet gets a window of its own; closing one deletes it.
-    tavo::OpenSheetViewer(&mainWindow, path);
+    tavo::OpenSheetViewer(&mainWindow, QFile::encodeName(path).toStdString());
     QCOMPARE(ViewerWindowCount(), 2);
     window->close();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(ViewerWindowCount(), 1);
+}
+
+// The viewer shows the page asked for, with the figures the count gives it.
+void SheetViewerTest::aPageOfADocumentIsTitledWithItsPage()
+{
+    const QString path = dir_->filePath(QStringLiteral("document.tif"));
+    std::vector<bool> first(6 * 2, false);
+    std::vector<bool> second(5 * 3, false);
+    second[0] = second[7] = second[14] = true;
+    tavo::testing::WriteTiff(QFile::encodeName(path).toStdString(),
+                             {tavo::testing::G4Page(6, 2, first),
+                              tavo::testing::G4Page(5, 3, second)});
+    QWidget mainWindow;
+    mainWindow.show();
+    const std::string bytes = QFile::encodeName(path).toStdString();
+    tavo::OpenSheetViewer(&mainWindow, tavo::SheetRef{bytes, 2, 2});
+    QPointer<SheetViewerWindow> window = OpenedWindow();
+    QVERIFY(window);
+    QVERIFY(shell_->events.empty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("document.tif [pagina 2/2]"));
+    const QString figures = window->findChild<QLabel*>(QStringLiteral("figures"))->text();
+    QVERIFY2(figures.contains(QStringLiteral("Larghezza immagine: 5px")), qPrintable(figures));
+    QVERIFY2(figures.contains(QStringLiteral("Nero: 3 px")), qPrintable(figures));
 }
 
 void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures_data()
@@ -228,7 +253,7 @@ void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures()
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    tavo::OpenSheetViewer(&mainWindow, path);
+    tavo::OpenSheetViewer(&mainWindow, QFile::encodeName(path).toStdString());
     SheetViewerWindow* window = OpenedWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -290,7 +315,7 @@ void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage()
     if (!bytes.isNull() || QTest::currentDataTag() == QByteArray("empty"))
         WriteSheet(name, bytes.toStdString());
 
-    tavo::OpenSheetViewer(nullptr, path);
+    tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
 
     QCOMPARE(ViewerWindowCount(), 0);
     QCOMPARE(shell_->events.size(), std::size_t{1});

@@ -1,0 +1,36 @@
+#include "sheet_ref.h"
+
+#include "byte_source.h"
+#include "sheet_kind.h"
+#include "tiff/tiff_reader.h"
+
+namespace tavo {
+
+std::string SheetText(const SheetRef& sheet)
+{
+    if (sheet.pages <= 1)
+        return sheet.path;
+    return sheet.path + " [pagina " + std::to_string(sheet.page) + "/"
+        + std::to_string(sheet.pages) + "]";
+}
+
+std::vector<SheetRef> SheetsOfFile(const std::string& path)
+{
+    if (KindOfPath(path) != SheetKind::Tiff)
+        return {SheetRef{path}};
+    std::int32_t pages = 1;
+    try {
+        const auto opened = FileSource::Open(path);
+        const ByteSource& file = *opened;
+        pages = static_cast<std::int32_t>(tiff::ReadTiffLayout(file).pages.size());
+    } catch (...) {
+        return {SheetRef{path}}; // its load tells what is wrong
+    }
+    std::vector<SheetRef> sheets;
+    sheets.reserve(static_cast<std::size_t>(pages));
+    for (std::int32_t page = 1; page <= pages; ++page)
+        sheets.push_back(SheetRef{path, page, pages});
+    return sheets;
+}
+
+} // namespace tavo

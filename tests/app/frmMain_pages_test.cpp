@@ -1,0 +1,188 @@
+// The main window with TIFF documents of several pages: a row per page from
+// "Aggiungi ..." and a drop, and a run that pools the pages as the same pages
+// in files of their own.
+#include <QFile>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+#include "frmMainUnit.h"
+#include "qt_translations.h"
+#include "report_box.h"
+#include "shell_recorder.h"
+#include "sheet_writer.h"
+#include "tiff_test_files.h"
+#include "window_test_support.h"
+
+namespace {
+
+constexpr int kPages = 40;
+
+std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Page k of the document: a fax page whose size and writing differ by page.
+tavo::testing::TiffPageSpec Page(int k)
+{
+    const int width = 40 + 3 * k;
+    const int height = 30 + k % 7;
+    auto mask = tavo::testing::Mask::Blank(width, height);
+    for (int i = 0; i < width * height; ++i) {
+        mask.black[std::size_t(i)] = (i * 31 + k * 17) % (k + 5) == 0;
+    }
+    return tavo::testing::G4Page(std::uint32_t(width), std::uint32_t(height), mask.black);
+}
+
+QStringList Column(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        texts << list->topLevelItem(i)->text(column);
+    }
+    return texts;
+}
+
+// The run's closing lines: written and total megapixels, the pooled lisanza.
+std::vector<std::string> ClosingLines(const tavo::ReportBox* report)
+{
+    const std::vector<std::string>& lines = report->Lines();
+    return lines.size() < 3 ? lines : std::vector<std::string>(lines.end() - 3, lines.end());
+}
+
+} // namespace
+
+class TfrmMainPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aDocumentIsARowPerPage();
+    void aDroppedDocumentIsARowPerPage();
+
+private:
+    void Calculate();
+    // The document of kPages pages, and each page alone in a file of its own.
+    QString WriteDocument();
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<tavo::ShellRecorder> shell_;
+    std::unique_ptr<tavo::ScopedShell> shellInstalled_;
+    std::unique_ptr<tavo::TfrmMain> window_;
+    std::vector<std::string> singlePages_;
+};
+
+void TfrmMainPagesTest::initTestCase()
+{
+    QVERIFY(tavo::LoadQtTranslations());
+}
+
+void TfrmMainPagesTest::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    shell_ = std::make_unique<tavo::ShellRecorder>();
+    shellInstalled_ = std::make_unique<tavo::ScopedShell>(*shell_);
+    window_ = std::make_unique<tavo::TfrmMain>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TfrmMainPagesTest::cleanup()
+{
+    tavo::testing::ForgetPendingAnswers();
+    window_.reset();
+    shellInstalled_.reset();
+    shell_.reset();
+    folder_.reset();
+    singlePages_.clear();
+}
+
+void TfrmMainPagesTest::Calculate()
+{
+    QSignalSpy finished(window_.get(), &tavo::TfrmMain::CalculationFinished);
+    window_->BitBtn1->click();
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
+}
+
+QString TfrmMainPagesTest::WriteDocument()
+{
+    std::vector<tavo::testing::TiffPageSpec> pages;
+    for (int k = 1; k <= kPages; ++k) {
+        pages.push_back(Page(k));
+        singlePages_.push_back(Bytes(folder_->filePath(QStringLiteral("page%1.tif").arg(k))));
+        tavo::testing::WriteTiff(singlePages_.back(), {pages.back()});
+    }
+    const QString path = folder_->filePath(QStringLiteral("document.tif"));
+    tavo::testing::WriteTiff(Bytes(path), pages);
+    return path;
+}
+
+void TfrmMainPagesTest::aDocumentIsARowPerPage()
+{
+    tavo::TfrmMain& w = *window_;
+    const QString document = WriteDocument();
+    tavo::testing::AnswerFileDialog(document);
+    w.Button1->click();
+
+    QStringList numbers;
+    QStringList texts;
+    for (int k = 1; k <= kPages; ++k) {
+        numbers << QString::number(k);
+        texts << document + QStringLiteral(" [pagina %1/%2]").arg(k).arg(kPages);
+    }
+    QCOMPARE(Column(w.lista, 0), numbers);
+    QCOMPARE(Column(w.lista, 1), texts);
+    QCOMPARE(w.txtimage->text(), document);
+    QCOMPARE(w.lcount->text(), QString::number(kPages));
+    QCOMPARE(shell_->events.size(), std::size_t(0));
+
+    Calculate();
+    const std::vector<std::string> lines = w.mem->Lines();
+    QCOMPARE(lines[6], "#1 - Nome file: " + Bytes(document) + " [pagina 1/40]");
+    const QString pooled = w.lrend->text();
+    const std::vector<std::string> closing = ClosingLines(w.mem);
+
+    // The same pages, one file each, added one by one.
+    w.SpeedButton1->click();
+    w.AddSheetsOneByOne(singlePages_);
+    QCOMPARE(w.lista->topLevelItemCount(), kPages);
+    Calculate();
+    QCOMPARE(w.lrend->text(), pooled);
+    QCOMPARE(ClosingLines(w.mem), closing);
+    QCOMPARE(w.mem->Lines().size(), lines.size());
+    QCOMPARE(shell_->events.size(), std::size_t(0));
+}
+
+void TfrmMainPagesTest::aDroppedDocumentIsARowPerPage()
+{
+    tavo::TfrmMain& w = *window_;
+    const QString document = WriteDocument();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(document), QUrl::fromLocalFile(document)});
+    QWidget* target = w.lista->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    QCOMPARE(w.lista->topLevelItemCount(), 2 * kPages);
+    QCOMPARE(w.txtimage->text(), QStringLiteral("[2 files scelti]"));
+    QCOMPARE(w.lista->topLevelItem(kPages)->text(1),
+        document + QStringLiteral(" [pagina 1/40]"));
+}
+
+QTEST_MAIN(TfrmMainPagesTest)
+#include "frmMain_pages_test.moc"

@@ -1,0 +1,293 @@
+// Sheets by extension, and documents of several pages: which files are read,
+// what a page is, and how the report names it.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
+
+#include "calculation.h"
+#include "error.h"
+#include "png_test_files.h"
+#include "sheet_ref.h"
+#include "sheet_rows.h"
+#include "sheet_test_support.h"
+#include "text/locale_settings.h"
+#include "tiff_test_files.h"
+
+namespace {
+
+using namespace tavo;
+using namespace tavo::testing;
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TiffPageSpec G4Of(const Mask& mask)
+{
+    return G4Page(static_cast<std::uint32_t>(mask.width), static_cast<std::uint32_t>(mask.height),
+                  mask.black);
+}
+
+std::string PngOf(const Mask& mask)
+{
+    PngSpec spec;
+    spec.width = static_cast<std::uint32_t>(mask.width);
+    spec.height = static_cast<std::uint32_t>(mask.height);
+    spec.bits = 1;
+    for (const bool b : mask.black)
+        spec.values.push_back(b ? 0 : 1);
+    return PngBytes(spec);
+}
+
+// Three pages of different sizes, a thumbnail between the first two.
+struct Document {
+    std::vector<Mask> pages;
+    std::string path;
+};
+
+Document WriteDocument(const TempDir& dir, const std::string& name)
+{
+    Document document;
+    std::vector<TiffPageSpec> specs;
+    for (const auto& [width, height] : {std::pair{33, 9}, std::pair{8, 21}, std::pair{70, 3}}) {
+        document.pages.push_back(PatternMask(width, height));
+        specs.push_back(G4Of(document.pages.back()));
+        if (specs.size() == 1) {
+            TiffPageSpec thumbnail = G4Of(PatternMask(5, 2));
+            thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
+            specs.push_back(thumbnail);
+        }
+    }
+    document.path = dir.Path(name);
+    WriteTiff(document.path, specs);
+    return document;
+}
+
+TEST(SheetKinds, TheExtensionPicksTheReaderInAnyCase)
+{
+    TempDir dir;
+    const Mask mask = PatternMask(19, 6);
+    const std::string tiff = WriteTiff(dir.Path("probe.tif"), {G4Of(mask)});
+    const std::string bmp = WriteSheet(mask, SheetForm::Mono1);
+    const std::string png = PngOf(mask);
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        const char* message; // nullptr: measured
+    };
+    const Case cases[] = {
+        {"a.bmp", bmp, nullptr},
+        {"a.BMP", bmp, nullptr},
+        {"a.tif", tiff, nullptr},
+        {"a.TIF", tiff, nullptr},
+        {"a.tiff", tiff, nullptr},
+        {"a.TiFf", tiff, nullptr},
+        {"a.png", png, nullptr},
+        {"a.PNG", png, nullptr},
+        {"a.jpg", tiff, "Unknown picture file extension (.jpg)"},
+        {"a.Gif", png, "Unknown picture file extension (.Gif)"},
+        {"a.tif.txt", tiff, "Unknown picture file extension (.txt)"},
+        {"a.tifff", tiff, "Unknown picture file extension (.tifff)"},
+        {"tif", tiff, "Unknown picture file extension (.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.name, c.bytes);
+        SheetPicture picture;
+        if (c.message != nullptr) {
+            EXPECT_EQ(MessageOf([&] { LoadSheet(picture, path); }), c.message);
+            continue;
+        }
+        LoadSheet(picture, path);
+        EXPECT_EQ(picture.Width(), 19);
+        EXPECT_EQ(picture.Height(), 6);
+        EXPECT_EQ(CountWrittenPixels(picture, {}), CountMask(mask));
+    }
+    // The extension decides, not the bytes: a TIFF named .png is a damaged PNG.
+    SheetPicture picture;
+    EXPECT_NE(MessageOf([&] { LoadSheet(picture, dir.Write("t.png", tiff)); }), "(no error)");
+}
+
+TEST(SheetPages, EachFullSizePageIsASheetOfItsOwn)
+{
+    TempDir dir;
+    const Document document = WriteDocument(dir, "document.TIFF");
+    const std::vector<SheetRef> sheets = SheetsOfFile(document.path);
+    ASSERT_EQ(sheets.size(), 3u);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sheets[i], (SheetRef{document.path, std::int32_t(i + 1), 3}));
+        SheetPicture picture;
+        LoadSheet(picture, sheets[i]);
+        EXPECT_EQ(picture.Width(), document.pages[i].width);
+        EXPECT_EQ(picture.Height(), document.pages[i].height);
+        EXPECT_EQ(CountWrittenPixels(picture, {}), CountMask(document.pages[i]));
+        std::vector<bool> shown;
+        VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
+            for (const std::uint32_t colour : colours)
+                shown.push_back(colour == 0);
+        });
+        EXPECT_TRUE(shown == document.pages[i].black);
+    }
+    // A page the file does not hold (it changed since its pages were listed).
+    SheetPicture picture;
+    LoadSheet(picture, sheets[0]);
+    EXPECT_EQ(MessageOf([&] { LoadSheet(picture, SheetRef{document.path, 4, 4}); }),
+              "Bitmap image is not valid (no page 4)");
+    EXPECT_EQ(picture.Width(), document.pages[0].width); // a failed load keeps the last
+}
+
+TEST(SheetPages, AFileThatIsOneSheetOrCannotBeReadIsOneRow)
+{
+    TempDir dir;
+    const Mask mask = PatternMask(10, 4);
+    const std::string single = dir.Path("single.tif");
+    WriteTiff(single, {G4Of(mask)});
+    for (const std::string& path :
+         {single, dir.Write("sheet.bmp", WriteSheet(mask, SheetForm::Mono1)),
+          dir.Write("sheet.png", PngOf(mask)), dir.Write("cut.tif", "II*\0"),
+          dir.Path("missing.tif"), dir.Write("note.txt", "text")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(SheetsOfFile(path), (std::vector<SheetRef>{SheetRef{path, 1, 1}}));
+    }
+    SheetPicture picture;
+    EXPECT_EQ(MessageOf([&] { LoadSheet(picture, SheetsOfFile(dir.Path("missing.tif"))[0]); }),
+              "Cannot open file " + dir.Path("missing.tif"));
+}
+
+TEST(SheetPages, TheTextOfASheetNamesItsPageOnlyInADocument)
+{
+    EXPECT_EQ(SheetText({"/s/a.bmp", 1, 1}), "/s/a.bmp");
+    EXPECT_EQ(SheetText({"/s/a.tif", 1, 1}), "/s/a.tif");
+    EXPECT_EQ(SheetText({"/s/a.tif", 2, 40}), "/s/a.tif [pagina 2/40]");
+}
+
+// A viewer's region of a TIFF page or a PNG is the whole picture's rows cut
+// to the region, top down.
+TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
+{
+    TempDir dir;
+    const Mask mask = PatternMask(45, 17);
+    const std::string tiff = dir.Path("region.tif");
+    WriteTiff(tiff, {G4Of(mask)});
+    PngSpec interlaced;
+    interlaced.width = 45;
+    interlaced.height = 17;
+    interlaced.bits = 8;
+    interlaced.interlaced = true;
+    for (const bool b : mask.black)
+        interlaced.values.push_back(b ? 0 : 200);
+    for (const std::string& path : {tiff, dir.Write("region.png", PngOf(mask)),
+                                    dir.Write("adam7.png", PngBytes(interlaced))}) {
+        SheetPicture picture;
+        LoadSheet(picture, path);
+        for (const SheetRegion region : {SheetRegion{0, 0, 45, 17}, SheetRegion{3, 5, 9, 4},
+                                         SheetRegion{44, 16, 1, 1}, SheetRegion{7, 0, 30, 1}}) {
+            SCOPED_TRACE(path + " " + std::to_string(region.left) + "," +
+                         std::to_string(region.top));
+            struct Collect final : SheetSpanSink {
+                std::vector<int> rows;
+                std::vector<bool> black;
+                void Run(std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) override
+                {
+                    ADD_FAILURE() << "runs come from run-length codes only";
+                }
+                void Colours(std::int32_t, std::int32_t y,
+                             std::span<const std::uint32_t> colours) override
+                {
+                    rows.push_back(y);
+                    for (const std::uint32_t colour : colours)
+                        black.push_back(colour == 0);
+                }
+            } sink;
+            VisitSheetRegion(picture, region, sink);
+            std::vector<int> rows;
+            std::vector<bool> black;
+            for (int y = region.top; y < region.top + region.height; ++y) {
+                rows.push_back(y);
+                for (int x = region.left; x < region.left + region.width; ++x)
+                    black.push_back(mask.black[std::size_t(y * mask.width + x)]);
+            }
+            EXPECT_EQ(sink.rows, rows);
+            EXPECT_TRUE(sink.black == black);
+        }
+    }
+}
+
+class PageView final : public CalculationView {
+public:
+    std::vector<SheetRef> sheets;
+    std::vector<std::string> report;
+    std::int32_t RowCount() override { return std::int32_t(sheets.size()); }
+    std::string RowPath(std::int32_t row) override { return sheets.at(std::size_t(row)).path; }
+    SheetRef RowSheet(std::int32_t row) override { return sheets.at(std::size_t(row)); }
+    std::string CountLabelText() override { return std::to_string(sheets.size()); }
+    std::string SheetCodeText() override { return "0"; }
+    void ClearReport() override { report.clear(); }
+    void AppendReportLine(const std::string& line) override { report.push_back(line); }
+    void SetStatus(const std::string&) override {}
+    void SetProgressMaximum(std::int32_t) override {}
+    void SetProgressPosition(std::int32_t) override {}
+    void SetResultsLabel(const std::string& text) override { results = text; }
+    std::string ResultsLabel() override { return results; }
+    void EnableResultButtons() override {}
+    void StoreResult(const CalculationResult&) override {}
+    void ProcessMessages() override {}
+    CivilDate CurrentDate() override { return {2006, 1, 18}; }
+    std::string results;
+};
+
+std::vector<std::string> NameLines(const std::vector<std::string>& report)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : report)
+        if (line.find(" - Nome file: ") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(SheetPages, TheReportNamesEachPageAndPoolsThemAll)
+{
+    SetLocaleSettings({});
+    TempDir dir;
+    const Document document = WriteDocument(dir, "doc.tif");
+    const std::string single = dir.Path("one.tif");
+    WriteTiff(single, {G4Of(document.pages[1])});
+
+    PageView pages;
+    pages.sheets = SheetsOfFile(document.path);
+    pages.sheets.push_back(SheetsOfFile(single).front());
+    RunCalculation(pages);
+    EXPECT_EQ(NameLines(pages.report),
+              (std::vector<std::string>{"#1 - Nome file: " + document.path + " [pagina 1/3]",
+                                        "#2 - Nome file: " + document.path + " [pagina 2/3]",
+                                        "#3 - Nome file: " + document.path + " [pagina 3/3]",
+                                        "#4 - Nome file: " + single}));
+
+    // The same figures as the pages written one by one into files of their own.
+    PageView files;
+    for (std::size_t i = 0; i < 3; ++i) {
+        files.sheets.push_back(SheetRef{dir.Path("page" + std::to_string(i) + ".tif")});
+        WriteTiff(files.sheets.back().path, {G4Of(document.pages[i])});
+    }
+    files.sheets.push_back(SheetRef{single});
+    RunCalculation(files);
+    ASSERT_EQ(files.report.size(), pages.report.size());
+    for (std::size_t i = 0; i < pages.report.size(); ++i) {
+        if (pages.report[i].find(" - Nome file: ") == std::string::npos) {
+            EXPECT_EQ(pages.report[i], files.report[i]);
+        }
+    }
+    EXPECT_EQ(pages.results, files.results);
+}
+
+} // namespace
