@@ -25,31 +25,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tavo::testing::Bytes;
+using tavo::testing::CodedSheet;
 using tavo::testing::RawSheet;
 
 constexpr double kMostSeconds = 0.1;
 constexpr long kMostKiB = 64 * 1024;
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (const int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
-
-// An 8-bit run-length sheet, white and black, 62 bytes before its codes.
-std::string Coded8(std::int32_t width, std::int32_t height, const std::string& codes)
-{
-    RawSheet sheet;
-    sheet.width = width;
-    sheet.height = height;
-    sheet.bitCount = 8;
-    sheet.compression = 1;
-    sheet.palette = {0xFFFFFF, 0x000000};
-    sheet.pixels = codes;
-    return tavo::testing::WriteRawSheet(sheet);
-}
 
 // An enhanced metafile of 100 bytes whose frame is 2^31 - 1 pixels wide and
 // no pixel high.
@@ -125,18 +106,20 @@ int main(int argc, char* argv[])
     noRows.height = 0;
     noRows.bitCount = 1;
     noRows.palette = {0x000000, 0xFFFFFF};
-    const std::string wide = file("wide-one-row.bmp", Coded8(INT32_MAX, 1, Bytes({3, 1, 0, 1})));
-    const std::string wide28 = file("wide-2-28.bmp", Coded8(1 << 28, 1, Bytes({3, 1, 0, 1})));
+    const std::string wide =
+        file("wide-one-row.bmp", CodedSheet(8, INT32_MAX, 1, Bytes({3, 1, 0, 1})));
+    const std::string wide28 =
+        file("wide-2-28.bmp", CodedSheet(8, 1 << 28, 1, Bytes({3, 1, 0, 1})));
     const std::string empty = file("wide-no-rows.bmp", tavo::testing::WriteRawSheet(noRows));
     const std::string frame = file("huge-frame.emf", HugeFrameMetafile());
     const std::string tall =
-        file("tall-one-column.bmp", Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1})));
+        file("tall-one-column.bmp", CodedSheet(8, 1, INT32_MAX, Bytes({1, 1, 0, 1})));
     // One column of 2^31 - 1 rows over 4 GiB of ends of line, all of it a
     // hole in the file; it follows a sheet that fails.
-    const std::string sparse = file("sparse-one-column.bmp", Coded8(1, INT32_MAX, ""));
+    const std::string sparse = file("sparse-one-column.bmp", CodedSheet(8, 1, INT32_MAX, ""));
     fs::resize_file(sparse, 62 + (std::uintmax_t{1} << 32));
     const std::string missing = (dir / "missing.bmp").string();
-    const std::string small = file("small.bmp", Coded8(2, 2, Bytes({1, 1, 0, 1})));
+    const std::string small = file("small.bmp", CodedSheet(8, 2, 2, Bytes({1, 1, 0, 1})));
 
     const std::string report = (bin / "lisanza-report").string();
     const std::string viewer = (bin / "sheet-viewer-demo").string();

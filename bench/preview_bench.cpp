@@ -17,13 +17,13 @@
 #include <stdlib.h>
 
 #include "picture_overview.h"
-#include "sample_page.h"
+#include "handwritten_page.h"
 #include "sheet_rows.h"
 #include "sheet_writer.h"
 
 namespace {
 
-using tavo::bench::PageForm;
+using tavo::testing::PageForm;
 
 // The pages, written once to a temporary folder that goes at exit.
 class Pages {
@@ -40,15 +40,15 @@ public:
         if (found != paths_.end())
             return found->second;
         const std::string path =
-            (folder_ / (std::string(tavo::bench::PageFormName(form)) + ".bmp")).string();
-        tavo::testing::WriteFile(path, tavo::bench::WritePage(ink_, form).bytes);
+            (folder_ / (std::string(tavo::testing::PageFormName(form)) + ".bmp")).string();
+        tavo::testing::WriteFile(path, tavo::testing::WritePage(ink_, form).bytes);
         return paths_.emplace(form, path).first->second;
     }
 
     ~Pages() { std::filesystem::remove_all(folder_); }
 
 private:
-    Pages() : ink_(tavo::bench::MakeInkPage(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
+    Pages() : ink_(tavo::testing::HandwrittenPage(600))
     {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
@@ -57,7 +57,7 @@ private:
         folder_ = pattern;
     }
 
-    tavo::bench::InkPage ink_;
+    tavo::testing::InkPage ink_;
     std::filesystem::path folder_;
     std::map<PageForm, std::string> paths_;
 };
@@ -88,14 +88,14 @@ void BM_PreviewSheet(benchmark::State& state, PageForm form)
         ResetPeakMemory();
         const tavo::viewer::PicturePreviewData preview = tavo::viewer::LoadPicturePreview(path);
         if (preview.picture.isNull()
-            || preview.sheetSize != QSize(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
+            || preview.sheetSize != QSize(tavo::testing::kA4Width600, tavo::testing::kA4Height600))
             state.SkipWithError("no preview");
         peak = std::max(peak, StatusMegabytes("VmHWM") - before);
         shown = static_cast<double>(preview.picture.sizeInBytes()) / (1024 * 1024);
         benchmark::DoNotOptimize(preview.picture.constBits());
     }
     const auto pixels =
-        static_cast<std::int64_t>(tavo::bench::kA4Width600) * tavo::bench::kA4Height600;
+        static_cast<std::int64_t>(tavo::testing::kA4Width600) * tavo::testing::kA4Height600;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
     state.counters["peakMB"] = peak;
     state.counters["shownMB"] = shown;

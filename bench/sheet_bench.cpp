@@ -11,13 +11,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "sample_page.h"
+#include "handwritten_page.h"
 #include "sheet.h"
 #include "sheet_writer.h"
 
 namespace {
 
-using tavo::bench::PageForm;
+using tavo::testing::PageForm;
 
 // The pages, written once to a temporary folder that goes at exit.
 class Pages {
@@ -39,8 +39,8 @@ public:
         auto found = pages_.find(form);
         if (found != pages_.end())
             return found->second;
-        const tavo::bench::PageFile file = tavo::bench::WritePage(ink_, form);
-        Page page{(folder_ / (std::string(tavo::bench::PageFormName(form)) + ".bmp")).string(),
+        const tavo::testing::PageFile file = tavo::testing::WritePage(ink_, form);
+        Page page{(folder_ / (std::string(tavo::testing::PageFormName(form)) + ".bmp")).string(),
                   file.bytes.size(), file.black};
         tavo::testing::WriteFile(page.path, file.bytes);
         return pages_.emplace(form, page).first->second;
@@ -49,7 +49,7 @@ public:
     ~Pages() { std::filesystem::remove_all(folder_); }
 
 private:
-    Pages() : ink_(tavo::bench::MakeInkPage(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
+    Pages() : ink_(tavo::testing::HandwrittenPage(600))
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -57,14 +57,14 @@ private:
         folder_ = pattern;
     }
 
-    tavo::bench::InkPage ink_;
+    tavo::testing::InkPage ink_;
     std::filesystem::path folder_;
     std::map<PageForm, Page> pages_;
 };
 
 void Report(benchmark::State& state, const Pages::Page& page)
 {
-    const auto pixels = static_cast<std::int64_t>(tavo::bench::kA4Width600) * tavo::bench::kA4Height600;
+    const auto pixels = static_cast<std::int64_t>(tavo::testing::kA4Width600) * tavo::testing::kA4Height600;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.bytes));
     state.counters["black%"] = 100.0 * static_cast<double>(page.black) / static_cast<double>(pixels);

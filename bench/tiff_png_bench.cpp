@@ -51,7 +51,7 @@ public:
     ~Scans() { std::filesystem::remove_all(folder_); }
 
 private:
-    Scans() : ink_(tavo::bench::MakeInkPage(tavo::bench::kA4Width600, tavo::bench::kA4Height600))
+    Scans() : ink_(tavo::testing::HandwrittenPage(600))
     {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
@@ -60,7 +60,7 @@ private:
         folder_ = pattern;
     }
 
-    tavo::bench::InkPage ink_;
+    tavo::testing::InkPage ink_;
     std::filesystem::path folder_;
     std::map<std::pair<ScanForm, int>, Scan> scans_;
 };
@@ -90,7 +90,7 @@ void BM_CountScan(benchmark::State& state, ScanForm form, int pages)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(black);
     }
-    const auto pixels = std::int64_t{tavo::bench::kA4Width600} * tavo::bench::kA4Height600 * pages;
+    const auto pixels = std::int64_t{tavo::testing::kA4Width600} * tavo::testing::kA4Height600 * pages;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
     state.counters["MB"] = static_cast<double>(scan.bytes) / 1e6;
 }

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 {
     using namespace tavo;
     if (argc == 3 && std::string(argv[1]) == "write") {
-        const bench::InkPage ink = bench::MakeInkPage(bench::kA4Width600, bench::kA4Height600);
+        const testing::InkPage ink = testing::HandwrittenPage(600);
         for (const auto form : {bench::ScanForm::TiffG4, bench::ScanForm::TiffLzwGrey,
                                 bench::ScanForm::Png1, bench::ScanForm::Png8}) {
             const std::string path = std::string(argv[2]) + "/" + bench::ScanFormName(form);

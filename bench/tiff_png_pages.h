@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "sample_page.h"
+#include "handwritten_page.h"
 
 namespace tavo::bench {
+
+using testing::InkPage;
 
 // The sample page as the TIFF and PNG forms scanners write, written with
 // libtiff's and libspng's own writers.

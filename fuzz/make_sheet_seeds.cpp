@@ -21,14 +21,6 @@ Mask SeedMask(std::int32_t width, std::int32_t height)
     return mask;
 }
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (const int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
-
 std::string Icon()
 {
     std::string file = Bytes({0, 0, 1, 0, 1, 0,              // directory: one icon
@@ -63,18 +55,6 @@ std::string EnhancedMetafile()
     return file;
 }
 
-std::string Coded(int bitCount, std::int32_t width, std::int32_t height, std::string codes)
-{
-    RawSheet sheet;
-    sheet.width = width;
-    sheet.height = height;
-    sheet.bitCount = static_cast<std::uint16_t>(bitCount);
-    sheet.compression = bitCount == 8 ? 1 : 2;
-    sheet.palette = {0xFFFFFF, 0x000000, 0x010101, 0x000000};
-    sheet.pixels = std::move(codes);
-    return WriteRawSheet(sheet);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,8 +87,10 @@ int main(int argc, char** argv)
     }
     // Long enough for the count's fast way through 8-bit codes.
     put("Rle8-150x24", WriteSheet(SeedMask(150, 24), SheetForm::Rle8));
-    put("Rle8-escapes", Coded(8, 6, 3, Bytes({1, 1, 0, 2, 2, 1, 0, 3, 1, 0, 3, 0, 0, 0, 4, 2, 0, 1})));
-    put("Rle4-escapes", Coded(4, 8, 2, Bytes({3, 0x13, 0, 5, 0x01, 0x23, 0x10, 0, 0, 0, 0, 2, 1, 0, 2, 0x11, 0, 1})));
+    put("Rle8-escapes", CodedSheet(8, 6, 3,
+        Bytes({1, 1, 0, 2, 2, 1, 0, 3, 1, 0, 3, 0, 0, 0, 4, 2, 0, 1}), kFourShades));
+    put("Rle4-escapes", CodedSheet(4, 8, 2,
+        Bytes({3, 0x13, 0, 5, 0x01, 0x23, 0x10, 0, 0, 0, 0, 2, 1, 0, 2, 0x11, 0, 1}), kFourShades));
     put("empty", "");
     put("icon", Icon());
     put("metafile", Metafile());

@@ -197,7 +197,7 @@ void TfrmMainTest::init()
 
 void TfrmMainTest::cleanup()
 {
-    tavo::testing::ForgetPendingAnswers();
+    QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
     window_.reset();
     shellInstalled_.reset();
     shell_.reset();
@@ -854,8 +854,9 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
 void TfrmMainTest::withoutAWorkerTheRunGoesOnTheWindowsThread()
 {
     TfrmMain& w = *window_;
-    Sheet(QStringLiteral("a.bmp"), 1500, 1500, 300000);
-    Sheet(QStringLiteral("b.bmp"), 1200, 1600, 5000);
+    // Large enough that the run lasts several of the window's 10 ms turns.
+    Sheet(QStringLiteral("a.bmp"), 4000, 4000, 300000);
+    Sheet(QStringLiteral("b.bmp"), 4000, 3000, 5000);
     AddThroughDialog(QStringLiteral("\"a.bmp\" \"b.bmp\""), folder_->path());
     w.cbsorg->setCurrentIndex(2);
     Calculate();
@@ -888,9 +889,12 @@ void TfrmMainTest::withoutAWorkerTheRunGoesOnTheWindowsThread()
 void TfrmMainTest::closingTheWindowStopsARunUnderWay()
 {
     TfrmMain& w = *window_;
-    constexpr int Sheets = 12;
+    // Enough sheets that the run is still under way when the test looks: a stop
+    // ends it early anyway.
+    constexpr int Sheets = 400;
     Sheet(QStringLiteral("large.bmp"), 3000, 3000, 3000000);
     AddThroughDialog(QStringLiteral("\"large.bmp\" ").repeated(Sheets), folder_->path());
+    w.cbsorg->setCurrentIndex(2);
     QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
     w.BitBtn1->click();
     QTRY_VERIFY_WITH_TIMEOUT(w.lprog->text().startsWith(QStringLiteral("Sto processando")), 30000);

@@ -19,7 +19,7 @@ class PictureDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { tavo::testing::ForgetPendingAnswers(); }
+    void cleanup() { QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0); }
 
     void placement_data();
     void placement();

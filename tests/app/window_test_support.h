@@ -12,37 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "modal_answer.h"
+
 namespace tavo::testing {
-
-// Runs action on the next modal dialog of type Dialog as soon as it shows; the
-// test goes on into the call that opens the dialog.
-inline QObject& PendingAnswers()
-{
-    static QObject holder;
-    return holder;
-}
-
-// Drops the answers no dialog took (a test that failed half way).
-inline void ForgetPendingAnswers()
-{
-    qDeleteAll(PendingAnswers().children());
-}
-
-template <typename Dialog> void AnswerModal(std::function<void(Dialog*)> action)
-{
-    auto* timer = new QTimer(&PendingAnswers());
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-    });
-    timer->start();
-}
 
 // What a message box said.
 struct ShownBox {

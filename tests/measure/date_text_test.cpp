@@ -41,6 +41,31 @@ TEST(DateToStr, PatternPieces)
         EXPECT_EQ(Format(c.pattern), c.text) << c.pattern;
 }
 
+// Day names across leap days, centuries and the ends of the year range. The
+// texts were written out with python3's datetime (strftime "%A", "%a", "%B"),
+// apart from the calendar arithmetic of the code.
+TEST(DateToStr, CalendarDatesAgreeWithLiterals)
+{
+    struct Case {
+        tavo::CivilDate date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{2006, 1, 22}, "Sunday 22 January 2006, Sun 22/01/06"},
+        {{2000, 2, 29}, "Tuesday 29 February 2000, Tue 29/02/00"},
+        {{1900, 3, 1}, "Thursday 1 March 1900, Thu 01/03/00"},
+        {{1999, 12, 31}, "Friday 31 December 1999, Fri 31/12/99"},
+        {{2100, 3, 1}, "Monday 1 March 2100, Mon 01/03/00"},
+        {{2024, 12, 31}, "Tuesday 31 December 2024, Tue 31/12/24"},
+        {{1, 1, 1}, "Monday 1 January 0001, Mon 01/01/01"},
+        {{9999, 12, 31}, "Friday 31 December 9999, Fri 31/12/99"},
+    };
+    tavo::LocaleSettings settings;
+    settings.shortDatePattern = "dddd d mmmm yyyy, ddd dd/mm/yy";
+    for (const Case& c : cases)
+        EXPECT_EQ(tavo::DateToStr(c.date, settings), c.text) << c.date.year;
+}
+
 TEST(DateToStr, SeparatorsComeFromTheSettings)
 {
     tavo::LocaleSettings settings;

@@ -115,23 +115,55 @@ TEST(PowersOfTen, ExactUpToTheTwentySeventh)
     }
 }
 
+// A few entries again, as literals worked out apart from the table and from
+// the test's own big numbers: python3's fractions, 10^n rounded to the nearest
+// value with a 64-bit significand, ties to even.
+TEST(PowersOfTen, EntriesAgreeWithLiteralsWorkedOutApart)
+{
+    struct Case {
+        int n;
+        Extended value;
+    };
+    const Case cases[] = {
+        {28, 0x1.027e72f1f1281308p93L},      // the first that is not exact
+        {31, 0x1.f8def8808b02452cp102L},
+        {32, 0x1.3b8b5b5056e16b3cp106L},
+        {64, 0x1.84f03e93ff9f4daap212L},
+        {480, 0x1.707db1b80f2b44c4p1594L},   // the last of the medium table
+        {512, 0x1.c633415d4c1d238ep1700L},
+        {4608, 0x1.5c6a22c4ddaab3ep15307L},
+    };
+    for (const Case& c : cases) {
+        Extended entry = 0;
+        if (c.n < 32)
+            entry = tavo::kSmallPowersOfTen[static_cast<std::size_t>(c.n)];
+        else if (c.n < 512)
+            entry = tavo::kMediumPowersOfTen[static_cast<std::size_t>(c.n / 32)];
+        else
+            entry = tavo::kLargePowersOfTen[static_cast<std::size_t>(c.n / 512)];
+        EXPECT_EQ(entry, c.value) << "10^" << c.n << ": " << Hex(entry);
+        EXPECT_EQ(tavo::ScaleByPowerOfTen(1, c.n), c.value) << "10^" << c.n;
+    }
+}
+
+// Each factor is applied and rounded in turn. The literals were worked out
+// apart from the code with python3's fractions, rounding every product or
+// quotient to a 64-bit significand (ties to even), the factors being the
+// nearest values of their powers. 7 * 10^4900 rounded once would end in
+// ...6052 instead of ...605, so a single correctly rounded scaling fails here.
 TEST(PowersOfTen, ScalingAppliesTheFactorsOneAfterTheOther)
 {
-    const auto& small = tavo::kSmallPowersOfTen;
-    const auto& medium = tavo::kMediumPowersOfTen;
-    const auto& large = tavo::kLargePowersOfTen;
-
     EXPECT_EQ(tavo::ScaleByPowerOfTen(3, 0), 3);
-    EXPECT_EQ(tavo::ScaleByPowerOfTen(3, 31), 3 * small[31]);
-    EXPECT_EQ(tavo::ScaleByPowerOfTen(3, -31), 3 / small[31]);
+    EXPECT_EQ(tavo::ScaleByPowerOfTen(3, 31), 0x1.7aa73a606841b3ep104L);
+    EXPECT_EQ(tavo::ScaleByPowerOfTen(3, -31), 0x1.856c1984e1cbf6dep-102L);
 
-    // 4949 = 21 + 32 * 10 + 512 * 9
-    const Extended up = 7 * small[21] * medium[10] * large[9];
-    EXPECT_EQ(tavo::ScaleByPowerOfTen(7, 4949), up);
-    const Extended down = 7e4000L / small[21] / medium[10] / large[9];
-    EXPECT_EQ(tavo::ScaleByPowerOfTen(7e4000L, -4949), down);
+    // 4900 = 4 + 32 * 9 + 512 * 9
+    EXPECT_EQ(tavo::ScaleByPowerOfTen(7, 4900), 0x1.317f8744dc21605p16280L);
+    // 4949 = 21 + 32 * 10 + 512 * 9; 7e4000 is itself the nearest value.
+    EXPECT_EQ(tavo::ScaleByPowerOfTen(7e4000L, -4949), 0x1.3aa5c579d6fcb2eap-3150L);
 
-    // 10^5120 and beyond lie outside the extended range.
+    // 7 * 10^4949 and 10^5120 and beyond lie outside the extended range.
+    EXPECT_EQ(tavo::ScaleByPowerOfTen(7, 4949), std::numeric_limits<Extended>::infinity());
     EXPECT_EQ(tavo::ScaleByPowerOfTen(1, 4999), std::numeric_limits<Extended>::infinity());
     EXPECT_EQ(tavo::ScaleByPowerOfTen(1e4000L, -6000), 0);
     EXPECT_TRUE(std::isnan(tavo::ScaleByPowerOfTen(std::numeric_limits<Extended>::infinity(),

@@ -16,19 +16,6 @@ namespace {
 using namespace tavo;
 using namespace tavo::testing;
 
-// An 8-bit run-length sheet with a white and a black index.
-std::string Coded8(std::int32_t width, std::int32_t height, std::string codes)
-{
-    RawSheet sheet;
-    sheet.width = width;
-    sheet.height = height;
-    sheet.bitCount = 8;
-    sheet.compression = 1;
-    sheet.palette = {0xFFFFFF, 0x000000};
-    sheet.pixels = std::move(codes);
-    return WriteRawSheet(sheet);
-}
-
 std::string Code(int count, int value)
 {
     return {static_cast<char>(count), static_cast<char>(value)};
@@ -63,10 +50,10 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
         {"300 x 200 run-length", WriteSheet(PatternMask(300, 200), SheetForm::Rle8),
          std::int32_t(CountMask(PatternMask(300, 200))), 300, 300},
         // A few bytes of codes claiming 2^31 - 1 columns: a few steps.
-        {"run-length, 2^31 - 1 columns, one row", Coded8(INT32_MAX, 1, black3 + Code(0, 1)),
+        {"run-length, 2^31 - 1 columns, one row", CodedSheet(8, INT32_MAX, 1, black3 + Code(0, 1)),
          3, 1, 8},
         {"run-length, 2^31 - 1 columns, codes to the end of the row",
-         Coded8(INT32_MAX, 1, black3 + Code(0, 2) + Code(255, 0) + black3 + Code(0, 0)), 6, 1, 16},
+         CodedSheet(8, INT32_MAX, 1, black3 + Code(0, 2) + Code(255, 0) + black3 + Code(0, 0)), 6, 1, 16},
         // Plain rows hold their pixels: one step per column, however few rows.
         {"1-bit, 100003 x 1", WriteSheet(Mask::Blank(100003, 1), SheetForm::Mono1), 0, 100003,
          100003},
@@ -74,7 +61,7 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
         {"2^31 - 1 columns, no rows", WriteRawSheet(noRows), 0, 1, 1},
         {"7 columns, no rows", WriteRawSheet(sevenNoRows), 0, 1, 1},
         // One column over 4 MiB of codes: a step every 256 KiB at least.
-        {"one column, 2^21 rows", Coded8(1, 1 << 21, EndsOfLine((1 << 21) - 1) + Code(1, 1)),
+        {"one column, 2^21 rows", CodedSheet(8, 1, 1 << 21, EndsOfLine((1 << 21) - 1) + Code(1, 1)),
          1, 8, 17},
     };
     for (const PacingCase& c : cases) {
@@ -91,7 +78,7 @@ TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
     struct Stop { };
     SheetPicture picture;
     const std::string codes = EndsOfLine((1 << 21) - 1) + Code(1, 1);
-    LoadSheetFromMemory(picture, Coded8(1, 1 << 21, codes), "tall.bmp");
+    LoadSheetFromMemory(picture, CodedSheet(8, 1, 1 << 21, codes), "tall.bmp");
     int steps = 0;
     EXPECT_THROW(CountWrittenPixels(picture, [&steps] {
                      if (++steps == 2)
@@ -108,7 +95,7 @@ TEST(SheetClaims, TheTallestSheetsRowsComeTopFirst)
     const std::string end = Code(0, 1);
     for (const std::string& codes : {Code(1, 1) + end, Code(0, 0) + Code(1, 1) + end, end}) {
         SheetPicture picture;
-        LoadSheetFromMemory(picture, Coded8(1, INT32_MAX, codes), "tall.bmp");
+        LoadSheetFromMemory(picture, CodedSheet(8, 1, INT32_MAX, codes), "tall.bmp");
         std::vector<std::int32_t> rows;
         const auto visit = [&rows](std::int32_t y, std::span<const std::uint32_t>) {
             rows.push_back(y);

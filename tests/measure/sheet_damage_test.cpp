@@ -18,14 +18,6 @@ using namespace tavo::testing;
 
 constexpr char kNotValid[] = "Bitmap image is not valid";
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (const int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
-
 // ---- The failure table ----
 
 class SheetFailures : public ::testing::Test {
@@ -244,18 +236,6 @@ std::string Bitfields16(std::array<std::uint32_t, 4> masks)
     return WriteRawSheet(sheet);
 }
 
-std::string Coded8(std::int32_t width, std::int32_t height, std::string codes)
-{
-    RawSheet sheet;
-    sheet.width = width;
-    sheet.height = height;
-    sheet.bitCount = 8;
-    sheet.compression = 1;
-    sheet.palette = {0xFFFFFF, 0x000000};
-    sheet.pixels = std::move(codes);
-    return WriteRawSheet(sheet);
-}
-
 TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
 {
     using namespace field;
@@ -308,8 +288,8 @@ TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
         // Pixel data.
         {"truncated pixel data", [&] { return base.substr(0, base.size() - 1); }},
         {"a row count larger than the data", [&] { return Patched32(base, kHeight, 4); }},
-        {"top-down run-length codes", [] { return Patched32(Coded8(2, 1, Bytes({2, 1, 0, 1})), kHeight, static_cast<std::uint32_t>(-1)); }},
-        {"run-length data without a single code", [] { return Coded8(2, 1, Bytes({2})); }},
+        {"top-down run-length codes", [] { return Patched32(CodedSheet(8, 2, 1, Bytes({2, 1, 0, 1})), kHeight, static_cast<std::uint32_t>(-1)); }},
+        {"run-length data without a single code", [] { return CodedSheet(8, 2, 1, Bytes({2})); }},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -326,15 +306,15 @@ TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
 TEST(SheetDamage, RunLengthDataCutShortShowsWhenTheCodesAreRead)
 {
     const Damage cases[] = {
-        {"a literal cut off by the end of the data", [] { return Coded8(8, 2, Bytes({0, 8, 1, 1, 1})); }},
+        {"a literal cut off by the end of the data", [] { return CodedSheet(8, 8, 2, Bytes({0, 8, 1, 1, 1})); }},
         {"a literal past the edge without all its bytes",
-         [] { return Coded8(4, 1, Bytes({0, 6, 1, 1, 1, 1})); }},
-        {"a delta cut off by the end of the data", [] { return Coded8(4, 2, Bytes({0, 2, 1})); }},
-        {"data that ends before the image does", [] { return Coded8(4, 2, Bytes({4, 1, 0, 0, 2, 1})); }},
+         [] { return CodedSheet(8, 4, 1, Bytes({0, 6, 1, 1, 1, 1})); }},
+        {"a delta cut off by the end of the data", [] { return CodedSheet(8, 4, 2, Bytes({0, 2, 1})); }},
+        {"data that ends before the image does", [] { return CodedSheet(8, 4, 2, Bytes({4, 1, 0, 0, 2, 1})); }},
         {"data that ends after a run past the edge of a lower row",
-         [] { return Coded8(4, 2, Bytes({6, 1})); }},
+         [] { return CodedSheet(8, 4, 2, Bytes({6, 1})); }},
         {"data that ends after a delta past the edge of a lower row",
-         [] { return Coded8(4, 2, Bytes({0, 2, 9, 0})); }},
+         [] { return CodedSheet(8, 4, 2, Bytes({0, 2, 9, 0})); }},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -357,7 +337,7 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
         std::int32_t width, height;
     };
     const std::string rgb = WriteSheet(PatternMask(3, 2), SheetForm::Rgb24);
-    const std::string coded = Coded8(3, 2, Bytes({3, 1, 0, 0, 3, 1, 0, 1}));
+    const std::string coded = CodedSheet(8, 3, 2, Bytes({3, 1, 0, 0, 3, 1, 0, 1}));
     const std::string core = WriteSheet(PatternMask(2, 2), SheetForm::Core24);
     const Case cases[] = {
         {"plain, width 0", Patched32(rgb, kWidth, 0), 0, 2},
@@ -368,7 +348,7 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
         {"OS/2 core header, width 0", Patched16(core, 18, 0), 0, 2},
         {"run-length codes, width 0", Patched32(coded, kWidth, 0), 0, 2},
         {"run-length codes, height 0", Patched32(coded, kHeight, 0), 3, 0},
-        {"run-length, width 0 and no codes", Coded8(0, 5, ""), 0, 5},
+        {"run-length, width 0 and no codes", CodedSheet(8, 0, 5, ""), 0, 5},
         {"width and height 0", Patched32(Patched32(rgb, kWidth, 0), kHeight, 0), 0, 0},
     };
     for (const Case& c : cases) {
@@ -425,7 +405,7 @@ TEST(SheetDamage, AFileThatShrinksAfterLoadingIsAStreamReadError)
 TEST(SheetTooBig, APixelTotalBeyond32BitsHasAMessageOfItsOwn)
 {
     // 2 x 2^30 = 2^31 pixels in a 40-byte run-length file.
-    const std::string tooBig = Coded8(2, 1 << 30, Bytes({0, 1}));
+    const std::string tooBig = CodedSheet(8, 2, 1 << 30, Bytes({0, 1}));
     EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(tooBig); }),
               "Bitmap image is too big to measure (2 x 1073741824 pixels)");
     // The same size in plain rows says so before it looks for the rows.
@@ -437,7 +417,7 @@ TEST(SheetTooBig, APixelTotalBeyond32BitsHasAMessageOfItsOwn)
 TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
 {
     // 1 x (2^31 - 1) pixels, all unset: a few bytes for the largest sheet.
-    const Counted largest = LoadAndCountBytes(Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1})));
+    const Counted largest = LoadAndCountBytes(CodedSheet(8, 1, INT32_MAX, Bytes({1, 1, 0, 1})));
     EXPECT_EQ(largest.height, INT32_MAX);
     EXPECT_EQ(largest.written, 1);
     EXPECT_EQ(largest.steps, 1);
@@ -448,7 +428,7 @@ TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
     std::string codes;
     for (int i = 0; i < 48; ++i)
         codes += Bytes({0, 0});
-    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(Coded8(46340, 46340, codes)); }), kNotValid);
+    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(CodedSheet(8, 46340, 46340, codes)); }), kNotValid);
 }
 
 } // namespace

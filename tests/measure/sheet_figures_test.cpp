@@ -21,11 +21,13 @@ TEST(SheetFigures, BlackWhiteBlackFromASheet)
 
     EXPECT_EQ(f.BlackPixels, 2);
     EXPECT_EQ(f.TotalPixels, 3);
-    const Extended ratio = 2.0L / 3.0L;
-    EXPECT_EQ(f.Ratio, ratio);
-    EXPECT_EQ(f.Density, ratio / 0.5L);
-    EXPECT_EQ(f.Density, 4.0L / 3.0L); // halving by 0.5 is exact
-    EXPECT_EQ(f.MilliDensity, f.Density * 1000.0L);
+    // The literals were worked out apart from the code, in exact fractions
+    // (python3's fractions), each step rounded to the nearest value with a
+    // 64-bit significand, ties to even: 2/3, then twice that (dividing by 0.5
+    // is exact), then times 1000.
+    EXPECT_EQ(f.Ratio, 0x1.5555555555555556p-1L);
+    EXPECT_EQ(f.Density, 0x1.5555555555555556p0L);
+    EXPECT_EQ(f.MilliDensity, 0x1.4d55555555555556p10L);
     EXPECT_NEAR(static_cast<double>(f.MilliDensity), 1333.3333333333333, 1e-9);
 }
 
@@ -36,12 +38,17 @@ TEST(SheetFigures, Table)
         std::int32_t total;
         Extended milli;
     };
+    // The mVoK of the last two rows were worked out apart from the code, in
+    // exact fractions (python3's fractions): black / total rounded to the
+    // nearest value with a 64-bit significand (ties to even), doubled, times
+    // 1000 and rounded again: 1 / (2^31 - 1) gives 9.31322575049...e-7 mVoK,
+    // 7 / 34799360 gives 0.000402306249310... mVoK.
     const Case cases[] = {
         {0, 10, 10, 100, 0.0L},
         {50, 10, 10, 100, 1000.0L}, // half black: one VoK
         {100, 10, 10, 100, 2000.0L},
-        {1, 1, INT32_MAX, INT32_MAX, 1.0L / INT32_MAX / 0.5L * 1000.0L},
-        {7, 4960, 7016, 34799360, 7.0L / 34799360 / 0.5L * 1000.0L},
+        {1, 1, INT32_MAX, INT32_MAX, 0x1.f4000003e8000008p-21L},
+        {7, 4960, 7016, 34799360, 0x1.a5d942f0b2d56dd6p-12L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.black);

@@ -215,26 +215,6 @@ TEST(SheetMasks, OnlyTheColourBitsDecide)
 
 // ---- Run-length escapes: pixels the codes never set are paper ----
 
-std::string CodedSheet(int bitCount, std::int32_t width, std::int32_t height, std::string codes)
-{
-    RawSheet sheet;
-    sheet.width = width;
-    sheet.height = height;
-    sheet.bitCount = static_cast<std::uint16_t>(bitCount);
-    sheet.compression = bitCount == 8 ? 1 : 2;
-    sheet.palette = {0xFFFFFF, 0x000000, 0x010101, 0x000000};
-    sheet.pixels = std::move(codes);
-    return WriteRawSheet(sheet);
-}
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (const int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
-
 TEST(SheetRunLength, EscapesLeaveUnsetPixelsBlank)
 {
     constexpr std::uint32_t u = kSheetNeverSet;
@@ -250,21 +230,21 @@ TEST(SheetRunLength, EscapesLeaveUnsetPixelsBlank)
         {"runs, an early end of line, the end of bitmap", CodedSheet(8, 5, 3, Bytes({
              3, 1, 2, 2, 0, 0,       // bottom row: 1 1 1 2 2
              2, 3, 0, 0,             // middle row: 3 3, then the line ends
-             0, 1})),                // top row: never set
+             0, 1}), kFourShades),   // top row: never set
          5, {{u, u, u, u, u}, {0, 0, u, u, u}, {0, 0, 0, g, g}}},
         {"a delta right and up, then a literal with its pad byte", CodedSheet(8, 6, 3, Bytes({
              1, 1, 0, 2, 2, 1,       // one black, then 2 right and 1 up
              0, 3, 1, 0, 3, 0,       // literal 1 0 3 (padded)
-             0, 1})),
+             0, 1}), kFourShades),
          3, {{u, u, u, u, u, u}, {u, u, u, 0, w, 0}, {0, u, u, u, u, u}}},
         {"data ending right after the last pixel, without an end code", CodedSheet(8, 2, 1, Bytes({
-             2, 1})),
+             2, 1}), kFourShades),
          2, {{0, 0}}},
         {"4 bits: a run alternates its two nibbles", CodedSheet(4, 5, 1, Bytes({
-             5, 0x12, 0, 1})),
+             5, 0x12, 0, 1}), kFourShades),
          3, {{0, g, 0, g, 0}}},
         {"4 bits: a run of two blacks, an odd literal", CodedSheet(4, 8, 1, Bytes({
-             3, 0x13, 0, 5, 0x01, 0x23, 0x10, 0})),
+             3, 0x13, 0, 5, 0x01, 0x23, 0x10, 0}), kFourShades),
          6, {{0, 0, 0, w, 0, g, 0, 0}}},
     };
     for (const Case& c : cases) {

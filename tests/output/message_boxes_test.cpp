@@ -72,6 +72,7 @@ void Show(Box box, const QString& message)
 void MessageBoxesTest::cleanup()
 {
     QCOMPARE(MissedModals(), 0);
+    QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
     for (QWidget* widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), qPrintable(widget->metaObject()->className()));
 }

@@ -142,6 +142,7 @@ void NameplateWindowTest::cleanup()
     shell_.reset();
     tavo::SetLocaleSettings(tavo::LocaleSettings{});
     QCOMPARE(MissedModals(), 0);
+    QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
     for (QWidget* widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), qPrintable(widget->metaObject()->className()));
 }

@@ -17,31 +17,12 @@
 
 namespace {
 
-using tavo::testing::RawSheet;
+using tavo::testing::Bytes;
+using tavo::testing::CodedSheet;
 using tavo::testing::TempDir;
 using tavo::viewer::BuildMarkImage;
 using tavo::viewer::ClassOfShownColour;
 using tavo::viewer::MarkClass;
-
-std::string Coded8(std::int32_t width, std::int32_t height, const std::string& codes)
-{
-    RawSheet sheet;
-    sheet.width = width;
-    sheet.height = height;
-    sheet.bitCount = 8;
-    sheet.compression = 1;
-    sheet.palette = {0xFFFFFF, 0x000000};
-    sheet.pixels = codes;
-    return tavo::testing::WriteRawSheet(sheet);
-}
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (const int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
 
 // The image's pixels that show as counted, as (x, y).
 std::vector<QPoint> CountedIn(const QImage& image)
@@ -70,13 +51,13 @@ TEST(SheetViewBounds, OverviewsAndTilesOfClaimedSizesFollowTheBytes)
     // Three black pixels at the left of the one row; one at the bottom of the one column.
     const std::string blackAtLeft = Bytes({3, 1, 0, 1});
     const ClaimCase cases[] = {
-        {"2^31 - 1 x 1", Coded8(INT32_MAX, 1, blackAtLeft), 3, 1 << 20, QSize(2048, 1),
+        {"2^31 - 1 x 1", CodedSheet(8, INT32_MAX, 1, blackAtLeft), 3, 1 << 20, QSize(2048, 1),
          {QPoint(0, 0)}, QRect(0, 0, 800, 1), {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0)}},
-        {"2^31 - 1 x 1, far right", Coded8(INT32_MAX, 1, blackAtLeft), 3, 1 << 20, QSize(2048, 1),
+        {"2^31 - 1 x 1, far right", CodedSheet(8, INT32_MAX, 1, blackAtLeft), 3, 1 << 20, QSize(2048, 1),
          {QPoint(0, 0)}, QRect(INT32_MAX - 800, 0, 800, 1), {}},
-        {"2^28 x 1", Coded8(1 << 28, 1, blackAtLeft), 3, 1 << 17, QSize(2048, 1), {QPoint(0, 0)},
+        {"2^28 x 1", CodedSheet(8, 1 << 28, 1, blackAtLeft), 3, 1 << 17, QSize(2048, 1), {QPoint(0, 0)},
          QRect(1, 0, 600, 1), {QPoint(0, 0), QPoint(1, 0)}},
-        {"1 x 2^31 - 1", Coded8(1, INT32_MAX, Bytes({1, 1, 0, 1})), 1, 1 << 20, QSize(1, 2048),
+        {"1 x 2^31 - 1", CodedSheet(8, 1, INT32_MAX, Bytes({1, 1, 0, 1})), 1, 1 << 20, QSize(1, 2048),
          {QPoint(0, 2047)}, QRect(0, INT32_MAX - 500, 1, 500), {QPoint(0, 499)}},
     };
     TempDir dir;

@@ -143,4 +143,25 @@ std::string EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& rows,
     return RunLengthWriter(bitCount == 4).Encode(rows);
 }
 
+std::string CodedSheet(int bitCount, std::int32_t width, std::int32_t height, std::string codes,
+                       const std::vector<std::uint32_t>& palette)
+{
+    RawSheet sheet;
+    sheet.width = width;
+    sheet.height = height;
+    sheet.bitCount = static_cast<std::uint16_t>(bitCount);
+    sheet.compression = bitCount == 8 ? 1 : 2;
+    sheet.palette = palette;
+    sheet.pixels = std::move(codes);
+    return WriteRawSheet(sheet);
+}
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (const int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
 } // namespace tavo::testing

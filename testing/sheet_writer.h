@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,18 @@ std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bi
 // row first. Index 0 is taken for white: long stretches of it are skipped with
 // deltas, and the ends of rows and of the bitmap are left unset.
 std::string EncodeRunLength(const std::vector<std::vector<std::uint32_t>>& rows, int bitCount);
+
+// Run-length sheets of the codes given (compression 1 with 8 bits, 2 with 4).
+// The plain table is white and black; the four shades add the near-black
+// (1,1,1) and black again, so codes can show a near-black index that never
+// counts and two indices that both do.
+inline const std::vector<std::uint32_t> kWhiteBlack = {0xFFFFFF, 0x000000};
+inline const std::vector<std::uint32_t> kFourShades = {0xFFFFFF, 0x000000, 0x010101, 0x000000};
+std::string CodedSheet(int bitCount, std::int32_t width, std::int32_t height, std::string codes,
+                       const std::vector<std::uint32_t>& palette = kWhiteBlack);
+
+// Bytes from small numbers, for codes and headers written by hand.
+std::string Bytes(std::initializer_list<int> values);
 
 // Where the fields sit in a written file (offsets from its start).
 namespace field {
