@@ -41,8 +41,9 @@ private:
 
 // Loads the sheet (its path in the file system's bytes, and the page of a
 // TIFF document) into the picture. The extension (any case) picks the
-// reader: bmp, tif, tiff and png are measured. Throws Error with the messages
-// of the measurement's failure table.
+// reader: bmp, tif, tiff and png are measured (ico, wmf and emf load with
+// their size only). Throws Error carrying one of the core's messages
+// (error_messages.h).
 void LoadSheet(SheetPicture& picture, const SheetRef& sheet);
 // The file's first (or only) sheet.
 void LoadSheet(SheetPicture& picture, const std::string& path);
