@@ -816,7 +816,7 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
     TfrmMain& w = *window_;
     constexpr int Width = 4000;
     constexpr int Height = 4000;
-    constexpr int Sheets = 10;
+    constexpr int Sheets = 30;
     Sheet(QStringLiteral("large.bmp"), Width, Height, std::int64_t(Width) * Height / 3);
     AddThroughDialog(QStringLiteral("\"large.bmp\" ").repeated(Sheets), folder_->path());
     QCOMPARE(w.lista->topLevelItemCount(), Sheets);
@@ -855,14 +855,17 @@ void TfrmMainTest::eventLoopKeepsTickingDuringARun()
 void TfrmMainTest::withoutAWorkerTheRunGoesOnTheWindowsThread()
 {
     TfrmMain& w = *window_;
-    // Large enough that the run lasts several of the window's 10 ms turns.
+    // Enough pixels that the run lasts many of the window's 10 ms turns even
+    // on a fast machine with the files in memory (48 MB of pixels a sheet).
+    constexpr int Sheets = 60;
     Sheet(QStringLiteral("a.bmp"), 4000, 4000, 300000);
     Sheet(QStringLiteral("b.bmp"), 4000, 3000, 5000);
-    AddThroughDialog(QStringLiteral("\"a.bmp\" \"b.bmp\""), folder_->path());
+    AddThroughDialog(QStringLiteral("\"a.bmp\" ").repeated(Sheets - 1) + QStringLiteral("\"b.bmp\""),
+        folder_->path());
     w.cbsorg->setCurrentIndex(2);
     Calculate();
     const std::vector<std::string> withWorker = w.mem->Lines();
-    QCOMPARE(withWorker.size(), std::size_t(9 + 10 * 2));
+    QCOMPARE(withWorker.size(), std::size_t(9 + 10 * Sheets));
     const std::string code = w.FSheetCode;
 
     tavo::CalculationRunner::SetThreadStarter([](auto) -> std::jthread {
@@ -877,9 +880,10 @@ void TfrmMainTest::withoutAWorkerTheRunGoesOnTheWindowsThread()
     w.FSheetCode.clear();
     Calculate();
     ticker.stop();
+    qInfo("%d ticks during the run on the window's thread", ticksDuringRun);
     QCOMPARE(w.mem->Lines(), withWorker);
     QCOMPARE(w.lprog->text(), QStringLiteral("Finito."));
-    QCOMPARE(w.pbar->value(), 2);
+    QCOMPARE(w.pbar->value(), Sheets);
     QCOMPARE(w.FSheetCode, code);
     QVERIFY(ticksDuringRun > 0);
     QVERIFY(w.BitBtn1->isEnabled());
