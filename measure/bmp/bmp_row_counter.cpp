@@ -1,5 +1,7 @@
 #include "bmp/bmp_row_counter.h"
 
+#include "bmp/zero_triples_avx2.h"
+
 #include <cstring>
 
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
@@ -191,8 +193,8 @@ std::uint64_t CountZeroWords16(const std::uint8_t* bytes, std::uint64_t pixels,
 
 std::uint64_t CountZeroTriples(const std::uint8_t* bytes, std::uint64_t pixels)
 {
-    std::uint64_t total = 0;
     std::uint64_t i = 0;
+    std::uint64_t total = CountZeroTriplesWide(bytes, pixels, i);
     // 16 pixels = 48 bytes: one bit per zero byte, then a pixel is written when
     // its three bits (at 3j, 3j+1, 3j+2) are all set. Paper has no zero byte
     // at all, so most blocks end at the first test.
