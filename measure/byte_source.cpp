@@ -23,8 +23,11 @@ std::unique_ptr<FileSource> FileSource::Open(const std::string& path)
         ::close(descriptor);
         throw Error(messages::CannotOpenFile(path));
     }
-    return std::unique_ptr<FileSource>(
-        new FileSource(descriptor, static_cast<std::uint64_t>(status.st_size)));
+    const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
+        static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size),
+        status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+        status.st_ctim.tv_nsec};
+    return std::unique_ptr<FileSource>(new FileSource(descriptor, identity));
 }
 
 FileSource::~FileSource()

@@ -3,9 +3,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tavo {
+
+// What tells a file's state apart without reading it: which file it is, its
+// length, and when its contents and its status last changed.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // Where a reader takes a picture's bytes from: a file or a block of memory.
 // Readers read through this alone, so the same reader takes either. Reads go
@@ -22,6 +37,9 @@ public:
     // the source does not have them (a file that shrank since it was opened)
     // or a read fails.
     virtual void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const = 0;
+
+    // The file's state when it was opened; nothing for bytes in memory.
+    virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
 
 protected:
     ByteSource() = default;
@@ -42,12 +60,17 @@ public:
 
     std::uint64_t Size() const override { return size_; }
     void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override;
+    std::optional<FileIdentity> Identity() const override { return identity_; }
 
 private:
-    FileSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+    FileSource(int descriptor, const FileIdentity& identity)
+        : descriptor_(descriptor), size_(identity.size), identity_(identity)
+    {
+    }
 
     const int descriptor_;
     const std::uint64_t size_;
+    const FileIdentity identity_;
 };
 
 // Bytes held in memory, as a test or a fuzzer hands them over.

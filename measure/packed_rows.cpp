@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include <emmintrin.h> // SSE2, part of every x86-64 processor
+
 #include "sheet_rows.h"
 
 namespace tavo {
@@ -31,25 +33,43 @@ std::uint32_t Load16(const std::uint8_t* at)
     return value;
 }
 
-// The bytes equal to `value` among n, eight at a time: in w = word ^ value
-// a byte is zero exactly when its low seven bits added to 0x7F do not carry
-// into its high bit and its own high bit is clear.
+// The bytes equal to `value` among n, sixteen at a time.
 std::uint64_t CountBytesOf(const std::uint8_t* bytes, std::uint64_t n, std::uint8_t value)
 {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t spread = value * 0x0101010101010101ull;
+    const __m128i spread = _mm_set1_epi8(static_cast<char>(value));
     std::uint64_t count = 0;
     std::uint64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= spread;
-        const std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
-        count += static_cast<std::uint64_t>(std::popcount(zero));
+    while (n - i >= 16) {
+        // Each byte lane counts down once per equal byte: at most 255 rounds.
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && n - i >= 16; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, spread));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums))
+            + static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
     for (; i < n; ++i)
         count += bytes[i] == value;
     return count;
+}
+
+// The one bits of n bytes, eight at a time, with the processor's own count
+// where it has one.
+__attribute__((target_clones("popcnt", "default"))) std::uint64_t CountOnes(
+    const std::uint8_t* bytes, std::uint64_t n)
+{
+    std::uint64_t ones = 0;
+    std::uint64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        ones += static_cast<std::uint64_t>(std::popcount(word));
+    }
+    for (; i < n; ++i)
+        ones += static_cast<std::uint64_t>(std::popcount(bytes[i]));
+    return ones;
 }
 
 } // namespace
@@ -143,17 +163,9 @@ std::uint64_t PackedForm::CountWritten(const std::uint8_t* row, std::uint32_t wi
     std::uint64_t written = 0;
     std::uint32_t x = 0;
     if (kind_ == Kind::Grey && bits_ == 1 && samples_ == 1) {
-        // Bilevel: count the one bits, eight bytes at a time.
+        // Bilevel: count the one bits.
         const std::uint64_t wholeBytes = width / 8;
-        std::uint64_t ones = 0;
-        std::uint64_t i = 0;
-        for (; i + 8 <= wholeBytes; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, row + i, 8);
-            ones += static_cast<std::uint64_t>(std::popcount(word));
-        }
-        for (; i < wholeBytes; ++i)
-            ones += static_cast<std::uint64_t>(std::popcount(row[i]));
+        const std::uint64_t ones = CountOnes(row, wholeBytes);
         written = maxIsBlack_ ? ones : wholeBytes * 8 - ones;
         x = static_cast<std::uint32_t>(wholeBytes * 8);
     } else if (!writtenInByte_.empty()) {

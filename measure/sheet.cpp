@@ -35,11 +35,12 @@ std::string MissingPage(std::int32_t page)
     return std::string(messages::kBitmapNotValid) + " (no page " + std::to_string(page) + ")";
 }
 
-// A TIFF page: its directory is found again from the file's chain, so a file
-// changed since its pages were listed loads what it now holds, or fails.
+// A TIFF page: its directory is found from the file's chain as the file is now
+// (read once for all its pages while it stays the same), so a file changed
+// since its pages were listed loads what it now holds, or fails.
 std::shared_ptr<LoadedPicture> LoadTiffPage(std::unique_ptr<const ByteSource> file, std::int32_t page)
 {
-    const tiff::TiffLayout layout = tiff::ReadTiffLayout(*file);
+    const tiff::TiffLayout layout = tiff::KeptTiffLayout(*file);
     if (page < 1 || static_cast<std::size_t>(page) > layout.pages.size())
         throw Error(MissingPage(page));
     auto loaded = std::make_shared<LoadedPicture>();

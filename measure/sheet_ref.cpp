@@ -22,7 +22,7 @@ std::vector<SheetRef> SheetsOfFile(const std::string& path)
     try {
         const auto opened = FileSource::Open(path);
         const ByteSource& file = *opened;
-        pages = static_cast<std::int32_t>(tiff::ReadTiffLayout(file).pages.size());
+        pages = static_cast<std::int32_t>(tiff::KeptTiffLayout(file).pages.size());
     } catch (...) {
         return {SheetRef{path}}; // its load tells what is wrong
     }

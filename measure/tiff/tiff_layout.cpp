@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <mutex>
 #include <string>
+#include <utility>
 
+#include "byte_source.h"
 #include "error.h"
 #include "error_messages.h"
 #include "tiff/tiff_form.h"
@@ -34,6 +40,58 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     }
     if (layout.pages.empty())
         throw Error(std::string(messages::kBitmapNotValid) + " (no full-size page)");
+    return layout;
+}
+
+namespace {
+
+// The layouts last read, most recent first, by the state of their file.
+class KeptLayouts {
+public:
+    std::optional<TiffLayout> Find(const FileIdentity& identity)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = std::find_if(kept_.begin(), kept_.end(),
+                                        [&](const auto& kept) { return kept.first == identity; });
+        if (found == kept_.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    void Keep(const FileIdentity& identity, const TiffLayout& layout)
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(kept_, [&](const auto& kept) { return kept.first == identity; });
+        kept_.emplace_front(identity, layout);
+        if (kept_.size() > kMostKept)
+            kept_.pop_back();
+    }
+
+private:
+    // A few documents may be measured side by side (the window's run, a viewer).
+    static constexpr std::size_t kMostKept = 8;
+
+    std::mutex mutex_;
+    std::deque<std::pair<FileIdentity, TiffLayout>> kept_;
+};
+
+KeptLayouts& Kept()
+{
+    static KeptLayouts kept;
+    return kept;
+}
+
+} // namespace
+
+TiffLayout KeptTiffLayout(const ByteSource& file)
+{
+    const std::optional<FileIdentity> identity = file.Identity();
+    if (!identity)
+        return ReadTiffLayout(file);
+    if (std::optional<TiffLayout> kept = Kept().Find(*identity))
+        return std::move(*kept);
+    TiffLayout layout = ReadTiffLayout(file);
+    Kept().Keep(*identity, layout);
     return layout;
 }
 

@@ -45,6 +45,12 @@ inline constexpr std::size_t kMaxDirectories = 10000;
 // "Stream read error" when the file shrank since it was opened.
 TiffLayout ReadTiffLayout(const ByteSource& file);
 
+// The same, read once for a file in the same state (the same file, length and
+// change times): the pages of a document are loaded one by one, and each would
+// otherwise walk the directory chain again. A file changed since is read anew;
+// a page whose directory no longer matches fails when its rows are read.
+TiffLayout KeptTiffLayout(const ByteSource& file);
+
 // The written (pure black) pixels of one page, in one pass over its rows.
 // Throws Error as the layout does for damage found in the pixel data; a
 // truncated or undecodable strip is an error, never blank paper.

@@ -146,6 +146,26 @@ TEST(SheetPages, EachFullSizePageIsASheetOfItsOwn)
     EXPECT_EQ(picture.Width(), document.pages[0].width); // a failed load keeps the last
 }
 
+// The pages of a document are found once for all of them while the file stays
+// as it was; rewritten, it is read anew.
+TEST(SheetPages, ADocumentRewrittenSinceItsPagesWereReadLoadsWhatItNowHolds)
+{
+    TempDir dir;
+    const Document document = WriteDocument(dir, "document.tif");
+    SheetPicture picture;
+    LoadSheet(picture, SheetRef{document.path, 3, 3});
+    EXPECT_EQ(CountWrittenPixels(picture, {}), CountMask(document.pages[2]));
+
+    const Mask first = PatternMask(23, 5);
+    const Mask second = PatternMask(3, 17);
+    WriteTiff(document.path, {G4Of(first), G4Of(second)});
+    LoadSheet(picture, SheetRef{document.path, 2, 3});
+    EXPECT_EQ(picture.Width(), second.width);
+    EXPECT_EQ(CountWrittenPixels(picture, {}), CountMask(second));
+    EXPECT_EQ(MessageOf([&] { LoadSheet(picture, SheetRef{document.path, 3, 3}); }),
+              "Bitmap image is not valid (no page 3)");
+}
+
 TEST(SheetPages, AFileThatIsOneSheetOrCannotBeReadIsOneRow)
 {
     TempDir dir;
