@@ -53,6 +53,12 @@ public:
     bool ValueIsWritten(std::uint32_t value) const { return (value & colourBits_) == 0; }
     // 0 exactly when ValueIsWritten: a channel with any bit set never rounds to 0.
     std::uint32_t ValueColour(std::uint32_t value) const;
+    // Red, green and blue each in a whole byte, in that order from the top:
+    // the value's low 24 bits are then its colour as they stand.
+    bool IsPlainRgb() const
+    {
+        return red_.mask == 0xFF0000 && green_.mask == 0xFF00 && blue_.mask == 0xFF;
+    }
 
 private:
     struct Channel {

@@ -31,12 +31,26 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
             colours[i] = format.ValueColour(bytes[2 * i] | std::uint32_t{bytes[2 * i + 1]} << 8);
         break;
     case 24:
+        if (format.IsPlainRgb()) { // as nearly every scanner writes them
+            for (std::uint64_t i = 0; i < pixels; ++i) {
+                const std::uint8_t* at = bytes + 3 * i;
+                colours[i] = at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
+            }
+            break;
+        }
         for (std::uint64_t i = 0; i < pixels; ++i) {
             const std::uint8_t* at = bytes + 3 * i;
             colours[i] = format.ValueColour(at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16);
         }
         break;
     default:
+        if (format.IsPlainRgb()) {
+            for (std::uint64_t i = 0; i < pixels; ++i) {
+                const std::uint8_t* at = bytes + 4 * i;
+                colours[i] = at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
+            }
+            break;
+        }
         for (std::uint64_t i = 0; i < pixels; ++i) {
             const std::uint8_t* at = bytes + 4 * i;
             colours[i] = format.ValueColour(at[0] | std::uint32_t{at[1]} << 8
