@@ -63,7 +63,9 @@ PngDecoder::PngDecoder(const ByteSource& file)
 {
     stream_.file = &file;
     stream_.buffer = std::make_unique<std::uint8_t[]>(kStreamBuffer);
-    context_ = spng_ctx_new(0);
+    // Every chunk's CRC-32 is still checked, the image data's included, so the
+    // deflate stream's own checksum over the inflated rows adds nothing but time.
+    context_ = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
     if (context_ == nullptr)
         throw Error(messages::kBitmapNotValid);
     int code = spng_set_image_limits(context_, INT32_MAX, INT32_MAX);
