@@ -21,7 +21,7 @@ constexpr std::int64_t kPixelsChecked = 1 << 22;
 struct Outcome {
     bool failed = false;
     std::string message;
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
 };
 
 Outcome Count(const tavo::ByteSource& file, const tavo::png::PngLayout& layout)
@@ -29,7 +29,7 @@ Outcome Count(const tavo::ByteSource& file, const tavo::png::PngLayout& layout)
     Outcome outcome;
     std::uint64_t last = 0;
     try {
-        outcome.written = tavo::png::CountWrittenInPng(
+        outcome.black = tavo::png::CountBlackInPng(
             file, layout, [&](std::uint64_t done, std::uint64_t total) {
                 if (done < last || done > total || total == 0)
                     fuzz_input::Finding(kName, "progress out of order");
@@ -52,7 +52,7 @@ Outcome CountShown(const tavo::ByteSource& file, const tavo::png::PngLayout& lay
             if (y != next++ || colours.size() != std::size_t(layout.width))
                 fuzz_input::Finding(kName, "rows out of order or of the wrong width");
             for (const std::uint32_t colour : colours)
-                outcome.written += colour == 0;
+                outcome.black += colour == 0;
         });
         if (next != layout.height)
             fuzz_input::Finding(kName, "not every row was visited");
@@ -83,14 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pixels > kPixelsChecked)
         return 0;
     const Outcome counted = Count(file, layout);
-    if (!counted.failed && counted.written > std::uint64_t(pixels))
+    if (!counted.failed && counted.black > std::uint64_t(pixels))
         fuzz_input::Finding(kName, "more written pixels than pixels");
     const Outcome shown = CountShown(file, layout);
     if (counted.failed != shown.failed || counted.message != shown.message
-        || (!counted.failed && counted.written != shown.written)) {
+        || (!counted.failed && counted.black != shown.black)) {
         std::fprintf(stderr, "count: %d %s %llu; rows: %d %s %llu\n", counted.failed,
-                     counted.message.c_str(), (unsigned long long)counted.written,
-                     shown.failed, shown.message.c_str(), (unsigned long long)shown.written);
+                     counted.message.c_str(), (unsigned long long)counted.black,
+                     shown.failed, shown.message.c_str(), (unsigned long long)shown.black);
         fuzz_input::Finding(kName, "the count and the row decoding disagree");
     }
     return 0;

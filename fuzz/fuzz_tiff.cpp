@@ -22,7 +22,7 @@ constexpr std::int64_t kPixelsChecked = 1 << 22;
 struct Outcome {
     bool failed = false;
     std::string message;
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
 };
 
 Outcome Count(const tavo::ByteSource& file, const tavo::tiff::TiffPage& page)
@@ -30,7 +30,7 @@ Outcome Count(const tavo::ByteSource& file, const tavo::tiff::TiffPage& page)
     Outcome outcome;
     std::uint64_t last = 0;
     try {
-        outcome.written = tavo::tiff::CountWrittenInPage(
+        outcome.black = tavo::tiff::CountBlackInPage(
             file, page, [&](std::uint64_t done, std::uint64_t total) {
                 if (done < last || done > total || total != std::uint64_t(page.height))
                     fuzz_input::Finding(kName, "progress out of order");
@@ -53,7 +53,7 @@ Outcome CountShown(const tavo::ByteSource& file, const tavo::tiff::TiffPage& pag
             if (y != next++ || colours.size() != std::size_t(page.width))
                 fuzz_input::Finding(kName, "rows out of order or of the wrong width");
             for (const std::uint32_t colour : colours)
-                outcome.written += colour == 0;
+                outcome.black += colour == 0;
         });
         if (page.width > 0 && next != page.height)
             fuzz_input::Finding(kName, "not every row was visited");
@@ -88,14 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pixels > kPixelsChecked)
             continue;
         const Outcome counted = Count(file, page);
-        if (!counted.failed && counted.written > std::uint64_t(pixels))
+        if (!counted.failed && counted.black > std::uint64_t(pixels))
             fuzz_input::Finding(kName, "more written pixels than pixels");
         const Outcome shown = CountShown(file, page);
         if (counted.failed != shown.failed || counted.message != shown.message
-            || (!counted.failed && counted.written != shown.written)) {
+            || (!counted.failed && counted.black != shown.black)) {
             std::fprintf(stderr, "count: %d %s %llu; rows: %d %s %llu\n", counted.failed,
-                         counted.message.c_str(), (unsigned long long)counted.written,
-                         shown.failed, shown.message.c_str(), (unsigned long long)shown.written);
+                         counted.message.c_str(), (unsigned long long)counted.black,
+                         shown.failed, shown.message.c_str(), (unsigned long long)shown.black);
             fuzz_input::Finding(kName, "the count and the row decoding disagree");
         }
     }
