@@ -73,9 +73,9 @@ std::uint64_t CountAll(const std::string& path, bool tiff)
     std::uint64_t black = 0;
     if (tiff) {
         for (const auto& page : tavo::tiff::ReadTiffLayout(file).pages)
-            black += tavo::tiff::CountWrittenInPage(file, page, {});
+            black += tavo::tiff::CountBlackInPage(file, page, {});
     } else {
-        black = tavo::png::CountWrittenInPng(file, tavo::png::ReadPngLayout(file), {});
+        black = tavo::png::CountBlackInPng(file, tavo::png::ReadPngLayout(file), {});
     }
     return black;
 }

@@ -35,13 +35,13 @@ int main(int argc, char** argv)
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
                 std::printf("%s %llu\n", path.c_str(),
                             static_cast<unsigned long long>(
-                                png::CountWrittenInPng(file, png::ReadPngLayout(file), {})));
+                                png::CountBlackInPng(file, png::ReadPngLayout(file), {})));
             } else {
                 const auto layout = tiff::ReadTiffLayout(file);
                 for (std::size_t p = 0; p < layout.pages.size(); ++p)
                     std::printf("%s [%zu/%zu] %llu\n", path.c_str(), p + 1, layout.pages.size(),
                                 static_cast<unsigned long long>(
-                                    tiff::CountWrittenInPage(file, layout.pages[p], {})));
+                                    tiff::CountBlackInPage(file, layout.pages[p], {})));
             }
         } catch (const Error& e) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());

@@ -5,7 +5,6 @@
 // - progress that runs backwards or past its total,
 // - a count and a row decoding that disagree (in the count or in the failure).
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "error.h"
@@ -17,52 +16,6 @@ namespace {
 
 constexpr const char* kName = "fuzz_png";
 constexpr std::int64_t kPixelsChecked = 1 << 22;
-
-struct Outcome {
-    bool failed = false;
-    std::string message;
-    std::uint64_t written = 0;
-};
-
-Outcome Count(const tavo::ByteSource& file, const tavo::png::PngLayout& layout)
-{
-    Outcome outcome;
-    std::uint64_t last = 0;
-    try {
-        outcome.written = tavo::png::CountWrittenInPng(
-            file, layout, [&](std::uint64_t done, std::uint64_t total) {
-                if (done < last || done > total || total == 0)
-                    fuzz_input::Finding(kName, "progress out of order");
-                last = done;
-            });
-    } catch (const tavo::Error& e) {
-        outcome.failed = true;
-        outcome.message = e.what();
-        fuzz_input::CheckMessage(kName, outcome.message);
-    }
-    return outcome;
-}
-
-Outcome CountShown(const tavo::ByteSource& file, const tavo::png::PngLayout& layout)
-{
-    Outcome outcome;
-    std::int32_t next = 0;
-    try {
-        tavo::png::DecodePngRows(file, layout, [&](std::int32_t y, auto colours) {
-            if (y != next++ || colours.size() != std::size_t(layout.width))
-                fuzz_input::Finding(kName, "rows out of order or of the wrong width");
-            for (const std::uint32_t colour : colours)
-                outcome.written += colour == 0;
-        });
-        if (next != layout.height)
-            fuzz_input::Finding(kName, "not every row was visited");
-    } catch (const tavo::Error& e) {
-        outcome.failed = true;
-        outcome.message = e.what();
-        fuzz_input::CheckMessage(kName, outcome.message);
-    }
-    return outcome;
-}
 
 } // namespace
 
@@ -82,16 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_input::Finding(kName, "a size outside the 32-bit pixel count");
     if (pixels > kPixelsChecked)
         return 0;
-    const Outcome counted = Count(file, layout);
-    if (!counted.failed && counted.written > std::uint64_t(pixels))
-        fuzz_input::Finding(kName, "more written pixels than pixels");
-    const Outcome shown = CountShown(file, layout);
-    if (counted.failed != shown.failed || counted.message != shown.message
-        || (!counted.failed && counted.written != shown.written)) {
-        std::fprintf(stderr, "count: %d %s %llu; rows: %d %s %llu\n", counted.failed,
-                     counted.message.c_str(), (unsigned long long)counted.written,
-                     shown.failed, shown.message.c_str(), (unsigned long long)shown.written);
-        fuzz_input::Finding(kName, "the count and the row decoding disagree");
-    }
+    const fuzz_input::Outcome counted = fuzz_input::Counted(kName, [&] {
+        std::uint64_t last = 0;
+        return tavo::png::CountBlackInPng(
+            file, layout, [&](std::uint64_t done, std::uint64_t total) {
+                if (done < last || done > total || total == 0)
+                    fuzz_input::Finding(kName, "progress out of order");
+                last = done;
+            });
+    });
+    fuzz_input::CheckCount(kName, pixels, counted);
+    const fuzz_input::Outcome shown = fuzz_input::Shown(
+        kName, layout.width, layout.height,
+        [&](const auto& visit) { tavo::png::DecodePngRows(file, layout, visit); });
+    fuzz_input::CheckAgreement(kName, counted, shown);
     return 0;
 }

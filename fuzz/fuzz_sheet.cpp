@@ -53,7 +53,7 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
 struct Outcome {
     bool failed = false;
     std::string message;
-    std::int64_t written = 0;
+    std::int64_t black = 0;
 };
 
 // Counts, with the column steps: one at least for a sheet with columns, and
@@ -64,7 +64,7 @@ Outcome Count(const tavo::SheetPicture& picture, std::size_t size)
     Outcome outcome;
     std::int64_t steps = 0;
     try {
-        outcome.written = tavo::CountWrittenPixels(picture, [&steps] { ++steps; });
+        outcome.black = tavo::CountWrittenPixels(picture, [&steps] { ++steps; });
         if (picture.Width() > 0 && steps == 0)
             Finding("a sheet with columns got no column step");
     } catch (const tavo::Error& e) {
@@ -133,7 +133,7 @@ Outcome CountShownBlack(const tavo::SheetPicture& picture)
     try {
         ShownBlack sink(picture);
         tavo::VisitSheetRegion(picture, {0, 0, picture.Width(), picture.Height()}, sink);
-        outcome.written = sink.Black();
+        outcome.black = sink.Black();
     } catch (const tavo::Error& e) {
         outcome.failed = true;
         outcome.message = e.what();
@@ -156,7 +156,7 @@ Outcome CountVisitedBlack(const tavo::SheetPicture& picture)
             if (y != nextRow++ || colours.size() != static_cast<std::size_t>(width))
                 Finding("rows out of order or of the wrong width");
             for (const std::uint32_t colour : colours)
-                outcome.written += colour == 0;
+                outcome.black += colour == 0;
             if (!whole && nextRow == 4)
                 throw Enough{};
         });
@@ -196,25 +196,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Finding("a size outside the 32-bit pixel count");
 
     const Outcome counted = Count(picture, size);
-    if (!counted.failed && (counted.written < 0 || counted.written > width * height))
+    if (!counted.failed && (counted.black < 0 || counted.black > width * height))
         Finding("more written pixels than pixels");
 
     // The viewer must agree with the count, pixel for pixel, failure for failure.
     const Outcome shown = CountShownBlack(picture);
     if (counted.failed != shown.failed || counted.message != shown.message
-        || counted.written != shown.written)
+        || counted.black != shown.black)
         Finding("the count and the viewer's decoding disagree");
     if (width <= (1 << 20)) {
         const Outcome visited = CountVisitedBlack(picture);
         const bool whole = width * height <= (1 << 22);
         if (counted.failed != visited.failed || counted.message != visited.message
-            || (whole && counted.written != visited.written))
+            || (whole && counted.black != visited.black))
             Finding("the count and the row visitor disagree");
     }
 
     if (!counted.failed && bitmap && width * height > 0) {
         const tavo::SheetFigures figures = tavo::FormSheetFigures(
-            static_cast<std::int32_t>(counted.written), picture.Width(), picture.Height());
+            static_cast<std::int32_t>(counted.black), picture.Width(), picture.Height());
         if (!(figures.Ratio >= 0 && figures.Ratio <= 1))
             Finding("a ratio outside 0..1");
     }

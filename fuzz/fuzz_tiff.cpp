@@ -5,7 +5,6 @@
 // - progress that runs backwards or past its total,
 // - a count and a row decoding that disagree (in the count or in the failure).
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "error.h"
@@ -18,52 +17,6 @@ namespace {
 constexpr const char* kName = "fuzz_tiff";
 constexpr std::size_t kPagesChecked = 4;
 constexpr std::int64_t kPixelsChecked = 1 << 22;
-
-struct Outcome {
-    bool failed = false;
-    std::string message;
-    std::uint64_t written = 0;
-};
-
-Outcome Count(const tavo::ByteSource& file, const tavo::tiff::TiffPage& page)
-{
-    Outcome outcome;
-    std::uint64_t last = 0;
-    try {
-        outcome.written = tavo::tiff::CountWrittenInPage(
-            file, page, [&](std::uint64_t done, std::uint64_t total) {
-                if (done < last || done > total || total != std::uint64_t(page.height))
-                    fuzz_input::Finding(kName, "progress out of order");
-                last = done;
-            });
-    } catch (const tavo::Error& e) {
-        outcome.failed = true;
-        outcome.message = e.what();
-        fuzz_input::CheckMessage(kName, outcome.message);
-    }
-    return outcome;
-}
-
-Outcome CountShown(const tavo::ByteSource& file, const tavo::tiff::TiffPage& page)
-{
-    Outcome outcome;
-    std::int32_t next = 0;
-    try {
-        tavo::tiff::DecodePageRows(file, page, [&](std::int32_t y, auto colours) {
-            if (y != next++ || colours.size() != std::size_t(page.width))
-                fuzz_input::Finding(kName, "rows out of order or of the wrong width");
-            for (const std::uint32_t colour : colours)
-                outcome.written += colour == 0;
-        });
-        if (page.width > 0 && next != page.height)
-            fuzz_input::Finding(kName, "not every row was visited");
-    } catch (const tavo::Error& e) {
-        outcome.failed = true;
-        outcome.message = e.what();
-        fuzz_input::CheckMessage(kName, outcome.message);
-    }
-    return outcome;
-}
 
 } // namespace
 
@@ -87,17 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_input::Finding(kName, "a size outside the 32-bit pixel count");
         if (pixels > kPixelsChecked)
             continue;
-        const Outcome counted = Count(file, page);
-        if (!counted.failed && counted.written > std::uint64_t(pixels))
-            fuzz_input::Finding(kName, "more written pixels than pixels");
-        const Outcome shown = CountShown(file, page);
-        if (counted.failed != shown.failed || counted.message != shown.message
-            || (!counted.failed && counted.written != shown.written)) {
-            std::fprintf(stderr, "count: %d %s %llu; rows: %d %s %llu\n", counted.failed,
-                         counted.message.c_str(), (unsigned long long)counted.written,
-                         shown.failed, shown.message.c_str(), (unsigned long long)shown.written);
-            fuzz_input::Finding(kName, "the count and the row decoding disagree");
-        }
+        const fuzz_input::Outcome counted = fuzz_input::Counted(kName, [&] {
+            std::uint64_t last = 0;
+            return tavo::tiff::CountBlackInPage(
+                file, page, [&](std::uint64_t done, std::uint64_t total) {
+                    if (done < last || done > total || total != std::uint64_t(page.height))
+                        fuzz_input::Finding(kName, "progress out of order");
+                    last = done;
+                });
+        });
+        fuzz_input::CheckCount(kName, pixels, counted);
+        const fuzz_input::Outcome shown = fuzz_input::Shown(
+            kName, page.width, page.height,
+            [&](const auto& visit) { tavo::tiff::DecodePageRows(file, page, visit); });
+        fuzz_input::CheckAgreement(kName, counted, shown);
     }
     return 0;
 }

@@ -1,8 +1,6 @@
 #include "calculation.h"
 
-#include <algorithm>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "error.h"
@@ -47,18 +45,6 @@ void AppendHeader(CalculationView& view)
     view.AppendReportLine("");
     view.AppendReportLine("N. di files processati: " + view.CountLabelText());
     view.AppendReportLine("");
-}
-
-// How many sheets past the one reported are handed to the threads: enough that
-// a thread done with a small sheet finds another while a large one holds up
-// the report.
-constexpr std::int32_t kSheetsAhead = 8;
-
-// As many as the machine has cores, within reason.
-int MeasuringThreads()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
 } // namespace
@@ -110,7 +96,7 @@ void Run(CalculationView& view, const std::stop_token& stop)
     SheetPicture picture;
     std::optional<MeasuringPool> ahead;
     if (sheetCount >= 2)
-        ahead.emplace(MeasuringThreads(), stop);
+        ahead.emplace(MeasuringPool::MachineThreads(), stop);
     const auto step = [&view, &stop] {
         view.ProcessMessages();
         ThrowIfStopped(stop);
@@ -124,8 +110,8 @@ void Run(CalculationView& view, const std::stop_token& stop)
         std::int32_t width = 0;
         std::int32_t height = 0;
         if (ahead) {
-            while (ahead->Offered() < sheetCount && ahead->Offered() <= row + kSheetsAhead)
-                ahead->Offer(ahead->Offered(), view.RowSheet(ahead->Offered()));
+            ahead->OfferAhead(row, sheetCount,
+                              [&view](std::int32_t r) { return view.RowSheet(r); });
             const MeasuringPool::Size size = ahead->TakeSize(row);
             width = size.width;
             height = size.height;

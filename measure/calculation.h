@@ -15,7 +15,7 @@ namespace tavo {
 struct CalculationResult {
     std::int32_t PageCount = 0;
     Extended Density = 0;     // averaged lisanza, mVoK
-    Extended WrittenMpx = 0;  // black pixels of all sheets, millions
+    Extended WrittenMpx = 0;  // black pixels of all sheets, millions (the nameplate's name)
     std::string SheetCode;
 };
 
@@ -55,7 +55,7 @@ struct PooledFigures {
     Extended BlackSum = 0;   // ΣB
     Extended TotalSum = 0;   // ΣT
     Extended Density = 0;    // averaged lisanza, mVoK: ΣB / ΣT / 0.5 * 1000
-    Extended WrittenMpx = 0; // ΣB / 1000000
+    Extended WrittenMpx = 0; // ΣB / 1000000, black megapixels (the nameplate's name)
     Extended TotalMpx = 0;   // ΣT / 1000000
 };
 

@@ -1,9 +1,16 @@
 #include "measuring_pool.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
 namespace tavo {
+
+int MeasuringPool::MachineThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
 
 MeasuringPool::MeasuringPool(int threads, std::stop_token stop)
     : stop_(std::move(stop)), threadCount_(threads)

@@ -44,6 +44,14 @@ inline void ThrowIfStopped(const std::stop_token& stop)
 // its threads at their next column step.
 class MeasuringPool {
 public:
+    // How many sheets past the one the run takes are offered to the threads:
+    // enough that a thread done with a small sheet finds another while a large
+    // one holds up the run.
+    static constexpr std::int32_t kSheetsAhead = 8;
+
+    // As many threads as the machine has cores, within reason.
+    static int MachineThreads();
+
     explicit MeasuringPool(int threads, std::stop_token stop = {});
     ~MeasuringPool();
     MeasuringPool(const MeasuringPool&) = delete;
@@ -53,6 +61,14 @@ public:
     void Offer(std::int32_t row, const SheetRef& sheet);
     // Rows offered so far: 0 to this, less one.
     std::int32_t Offered() const { return offered_; }
+    // Offers, of `rows` in all, those up to kSheetsAhead past `row` not yet
+    // offered; sheetOf(r) gives the sheet of row r.
+    template <class SheetOf>
+    void OfferAhead(std::int32_t row, std::int32_t rows, SheetOf&& sheetOf)
+    {
+        while (offered_ < rows && offered_ <= row + kSheetsAhead)
+            Offer(offered_, sheetOf(offered_));
+    }
 
     struct Size {
         std::int32_t width = 0;

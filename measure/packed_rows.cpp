@@ -13,7 +13,7 @@ namespace tavo {
 namespace {
 
 // A 16-bit channel as 8 bits for the eye; the darkest non-zero colour stays
-// non-zero (1, 1, 1), so that a near-black is never shown as written.
+// non-zero (1, 1, 1), so that a near-black is never shown as pure black.
 std::uint32_t Grey16(std::uint32_t value)
 {
     const std::uint32_t high = value >> 8;
@@ -143,56 +143,56 @@ std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) 
     return 0;
 }
 
-// Written pixels per byte value, for one sample per pixel of up to 8 bits: the
+// Black pixels per byte value, for one sample per pixel of up to 8 bits: the
 // count then looks up whole bytes instead of pulling pixels apart.
 void PackedForm::FillByteCounts()
 {
     if (samples_ != 1 || bits_ > 8)
         return;
-    writtenInByte_.assign(256, 0);
+    blackInByte_.assign(256, 0);
     for (std::uint32_t byte = 0; byte < 256; ++byte) {
         const std::uint8_t one = static_cast<std::uint8_t>(byte);
         for (std::uint32_t i = 0; i < 8u / static_cast<std::uint32_t>(bits_); ++i)
-            writtenInByte_[byte] += PixelColour(&one, i) == 0;
+            blackInByte_[byte] += PixelColour(&one, i) == 0;
     }
 }
 
-std::uint64_t PackedForm::CountWritten(const std::uint8_t* row, std::uint32_t width) const
+std::uint64_t PackedForm::CountBlack(const std::uint8_t* row, std::uint32_t width) const
 {
     const std::uint64_t bitsPerPixel = static_cast<std::uint64_t>(bits_) * samples_;
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
     std::uint32_t x = 0;
     if (kind_ == Kind::Grey && bits_ == 1 && samples_ == 1) {
         // Bilevel: count the one bits.
         const std::uint64_t wholeBytes = width / 8;
         const std::uint64_t ones = CountOnes(row, wholeBytes);
-        written = maxIsBlack_ ? ones : wholeBytes * 8 - ones;
+        black = maxIsBlack_ ? ones : wholeBytes * 8 - ones;
         x = static_cast<std::uint32_t>(wholeBytes * 8);
-    } else if (!writtenInByte_.empty()) {
+    } else if (!blackInByte_.empty()) {
         const std::uint64_t wholeBytes = width * bitsPerPixel / 8;
         if (bits_ == 8 && kind_ == Kind::Grey) {
-            written = CountBytesOf(row, wholeBytes, maxIsBlack_ ? 0xFF : 0);
+            black = CountBytesOf(row, wholeBytes, maxIsBlack_ ? 0xFF : 0);
         } else {
             for (std::uint64_t i = 0; i < wholeBytes; ++i)
-                written += writtenInByte_[row[i]];
+                black += blackInByte_[row[i]];
         }
         x = static_cast<std::uint32_t>(wholeBytes * 8 / bitsPerPixel);
     } else if (kind_ == Kind::Rgb && bits_ == 8) {
         for (; x < width; ++x) {
             const std::uint8_t* at = row + static_cast<std::uint64_t>(x) * samples_;
-            written += (at[0] | at[1] | at[2]) == 0;
+            black += (at[0] | at[1] | at[2]) == 0;
         }
     }
-    return written + CountWrittenEvery(row, width, x, 1);
+    return black + CountBlackEvery(row, width, x, 1);
 }
 
-std::uint64_t PackedForm::CountWrittenEvery(const std::uint8_t* row, std::uint32_t width,
-                                            std::uint32_t first, std::uint32_t step) const
+std::uint64_t PackedForm::CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
+                                          std::uint32_t first, std::uint32_t step) const
 {
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
     for (std::uint64_t x = first; x < width; x += step)
-        written += PixelColour(row, static_cast<std::uint32_t>(x)) == 0;
-    return written;
+        black += PixelColour(row, static_cast<std::uint32_t>(x)) == 0;
+    return black;
 }
 
 void PackedForm::Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const

@@ -15,30 +15,30 @@ struct RowWindow {
     std::int32_t height = 0;
 };
 
-// How the pixels of a decoded row decide "written" and their colour, for the
+// How the pixels of a decoded row decide "black" and their colour, for the
 // readers whose libraries hand out rows as stored: samples packed from the high
 // bit of each byte down, 16-bit samples in the machine's byte order, the samples
 // of a pixel side by side. A pixel counts exactly when its colour is 0.
 class PackedForm {
 public:
     // Grey of 1, 2, 4, 8 or 16 bits, the first of `samples` per pixel (the others,
-    // such as alpha, are ignored). The written value is 0, or the largest value
+    // such as alpha, are ignored). The black value is 0, or the largest value
     // when the largest is black (a fax scan's 1 bit).
     static PackedForm Grey(int bits, bool maxIsBlack, int samples);
     // Indices of 1, 2, 4 or 8 bits into a table of 0xRRGGBB colours: the entries
-    // of colour 0 are the written ones. An index past the table is blank.
+    // of colour 0 are the black ones. An index past the table is blank.
     static PackedForm Palette(int bits, std::vector<std::uint32_t> colours);
     // Red, green and blue of 8 or 16 bits, the first three of `samples` per
-    // pixel: written when all three are 0.
+    // pixel: black when all three are 0.
     static PackedForm Rgb(int bits, int samples);
 
     // The bytes a row of `width` pixels takes (rounded up to a whole byte).
     std::uint64_t RowBytes(std::uint64_t width) const;
 
-    std::uint64_t CountWritten(const std::uint8_t* row, std::uint32_t width) const;
+    std::uint64_t CountBlack(const std::uint8_t* row, std::uint32_t width) const;
     // Only the pixels at columns first, first + step, ... below width.
-    std::uint64_t CountWrittenEvery(const std::uint8_t* row, std::uint32_t width,
-                                    std::uint32_t first, std::uint32_t step) const;
+    std::uint64_t CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
+                                  std::uint32_t first, std::uint32_t step) const;
     // width colours as 0xRRGGBB (or kSheetPastTable), 0 exactly where counted.
     void Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const;
     // count colours from column first on.
@@ -58,8 +58,8 @@ private:
     int samples_;
     bool maxIsBlack_ = false;
     std::vector<std::uint32_t> colours_; // palette
-    // For one sample of fewer than 8 bits: the written pixels in each byte value.
-    std::vector<std::uint8_t> writtenInByte_;
+    // For one sample of fewer than 8 bits: the black pixels in each byte value.
+    std::vector<std::uint8_t> blackInByte_;
 };
 
 } // namespace tavo

@@ -174,11 +174,11 @@ std::int32_t CountDecodedRows(const LoadedPicture& loaded, const std::function<v
     const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
         steps.Progress(done * width, total * width);
     };
-    const std::uint64_t written = loaded.kind == LoadedPicture::Kind::Tiff
-        ? tiff::CountWrittenInPage(*loaded.file, loaded.tiffPage, progress)
-        : png::CountWrittenInPng(*loaded.file, loaded.png, progress);
+    const std::uint64_t black = loaded.kind == LoadedPicture::Kind::Tiff
+        ? tiff::CountBlackInPage(*loaded.file, loaded.tiffPage, progress)
+        : png::CountBlackInPng(*loaded.file, loaded.png, progress);
     steps.Finish();
-    return static_cast<std::int32_t>(written); // <= width * height, which fits
+    return static_cast<std::int32_t>(black); // <= width * height, which fits
 }
 
 } // namespace
@@ -240,11 +240,11 @@ std::int32_t CountWrittenPixels(const SheetPicture& picture,
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
 
     PassSteps steps(loaded->width, MostSteps(loaded->layout), afterEachColumn);
-    const std::uint64_t written = bmp::CountWrittenInBitmap(
+    const std::uint64_t black = bmp::CountBlackInBitmap(
         *loaded->file, loaded->layout,
         [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, total); });
     steps.Finish();
-    return static_cast<std::int32_t>(written); // <= width * height, which fits
+    return static_cast<std::int32_t>(black); // <= width * height, which fits
 }
 
 SheetFigures FormSheetFigures(std::int32_t blackPixels, std::int32_t width, std::int32_t height)

@@ -9,7 +9,7 @@ namespace tavo {
 struct NameplateTexts {
     std::string Density;     // lt1, e.g. "52,5 mVok"
     std::string PageCount;   // lt3
-    std::string WrittenMpx;  // lt2, e.g. "1,3125 Mpx"
+    std::string WrittenMpx;  // lt2, black megapixels, e.g. "1,3125 Mpx" (the nameplate's name)
     std::string SheetCode;   // lt4
 };
 

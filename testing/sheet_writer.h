@@ -9,7 +9,7 @@
 
 namespace tavo::testing {
 
-// A black/white picture, rows top to bottom; true = written (pure black).
+// A black/white picture, rows top to bottom; true = black (pure black, counted).
 struct Mask {
     std::int32_t width = 0;
     std::int32_t height = 0;

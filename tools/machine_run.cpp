@@ -1,23 +1,11 @@
 #include "machine_run.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "error.h"
 #include "measuring_pool.h"
 
 namespace tavo::report {
 
 namespace {
-
-// How many sheets past the one recorded are handed to the threads.
-constexpr std::int32_t kSheetsAhead = 8;
-
-int MeasuringThreads()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
-}
 
 // The one place a sheet's record is built. A page of a document of several
 // pages has its page; a file that is one sheet has none.
@@ -53,10 +41,11 @@ MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::st
     sink.Begin(code, Today());
     MachineOutcome outcome;
     PooledCounts counts;
-    MeasuringPool ahead(MeasuringThreads());
+    MeasuringPool ahead(MeasuringPool::MachineThreads());
     for (std::int32_t row = 0; row < count; ++row) {
-        while (ahead.Offered() < count && ahead.Offered() <= row + kSheetsAhead)
-            ahead.Offer(ahead.Offered(), sheets[std::size_t(ahead.Offered())]);
+        ahead.OfferAhead(row, count, [&sheets](std::int32_t r) -> const SheetRef& {
+            return sheets[std::size_t(r)];
+        });
         const SheetRecord record = MeasureSheet(ahead, row, sheets[std::size_t(row)]);
         if (record.figures) {
             counts.Add(*record.figures);

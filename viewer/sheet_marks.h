@@ -9,8 +9,8 @@ namespace tavo::viewer {
 // by a dark one, and a dark one never by paper.
 enum class MarkClass : std::uint8_t {
     Paper = 0,   // blank paper, drawn as a light rendering of its colour
-    Dark = 1,    // dark, but not pure black: looks written and does not count
-    Counted = 2, // pure black (0,0,0): counted as written
+    Dark = 1,    // dark, but not pure black: looks like ink and does not count
+    Counted = 2, // pure black (0,0,0): counted
 };
 
 // A pixel whose strongest channel lies below this is dark.

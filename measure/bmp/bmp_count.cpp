@@ -21,7 +21,7 @@ std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
     const std::uint64_t rows = static_cast<std::uint64_t>(layout.height);
     const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
     const std::uint64_t total = stride * rows;
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
 
     const std::uint64_t bits = static_cast<std::uint64_t>(layout.format.BitCount());
     if (stride <= ReadBuffer::kSize) {
@@ -34,15 +34,15 @@ std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
             source.ReadExactlyAt(layout.dataOffset + row * stride, buffer.Data(),
                                static_cast<std::size_t>(n * stride));
             if (unpadded) {
-                written += counter.Count(buffer.Data(), n * width);
+                black += counter.Count(buffer.Data(), n * width);
             } else {
                 for (std::uint64_t i = 0; i < n; ++i)
-                    written += counter.Count(buffer.Data() + i * stride, width);
+                    black += counter.Count(buffer.Data() + i * stride, width);
             }
             row += n;
             progress(row * stride, total);
         }
-        return written;
+        return black;
     }
 
     // Rows longer than the buffer, in pieces of whole pixels and whole bytes:
@@ -55,11 +55,11 @@ std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
             const std::uint64_t bytes = (pixels * bits + 7) / 8;
             const std::uint64_t at = layout.dataOffset + row * stride + x * bits / 8;
             source.ReadExactlyAt(at, buffer.Data(), static_cast<std::size_t>(bytes));
-            written += counter.Count(buffer.Data(), pixels);
+            black += counter.Count(buffer.Data(), pixels);
             progress(at + bytes - layout.dataOffset, total);
         }
     }
-    return written;
+    return black;
 }
 
 // Counts straight from the runs: a run of n of one index is n or nothing.
@@ -73,13 +73,13 @@ public:
         if (!fourBits_ && pass == RunPass::Fast)
             fast_ = Rle8CodeCounter::For(counter_);
         // All ones where an index (8 bits) or a pair of nibbles (4 bits) is
-        // written, so that a run adds its count without a branch.
+        // black, so that a run adds its count without a branch.
         for (unsigned byte = 0; byte < 256; ++byte) {
             const auto b = static_cast<std::uint8_t>(byte);
-            highWritten_[byte] = counter_.NibbleIsWritten(byte >> 4) ? ~0u : 0u;
-            lowWritten_[byte] = counter_.NibbleIsWritten(byte & 15) ? ~0u : 0u;
+            highBlack_[byte] = counter_.NibbleIsBlack(byte >> 4) ? ~0u : 0u;
+            lowBlack_[byte] = counter_.NibbleIsBlack(byte & 15) ? ~0u : 0u;
             if (!fourBits_)
-                highWritten_[byte] = lowWritten_[byte] = counter_.WrittenInByte(b) != 0 ? ~0u : 0u;
+                highBlack_[byte] = lowBlack_[byte] = counter_.BlackInByte(b) != 0 ? ~0u : 0u;
         }
     }
 
@@ -87,12 +87,12 @@ public:
     {
         // The high nibble at the 1st, 3rd, ... pixel, the low one at the 2nd,
         // 4th, ...; with 8 bits both masks are the index's, and the halves add up.
-        written_ += ((count + 1) / 2 & highWritten_[indices]) + (count / 2 & lowWritten_[indices]);
+        black_ += ((count + 1) / 2 & highBlack_[indices]) + (count / 2 & lowBlack_[indices]);
     }
 
     void Literal(std::int32_t, std::int32_t, const std::uint8_t* bytes, std::uint32_t count)
     {
-        written_ += counter_.Count(bytes, count);
+        black_ += counter_.Count(bytes, count);
     }
 
     std::size_t Reach() const { return fast_ ? Rle8CodeCounter::kReach : 0; }
@@ -100,7 +100,7 @@ public:
     const std::uint8_t* Codes(const std::uint8_t* code, const std::uint8_t* stop, std::int32_t& x,
                               std::int32_t width)
     {
-        return fast_->Count(code, stop, x, width, written_);
+        return fast_->Count(code, stop, x, width, black_);
     }
 
     // Told at every new row and between buffers of codes within a long row, it
@@ -117,7 +117,7 @@ public:
         }
     }
 
-    std::uint64_t Written() const { return written_; }
+    std::uint64_t Black() const { return black_; }
 
 private:
     const RowCounter counter_;
@@ -126,9 +126,9 @@ private:
     const std::uint64_t begin_;
     const std::uint64_t total_;
     const PassProgress& progress_;
-    std::uint32_t highWritten_[256];
-    std::uint32_t lowWritten_[256];
-    std::uint64_t written_ = 0;
+    std::uint32_t highBlack_[256];
+    std::uint32_t lowBlack_[256];
+    std::uint64_t black_ = 0;
     static constexpr std::uint64_t kReportEvery = 16 * 1024;
     std::uint64_t reported_ = 0;
 };
@@ -141,11 +141,11 @@ std::uint64_t CountRuns(const ByteSource& source, const BmpLayout& layout,
     ReadBuffer buffer;
     CountingSink sink(layout, progress, pass);
     DecodeRle(source, layout, buffer, {layout.dataOffset, 0, 0}, layout.height, sink);
-    return sink.Written();
+    return sink.Black();
 }
 
-std::uint64_t CountWrittenInBitmap(const ByteSource& source, const BmpLayout& layout,
-                                   const PassProgress& progress)
+std::uint64_t CountBlackInBitmap(const ByteSource& source, const BmpLayout& layout,
+                                 const PassProgress& progress)
 {
     if (layout.width == 0 || layout.height == 0)
         return 0;

@@ -15,13 +15,13 @@ namespace tavo::bmp {
 // done out of total (bytes), done <= total, total > 0.
 using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Counts the written pixels of a bitmap in one pass over its pixel data, read
+// Counts the black pixels of a bitmap in one pass over its pixel data, read
 // in large chunks into one reused buffer; memory does not grow with the sheet.
 // Throws Error for damage the header could not show (run-length codes) and
 // "Stream read error" when the source lacks bytes the layout
 // promised (a file that shrank since it was opened).
-std::uint64_t CountWrittenInBitmap(const ByteSource& source, const BmpLayout& layout,
-                                   const PassProgress& progress);
+std::uint64_t CountBlackInBitmap(const ByteSource& source, const BmpLayout& layout,
+                                 const PassProgress& progress);
 
 // The run-length part of the count, either way through the codes: the fast
 // way for the usual 8-bit tables, or code by code as the viewer decodes them.

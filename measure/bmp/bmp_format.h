@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // How a bitmap's stored pixel values become colours, and which of them are
-// written (pure black). This is the one place that decides it: the fast counters
-// derive their tables from it, and the viewer's colours come from it, so what
-// is shown black is exactly what is counted.
+// black (pure black, the counted pixels). This is the one place that decides
+// it: the fast counters derive their tables from it, and the viewer's colours
+// come from it, so what is shown black is exactly what is counted.
 namespace tavo::bmp {
 
 // Colours are 0xRRGGBB. Two values outside that range stand for pixels that
@@ -36,9 +36,9 @@ public:
     bool IsIndexed() const { return bitCount_ <= 8; }
     int PaletteSize() const { return paletteSize_; }
 
-    // An index is written when its table entry is (0, 0, 0); an index past the
-    // end of the table holds no colour and is not written.
-    bool IndexIsWritten(unsigned index) const
+    // An index is black when its table entry is (0, 0, 0); an index past the
+    // end of the table holds no colour and is not black.
+    bool IndexIsBlack(unsigned index) const
     {
         return index < static_cast<unsigned>(paletteSize_) && palette_[index] == 0;
     }
@@ -47,11 +47,11 @@ public:
         return index < static_cast<unsigned>(paletteSize_) ? palette_[index] : kPastTable;
     }
 
-    // A value is written when every bit under the red, green and blue masks is
+    // A value is black when every bit under the red, green and blue masks is
     // zero; alpha and unused bits do not matter.
     std::uint32_t ColourBits() const { return colourBits_; }
-    bool ValueIsWritten(std::uint32_t value) const { return (value & colourBits_) == 0; }
-    // 0 exactly when ValueIsWritten: a channel with any bit set never rounds to 0.
+    bool ValueIsBlack(std::uint32_t value) const { return (value & colourBits_) == 0; }
+    // 0 exactly when ValueIsBlack: a channel with any bit set never rounds to 0.
     std::uint32_t ValueColour(std::uint32_t value) const;
     // Red, green and blue each in a whole byte, in that order from the top:
     // the value's low 24 bits are then its colour as they stand.

@@ -83,7 +83,7 @@ public:
 
     // Decodes until the end-of-bitmap code, until the data ends after the last
     // pixel, or until the pass reaches stopRow (<= the height): codes after the
-    // last row are never read, as nothing there could be written.
+    // last row are never read, as nothing there could land in the picture.
     void Run(std::int32_t stopRow)
     {
         while (y_ < stopRow) {

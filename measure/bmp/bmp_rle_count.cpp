@@ -86,7 +86,7 @@ std::optional<Rle8CodeCounter> Rle8CodeCounter::For(const RowCounter& counter)
     Rle8CodeCounter fast;
     int found = 0;
     for (unsigned index = 0; index < 256; ++index) {
-        if (counter.WrittenInByte(static_cast<std::uint8_t>(index)) == 0)
+        if (counter.BlackInByte(static_cast<std::uint8_t>(index)) == 0)
             continue;
         if (found == 4)
             return std::nullopt;
@@ -199,21 +199,21 @@ const std::uint8_t* Rle8CodeCounter::Walk(const std::uint8_t* code, const std::u
 
 const std::uint8_t* Rle8CodeCounter::Count(const std::uint8_t* code, const std::uint8_t* stop,
                                            std::int32_t& x, std::int32_t width,
-                                           std::uint64_t& written) const
+                                           std::uint64_t& black) const
 {
     // Within one stretch a row only grows, so one check at its end finds any
     // run or literal past the row's edge; only then is the stretch walked
     // again, checking every step, and cut where it crosses the edge.
     const auto room = static_cast<std::uint64_t>(width - x); // x <= width
     std::uint64_t pixels = 0;
-    std::uint64_t black = 0;
-    const std::uint8_t* end = Walk<false>(code, stop, room, pixels, black);
+    std::uint64_t inStretch = 0;
+    const std::uint8_t* end = Walk<false>(code, stop, room, pixels, inStretch);
     if (pixels > room) {
-        black = 0;
-        end = Walk<true>(code, stop, room, pixels, black);
+        inStretch = 0;
+        end = Walk<true>(code, stop, room, pixels, inStretch);
     }
     x += static_cast<std::int32_t>(pixels);
-    written += black;
+    black += inStretch;
     return end;
 }
 

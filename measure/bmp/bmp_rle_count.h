@@ -28,12 +28,12 @@ public:
     // Counts runs and literals from `code` on while code < stop, and stops
     // early in front of an end of line, end of bitmap or delta. Each step
     // starts below stop, where kReach bytes of data follow. Moves x along the
-    // row (x <= width on entry) and adds the written pixels to `written`; a run
+    // row (x <= width on entry) and adds the black pixels to `black`; a run
     // or a literal that reaches past the row's edge is cut there, as the
     // decoder cuts it.
     const std::uint8_t* Count(const std::uint8_t* code, const std::uint8_t* stop,
                               std::int32_t& x, std::int32_t width,
-                              std::uint64_t& written) const;
+                              std::uint64_t& black) const;
 
 private:
     Rle8CodeCounter() = default;

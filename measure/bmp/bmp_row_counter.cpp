@@ -195,7 +195,7 @@ std::uint64_t CountZeroTriples(const std::uint8_t* bytes, std::uint64_t pixels)
 {
     std::uint64_t i = 0;
     std::uint64_t total = CountZeroTriplesWide(bytes, pixels, i);
-    // 16 pixels = 48 bytes: one bit per zero byte, then a pixel is written when
+    // 16 pixels = 48 bytes: one bit per zero byte, then a pixel is black when
     // its three bits (at 3j, 3j+1, 3j+2) are all set. Paper has no zero byte
     // at all, so most blocks end at the first test.
     const __m128i zero = _mm_setzero_si128();
@@ -259,43 +259,45 @@ RowCounter::RowCounter(const PixelFormat& format)
     }
 
     const int indices = 1 << bits;
-    int written = 0;
+    int blackIndices = 0;
     for (int i = 0; i < indices; ++i) {
-        if (format.IndexIsWritten(static_cast<unsigned>(i))) {
-            if (written < kMaxFew)
-                few_[static_cast<std::size_t>(written)] = static_cast<std::uint8_t>(i);
-            ++written;
+        if (format.IndexIsBlack(static_cast<unsigned>(i))) {
+            if (blackIndices < kMaxFew)
+                few_[static_cast<std::size_t>(blackIndices)] = static_cast<std::uint8_t>(i);
+            ++blackIndices;
         }
     }
     for (int nibble = 0; nibble < 16; ++nibble)
-        nibbleWritten_[static_cast<std::size_t>(nibble)] = format.IndexIsWritten(static_cast<unsigned>(nibble));
+        nibbleBlack_[static_cast<std::size_t>(nibble)] =
+            format.IndexIsBlack(static_cast<unsigned>(nibble));
     for (int byte = 0; byte < 256; ++byte) {
         byteTable_[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(
-            bits == 4 ? nibbleWritten_[static_cast<std::size_t>(byte >> 4)] + nibbleWritten_[static_cast<std::size_t>(byte & 15)]
-                      : format.IndexIsWritten(static_cast<unsigned>(byte)));
+            bits == 4 ? nibbleBlack_[static_cast<std::size_t>(byte >> 4)]
+                            + nibbleBlack_[static_cast<std::size_t>(byte & 15)]
+                      : format.IndexIsBlack(static_cast<unsigned>(byte)));
     }
 
-    if (written == 0)
-        method_ = Method::NoneWritten;
-    else if (written == indices)
-        method_ = Method::AllWritten;
+    if (blackIndices == 0)
+        method_ = Method::NoneBlack;
+    else if (blackIndices == indices)
+        method_ = Method::AllBlack;
     else if (bits == 1)
-        method_ = format.IndexIsWritten(1) ? Method::SetBits : Method::ClearBits;
+        method_ = format.IndexIsBlack(1) ? Method::SetBits : Method::ClearBits;
     else if (bits == 4)
         method_ = Method::NibbleTable;
-    else if (written <= kMaxFew)
+    else if (blackIndices <= kMaxFew)
         method_ = Method::FewBytes;
     else
         method_ = Method::ByteTable;
-    fewCount_ = written;
+    fewCount_ = blackIndices;
 }
 
 std::uint64_t RowCounter::Count(const std::uint8_t* bytes, std::uint64_t pixels) const
 {
     switch (method_) {
-    case Method::NoneWritten:
+    case Method::NoneBlack:
         return 0;
-    case Method::AllWritten:
+    case Method::AllBlack:
         return pixels;
     case Method::SetBits:
         return CountSetBits(bytes, pixels);
@@ -303,7 +305,7 @@ std::uint64_t RowCounter::Count(const std::uint8_t* bytes, std::uint64_t pixels)
         return pixels - CountSetBits(bytes, pixels);
     case Method::NibbleTable: {
         const std::uint64_t total = CountThroughTable(bytes, pixels / 2, byteTable_.data());
-        return pixels % 2 == 0 ? total : total + nibbleWritten_[bytes[pixels / 2] >> 4];
+        return pixels % 2 == 0 ? total : total + nibbleBlack_[bytes[pixels / 2] >> 4];
     }
     case Method::FewBytes:
         switch (fewCount_) {

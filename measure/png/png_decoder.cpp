@@ -46,7 +46,7 @@ int ReadStream(spng_ctx*, void* user, void* into, std::size_t length)
     return 0;
 }
 
-// The PLTE entries as colours; an entry is written exactly when it is (0, 0, 0).
+// The PLTE entries as colours; an entry is black exactly when it is (0, 0, 0).
 std::vector<std::uint32_t> PaletteColours(const spng_plte& palette)
 {
     std::vector<std::uint32_t> colours(palette.n_entries);

@@ -71,8 +71,8 @@ PngLayout ReadPngLayout(const ByteSource& file)
     return layout;
 }
 
-std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
-                                const PassProgress& progress)
+std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
+                              const PassProgress& progress)
 {
     PngDecoder decoder(file);
     const PackedForm form = StartAgain(decoder, layout);
@@ -80,7 +80,7 @@ std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
     std::vector<std::uint8_t> row(static_cast<std::size_t>(form.RowBytes(width)));
     const std::uint64_t total = StoredRows(decoder);
     std::uint64_t done = 0;
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
     std::uint32_t y = 0;
     int pass = 0;
     while (decoder.NextRow(y, pass)) {
@@ -89,10 +89,10 @@ std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
         if (decoder.Interlaced())
             std::fill(row.begin(), row.end(), std::uint8_t{0});
         decoder.DecodeRow(row.data(), row.size());
-        written += decoder.Interlaced()
-            ? form.CountWrittenEvery(row.data(), width, kPassFirstColumn[pass],
-                                     kPassColumnStep[pass])
-            : form.CountWritten(row.data(), width);
+        black += decoder.Interlaced()
+            ? form.CountBlackEvery(row.data(), width, kPassFirstColumn[pass],
+                                   kPassColumnStep[pass])
+            : form.CountBlack(row.data(), width);
         if (++done % kRowsPerProgress == 0 && progress)
             progress(std::min(done, total), total);
     }
@@ -101,7 +101,7 @@ std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
     decoder.Finish();
     if (progress && total > 0)
         progress(total, total);
-    return written;
+    return black;
 }
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)

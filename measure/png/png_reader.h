@@ -32,10 +32,10 @@ struct PngLayout {
 // "Stream read error" when the file shrank since it was opened.
 PngLayout ReadPngLayout(const ByteSource& file);
 
-// The written (pure black) pixels, in one pass over the rows. Data that ends
+// The black (pure black) pixels, in one pass over the rows. Data that ends
 // early or fails its checksums is an error, never blank paper.
-std::uint64_t CountWrittenInPng(const ByteSource& file, const PngLayout& layout,
-                                const PassProgress& progress);
+std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
+                              const PassProgress& progress);
 
 // The rows for a viewer, top row first: a pixel is colour 0 exactly when the
 // count counts it. Memory: a row; an interlaced image is decoded once for

@@ -40,7 +40,7 @@ std::string ColourSpaceName(std::uint16_t photometric)
 
 // The colour map's entries as colours. Writers that know only 8-bit colours
 // store 0..255 in the 16-bit map; those are shown as they are meant. Either
-// way an entry is written exactly when its three values are 0.
+// way an entry is black exactly when its three values are 0.
 std::vector<std::uint32_t> PaletteColours(TIFF* tiff, int bits)
 {
     std::uint16_t* red = nullptr;
@@ -59,7 +59,7 @@ std::vector<std::uint32_t> PaletteColours(TIFF* tiff, int bits)
         std::uint32_t colour = eightBit ? r << 16 | g << 8 | b
                                         : (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
         if (colour == 0 && (r | g | b) != 0)
-            colour = 0x010101; // a near-black stays visibly unwritten
+            colour = 0x010101; // a near-black stays visibly apart from black
         colours[i] = colour;
     }
     return colours;

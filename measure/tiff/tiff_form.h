@@ -11,7 +11,7 @@ namespace tavo::tiff {
 // Error "Bitmap image is too big to measure" when it does not.
 TiffPage ReadPageSize(TIFF* tiff);
 
-// How the current directory's rows decide written pixels, as libtiff hands
+// How the current directory's rows decide black pixels, as libtiff hands
 // them out. Throws Error naming what cannot be measured (CMYK, floating-point
 // samples, separate colour planes, a compression libtiff lacks, ...).
 PackedForm ReadPageForm(TIFF* tiff);

@@ -51,11 +51,11 @@ TiffLayout ReadTiffLayout(const ByteSource& file);
 // a page whose directory no longer matches fails when its rows are read.
 TiffLayout KeptTiffLayout(const ByteSource& file);
 
-// The written (pure black) pixels of one page, in one pass over its rows.
+// The black pixels of one page, in one pass over its rows.
 // Throws Error as the layout does for damage found in the pixel data; a
 // truncated or undecodable strip is an error, never blank paper.
-std::uint64_t CountWrittenInPage(const ByteSource& file, const TiffPage& page,
-                                 const PassProgress& progress);
+std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
+                               const PassProgress& progress);
 
 // The page's rows for a viewer, top row first: a pixel is colour 0 exactly
 // when the count counts it. Memory: a row of colours and the decoder's own.

@@ -110,20 +110,20 @@ void ReadPageRows(const ByteSource& file, const TiffPage& page, RowSink&& sink)
 
 } // namespace
 
-std::uint64_t CountWrittenInPage(const ByteSource& file, const TiffPage& page,
-                                 const PassProgress& progress)
+std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
+                               const PassProgress& progress)
 {
     const auto width = static_cast<std::uint32_t>(page.width);
     const auto height = static_cast<std::uint64_t>(page.height);
-    std::uint64_t written = 0;
+    std::uint64_t black = 0;
     ReadPageRows(file, page, [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
-        written += form.CountWritten(row, width);
+        black += form.CountBlack(row, width);
         if ((y + 1) % kRowsPerProgress == 0 && progress)
             progress(static_cast<std::uint64_t>(y) + 1, height);
     });
     if (progress && height > 0)
         progress(height, height);
-    return written;
+    return black;
 }
 
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)

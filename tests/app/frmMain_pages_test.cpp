@@ -51,7 +51,7 @@ QStringList Column(const QTreeWidget* list, int column)
     return texts;
 }
 
-// The run's closing lines: written and total megapixels, the pooled lisanza.
+// The run's closing lines: black and total megapixels, the pooled lisanza.
 std::vector<std::string> ClosingLines(const tavo::ReportBox* report)
 {
     const std::vector<std::string>& lines = report->Lines();

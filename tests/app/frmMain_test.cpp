@@ -47,7 +47,7 @@ using tavo::testing::ShownBox;
 namespace {
 
 // A sheet of width x height whose first `black` pixels (row by row from the
-// top) are written, in the given form.
+// top) are black, in the given form.
 void WriteSheet(const QString& path, int width, int height, std::int64_t black,
     tavo::testing::SheetForm form = tavo::testing::SheetForm::Rgb24)
 {

@@ -96,7 +96,7 @@ def count_png_here(path):
     bpp = max(1, depth * channels // 8)
     stride = (width * depth * channels + 7) // 8
     raw = zlib.decompress(idat)
-    previous, written = bytearray(stride), 0
+    previous, black = bytearray(stride), 0
     for y in range(height):
         start = y * (stride + 1)
         kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
@@ -125,12 +125,12 @@ def count_png_here(path):
                     value = (row[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)
                 samples.append(value)
             if colour == 3:
-                written += samples[0] < len(palette) and palette[samples[0]] == b"\0\0\0"
+                black += samples[0] < len(palette) and palette[samples[0]] == b"\0\0\0"
             elif colour in (0, 4):
-                written += samples[0] == 0
+                black += samples[0] == 0
             else:
-                written += samples[:3] == [0, 0, 0]
-    return written
+                black += samples[:3] == [0, 0, 0]
+    return black
 
 
 def pages_of(path):

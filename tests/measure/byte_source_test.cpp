@@ -115,7 +115,7 @@ struct Measured {
     bool operator==(const Measured& other) const
     {
         return counted.width == other.counted.width && counted.height == other.counted.height
-            && counted.written == other.counted.written && counted.steps == other.counted.steps
+            && counted.black == other.counted.black && counted.steps == other.counted.steps
             && colours == other.colours;
     }
 };
@@ -141,7 +141,7 @@ TEST(ByteSources, ASheetMeasuresTheSameFromAFileAsFromMemory)
         SheetPicture fromMemory;
         LoadSheetFromMemory(fromMemory, bytes, "sheet.bmp");
         const Measured measured = Measure(fromFile);
-        EXPECT_EQ(measured.counted.written, CountMask(mask));
+        EXPECT_EQ(measured.counted.black, CountMask(mask));
         EXPECT_TRUE(measured == Measure(fromMemory));
     }
 }

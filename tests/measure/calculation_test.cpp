@@ -179,7 +179,7 @@ TEST_F(CalculationRun, SingleSheetFigures)
         const char* ratio;
         const char* lisanza;
         const char* average;
-        const char* written;
+        const char* blackMpx;
     };
     const Case cases[] = {
         {2, 2, 1, "0.25", "Lisanza: 0.5 VoK = 500 mVoK", "500 mVoK", "Scritto: 1E-6 Mpx"},
@@ -195,7 +195,7 @@ TEST_F(CalculationRun, SingleSheetFigures)
         ASSERT_EQ(view.report.size(), 19u);
         EXPECT_EQ(view.report[11], "Rapporto scritto / foglio: " + std::string(c.ratio));
         EXPECT_EQ(view.report[12], c.lisanza);
-        EXPECT_EQ(view.report[16], c.written);
+        EXPECT_EQ(view.report[16], c.blackMpx);
         EXPECT_EQ(view.results, c.average);
         EXPECT_EQ(view.report[18], "Lisanza media: " + std::string(c.average));
     }

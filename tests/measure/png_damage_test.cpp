@@ -27,7 +27,7 @@ Outcome ReadAll(const std::string& path)
     const ByteSource& file = *opened;
         const png::PngLayout layout = png::ReadPngLayout(file);
         const std::string counted = MessageOf([&] {
-            outcome.counted = png::CountWrittenInPng(file, layout, {});
+            outcome.counted = png::CountBlackInPng(file, layout, {});
         });
         std::uint64_t shown = 0;
         const std::string decoded = MessageOf([&] {
@@ -156,7 +156,7 @@ TEST(PngDamage, SmallFilesOfManyPixelsAreCountedInFull)
     TempDir dir;
     const auto opened = FileSource::Open(dir.Write("bomb.png", bytes));
     const ByteSource& file = *opened;
-    EXPECT_EQ(png::CountWrittenInPng(file, png::ReadPngLayout(file), {}),
+    EXPECT_EQ(png::CountBlackInPng(file, png::ReadPngLayout(file), {}),
               std::uint64_t{side} * side);
 }
 

@@ -30,7 +30,7 @@ Read ReadPng(const std::string& path)
     const ByteSource& file = *opened;
     const png::PngLayout layout = png::ReadPngLayout(file);
     Read read;
-    read.counted = png::CountWrittenInPng(file, layout, {});
+    read.counted = png::CountBlackInPng(file, layout, {});
     read.shown = Mask::Blank(layout.width, layout.height);
     std::int32_t next = 0;
     png::DecodePngRows(file, layout, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
@@ -138,11 +138,11 @@ TEST(PngReader, ProgressCountsStoredRowsUpToTheWhole)
     const ByteSource& file = *opened;
         std::vector<std::uint64_t> done;
         std::uint64_t lastTotal = 0;
-        EXPECT_EQ(png::CountWrittenInPng(file, png::ReadPngLayout(file),
-                                         [&](std::uint64_t d, std::uint64_t total) {
-                                             lastTotal = total;
-                                             done.push_back(d);
-                                         }),
+        EXPECT_EQ(png::CountBlackInPng(file, png::ReadPngLayout(file),
+                                       [&](std::uint64_t d, std::uint64_t total) {
+                                           lastTotal = total;
+                                           done.push_back(d);
+                                       }),
                   5000u);
         ASSERT_FALSE(done.empty());
         EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));

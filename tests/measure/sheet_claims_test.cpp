@@ -21,7 +21,7 @@ std::string Code(int count, int value)
     return {static_cast<char>(count), static_cast<char>(value)};
 }
 
-// n ends of line: one stored row each, nothing written.
+// n ends of line: one stored row each, nothing black.
 std::string EndsOfLine(std::size_t n)
 {
     return std::string(2 * n, '\0');
@@ -30,7 +30,7 @@ std::string EndsOfLine(std::size_t n)
 struct PacingCase {
     const char* name;
     std::string file;
-    std::int32_t written;
+    std::int32_t black;
     std::int64_t fewestSteps;
     std::int64_t mostSteps;
 };
@@ -67,7 +67,7 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Counted counted = LoadAndCountBytes(c.file);
-        EXPECT_EQ(counted.written, c.written);
+        EXPECT_EQ(counted.black, c.black);
         EXPECT_GE(counted.steps, c.fewestSteps);
         EXPECT_LE(counted.steps, c.mostSteps);
     }

@@ -102,7 +102,7 @@ TEST_F(SheetFailures, ExtensionsAreMatchedWithoutRegardToCase)
     const std::string bytes = WriteSheet(PatternMask(5, 2), SheetForm::Mono1);
     for (const char* name : {"SCAN.BMP", "scan.Bmp", "archive.tar.bmp"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(LoadAndCountBytes(bytes, name).written, CountMask(PatternMask(5, 2)));
+        EXPECT_EQ(LoadAndCountBytes(bytes, name).black, CountMask(PatternMask(5, 2)));
     }
 }
 
@@ -296,8 +296,8 @@ TEST(SheetDamage, DamagedFilesAreNotValidBitmaps)
         EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(damage.file()); }), kNotValid);
     }
     // The base files themselves are sound.
-    EXPECT_EQ(LoadAndCountBytes(base).written, 7);
-    EXPECT_EQ(LoadAndCountBytes(rgb).written, CountMask(PatternMask(4, 2)));
+    EXPECT_EQ(LoadAndCountBytes(base).black, 7);
+    EXPECT_EQ(LoadAndCountBytes(rgb).black, CountMask(PatternMask(4, 2)));
 }
 
 // Codes that overshoot the picture are cut (the run-length tests), but data
@@ -357,7 +357,7 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
         ASSERT_EQ(MessageOf([&] { counted = LoadAndCountBytes(c.file); }), "");
         EXPECT_EQ(counted.width, c.width);
         EXPECT_EQ(counted.height, c.height);
-        EXPECT_EQ(counted.written, 0);
+        EXPECT_EQ(counted.black, 0);
         // No column, no step; columns without rows get one step, whatever their number.
         EXPECT_EQ(counted.steps, c.width == 0 ? 0 : 1);
         SheetPicture picture;
@@ -383,7 +383,7 @@ TEST(SheetDamage, CuttingAGoodFileAnywhereGivesACleanErrorOrTheRightCount)
             // A cut that still counts (an empty file, or run-length codes
             // missing only their end code) must count right.
             if (message.empty() && counted.width > 0) {
-                EXPECT_EQ(counted.written, CountMask(mask)) << length;
+                EXPECT_EQ(counted.black, CountMask(mask)) << length;
             }
         }
     }
@@ -419,9 +419,9 @@ TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
     // 1 x (2^31 - 1) pixels, all unset: a few bytes for the largest sheet.
     const Counted largest = LoadAndCountBytes(CodedSheet(8, 1, INT32_MAX, Bytes({1, 1, 0, 1})));
     EXPECT_EQ(largest.height, INT32_MAX);
-    EXPECT_EQ(largest.written, 1);
+    EXPECT_EQ(largest.black, 1);
     EXPECT_EQ(largest.steps, 1);
-    const SheetFigures figures = FormSheetFigures(largest.written, largest.width, largest.height);
+    const SheetFigures figures = FormSheetFigures(largest.black, largest.width, largest.height);
     EXPECT_EQ(figures.TotalPixels, INT32_MAX);
 
     // 46340 x 46340 claimed by a hundred bytes of codes: damage found at once.

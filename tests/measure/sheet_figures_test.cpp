@@ -17,7 +17,7 @@ TEST(SheetFigures, BlackWhiteBlackFromASheet)
     Mask mask = Mask::Blank(3, 1);
     mask.black = {true, false, true};
     const Counted counted = LoadAndCountBytes(WriteSheet(mask, SheetForm::Mono1Inverted));
-    const SheetFigures f = FormSheetFigures(counted.written, counted.width, counted.height);
+    const SheetFigures f = FormSheetFigures(counted.black, counted.width, counted.height);
 
     EXPECT_EQ(f.BlackPixels, 2);
     EXPECT_EQ(f.TotalPixels, 3);

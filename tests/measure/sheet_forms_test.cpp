@@ -109,12 +109,12 @@ std::string IndexedRow(int bitCount, std::vector<std::uint32_t> palette,
     return WriteRawSheet(sheet);
 }
 
-TEST(SheetColourTable, TheEntryDecidesWhichIndicesAreWritten)
+TEST(SheetColourTable, TheEntryDecidesWhichIndicesAreBlack)
 {
     struct Case {
         const char* name;
         std::string file;
-        std::int32_t written;
+        std::int32_t black;
     };
     const std::uint32_t white = 0xFFFFFF;
     std::vector<std::uint32_t> manyBlacks(256, white);
@@ -141,7 +141,7 @@ TEST(SheetColourTable, TheEntryDecidesWhichIndicesAreWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LoadAndCountBytes(c.file).written, c.written);
+        EXPECT_EQ(LoadAndCountBytes(c.file).black, c.black);
     }
 }
 
@@ -178,7 +178,7 @@ TEST(SheetMasks, OnlyTheColourBitsDecide)
         std::uint32_t compression;
         std::array<std::uint32_t, 4> masks;
         std::vector<std::uint32_t> values;
-        std::int32_t written;
+        std::int32_t black;
         std::vector<std::uint32_t> colours;
     };
     const Case cases[] = {
@@ -204,7 +204,7 @@ TEST(SheetMasks, OnlyTheColourBitsDecide)
         sheet.pixels = PackRows({c.values}, c.bitCount);
         SheetPicture picture;
         LoadSheetFromMemory(picture, WriteRawSheet(sheet), "masks.bmp");
-        EXPECT_EQ(CountWrittenPixels(picture, {}), c.written);
+        EXPECT_EQ(CountWrittenPixels(picture, {}), c.black);
         std::vector<std::uint32_t> row;
         VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
             row.assign(colours.begin(), colours.end());
@@ -223,7 +223,7 @@ TEST(SheetRunLength, EscapesLeaveUnsetPixelsBlank)
     struct Case {
         const char* name;
         std::string file;
-        std::int32_t written;
+        std::int32_t black;
         std::vector<std::vector<std::uint32_t>> rows; // top to bottom
     };
     const Case cases[] = {
@@ -251,7 +251,7 @@ TEST(SheetRunLength, EscapesLeaveUnsetPixelsBlank)
         SCOPED_TRACE(c.name);
         SheetPicture picture;
         LoadSheetFromMemory(picture, c.file, "coded.bmp");
-        EXPECT_EQ(CountWrittenPixels(picture, {}), c.written);
+        EXPECT_EQ(CountWrittenPixels(picture, {}), c.black);
         std::vector<std::vector<std::uint32_t>> rows;
         VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
             rows.emplace_back(colours.begin(), colours.end());
@@ -280,7 +280,7 @@ TEST(SheetCount, ColumnsWithoutRowsGetOneStep)
     sheet.width = 7;
     sheet.height = 0;
     const Counted empty = LoadAndCountBytes(WriteRawSheet(sheet));
-    EXPECT_EQ(empty.written, 0);
+    EXPECT_EQ(empty.black, 0);
     EXPECT_EQ(empty.steps, 1); // no data behind the columns: one step for them all
 
     const Counted nothing = LoadAndCountBytes("");
@@ -295,11 +295,11 @@ TEST(SheetCount, ALoadDuringAStepDoesNotDisturbTheCount)
     SheetPicture picture;
     LoadSheetFromMemory(picture, WriteSheet(first, SheetForm::Gray8), "first.bmp");
     std::int32_t steps = 0;
-    const std::int32_t written = CountWrittenPixels(picture, [&] {
+    const std::int32_t black = CountWrittenPixels(picture, [&] {
         if (steps++ == 3)
             LoadSheetFromMemory(picture, WriteSheet(second, SheetForm::Rgb24), "second.BMP");
     });
-    EXPECT_EQ(written, CountMask(first));
+    EXPECT_EQ(black, CountMask(first));
     EXPECT_EQ(steps, 40);
     EXPECT_EQ(picture.Width(), 5);
 }

@@ -73,7 +73,7 @@ inline std::int64_t CountMask(const Mask& mask)
 struct Counted {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t written = 0;
+    std::int32_t black = 0;
     std::int64_t steps = 0;
 };
 
@@ -82,7 +82,7 @@ inline Counted CountLoaded(const SheetPicture& picture)
     Counted counted;
     counted.width = picture.Width();
     counted.height = picture.Height();
-    counted.written = CountWrittenPixels(picture, [&counted] { ++counted.steps; });
+    counted.black = CountWrittenPixels(picture, [&counted] { ++counted.steps; });
     return counted;
 }
 

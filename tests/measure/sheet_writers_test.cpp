@@ -51,7 +51,7 @@ TEST(SheetWriters, EveryWriterAndFormCountsAsOtherReadersDecodeIt)
         }
         EXPECT_EQ(counted.width, expected.width);
         EXPECT_EQ(counted.height, expected.height);
-        EXPECT_EQ(counted.written, expected.black);
+        EXPECT_EQ(counted.black, expected.black);
         EXPECT_EQ(counted.steps, expected.width);
 
         SheetPicture picture;

@@ -35,7 +35,7 @@ Outcome ReadAll(const std::string& path)
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         for (const tiff::TiffPage& page : layout.pages) {
             const std::string counted = MessageOf([&] {
-                outcome.counts.push_back(tiff::CountWrittenInPage(file, page, {}));
+                outcome.counts.push_back(tiff::CountBlackInPage(file, page, {}));
             });
             std::uint64_t shown = 0;
             const std::string decoded = MessageOf([&] {
@@ -215,7 +215,7 @@ TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
     const auto faxFile_source = FileSource::Open(dir.Write("fax.tif", fax));
     const ByteSource& faxFile = *faxFile_source;
     const tiff::TiffLayout faxLayout = tiff::ReadTiffLayout(faxFile);
-    EXPECT_EQ(tiff::CountWrittenInPage(faxFile, faxLayout.pages[0], {}), 0u);
+    EXPECT_EQ(tiff::CountBlackInPage(faxFile, faxLayout.pages[0], {}), 0u);
 
     // Deflate: 16 million black pixels in a few kilobytes.
     TiffPageSpec spec;
@@ -229,7 +229,7 @@ TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
     const auto opened = FileSource::Open(path);
     const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
-    EXPECT_EQ(tiff::CountWrittenInPage(file, layout.pages[0], {}), 16000000u);
+    EXPECT_EQ(tiff::CountBlackInPage(file, layout.pages[0], {}), 16000000u);
 }
 
 } // namespace

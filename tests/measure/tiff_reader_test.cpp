@@ -29,7 +29,7 @@ struct PageRead {
 PageRead ReadPage(const ByteSource& file, const tiff::TiffPage& page)
 {
     PageRead read;
-    read.counted = tiff::CountWrittenInPage(file, page, {});
+    read.counted = tiff::CountBlackInPage(file, page, {});
     read.shown = Mask::Blank(page.width, page.height);
     std::int32_t next = 0;
     tiff::DecodePageRows(file, page, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
@@ -236,11 +236,11 @@ TEST(TiffReader, ProgressCountsRowsUpToTheWholePage)
     const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
     std::vector<std::uint64_t> done;
-    EXPECT_EQ(tiff::CountWrittenInPage(file, layout.pages[0],
-                                       [&](std::uint64_t d, std::uint64_t total) {
-                                           EXPECT_EQ(total, 1000u);
-                                           done.push_back(d);
-                                       }),
+    EXPECT_EQ(tiff::CountBlackInPage(file, layout.pages[0],
+                                     [&](std::uint64_t d, std::uint64_t total) {
+                                         EXPECT_EQ(total, 1000u);
+                                         done.push_back(d);
+                                     }),
               3000u);
     ASSERT_FALSE(done.empty());
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));

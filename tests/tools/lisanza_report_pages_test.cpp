@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Pages of width x 4 pixels, the first `black` of each written.
+    // Pages of width x 4 pixels, the first `black` of each black.
     std::string Document(const std::string& name, const std::vector<std::pair<int, int>>& pages)
     {
         std::vector<tavo::testing::TiffPageSpec> specs;

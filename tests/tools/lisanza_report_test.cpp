@@ -95,7 +95,7 @@ TEST_F(LisanzaReport, PrintsTheReportBytesUnderEitherSeparator)
         const char* locale;
         const char* qtLocale;
         const char* ratio;
-        const char* written;
+        const char* black;
         const char* total;
         const char* average;
     };
@@ -118,7 +118,7 @@ TEST_F(LisanzaReport, PrintsTheReportBytesUnderEitherSeparator)
             "#2 - Nome file: " + b, "Larghezza immagine: 200px", "Altezza immagine: 100px",
             "Nero: 0 px", "Totale: 20000 px", "Rapporto scritto / foglio: 0",
             "Lisanza: 0 VoK = 0 mVoK", "", std::string(19, '-'), "",
-            "Scritto: " + std::string(c.written) + " Mpx",
+            "Scritto: " + std::string(c.black) + " Mpx",
             "Totale: " + std::string(c.total) + " Mpx",
             "Lisanza media: " + std::string(c.average) + " mVoK"};
         EXPECT_EQ(outcome.out, Joined(lines));

@@ -28,7 +28,7 @@ TEST_P(ClassifyColourTest, GivesTheClass)
 INSTANTIATE_TEST_SUITE_P(
     Colours, ClassifyColourTest,
     ::testing::Values(ColourCase{0x000000, MarkClass::Counted},
-                      // near-blacks and dark greys look written but do not count
+                      // near-blacks and dark greys look like ink but do not count
                       ColourCase{0x010101, MarkClass::Dark}, ColourCase{0x000001, MarkClass::Dark},
                       ColourCase{0x000100, MarkClass::Dark}, ColourCase{0x010000, MarkClass::Dark},
                       ColourCase{0x202020, MarkClass::Dark}, ColourCase{0x5F5F5F, MarkClass::Dark},
