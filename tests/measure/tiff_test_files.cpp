@@ -31,9 +31,12 @@ std::vector<std::uint8_t> Pack(const TiffPageSpec& page, const std::uint32_t* va
             std::copy_n(reinterpret_cast<const std::uint8_t*>(&s), 2, packed.data() + 2 * i);
         } else if (page.bits == 8) {
             packed[i] = static_cast<std::uint8_t>(v);
-        } else {
-            const std::size_t bit = i * page.bits;
-            packed[bit / 8] |= static_cast<std::uint8_t>(v << (8 - page.bits - bit % 8));
+        } else { // any other depth, most significant bit first
+            for (std::size_t b = 0; b < page.bits; ++b) {
+                const std::size_t bit = i * page.bits + b;
+                const std::uint32_t set = (v >> (page.bits - 1 - b)) & 1;
+                packed[bit / 8] |= static_cast<std::uint8_t>(set << (7 - bit % 8));
+            }
         }
     }
     return packed;
@@ -99,9 +102,21 @@ std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& 
             TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                          page.rowsPerStrip == 0 ? page.height : page.rowsPerStrip);
             const std::size_t rowBytes = static_cast<std::size_t>(TIFFScanlineSize(tiff));
-            for (std::uint32_t y = 0; y < page.height; ++y) {
-                auto packed = Pack(page, page.values.data() + y * perRow, perRow, rowBytes);
-                Check(TIFFWriteScanline(tiff, packed.data(), y, 0) >= 0, "scanline");
+            if (page.planar == PLANARCONFIG_SEPARATE) { // one plane of rows per sample
+                std::vector<std::uint32_t> plane(page.width);
+                for (std::uint16_t sample = 0; sample < page.samples; ++sample)
+                    for (std::uint32_t y = 0; y < page.height; ++y) {
+                        for (std::uint32_t x = 0; x < page.width; ++x)
+                            plane[x] = page.values[y * perRow + std::size_t{x} * page.samples
+                                                   + sample];
+                        auto packed = Pack(page, plane.data(), plane.size(), rowBytes);
+                        Check(TIFFWriteScanline(tiff, packed.data(), y, sample) >= 0, "scanline");
+                    }
+            } else {
+                for (std::uint32_t y = 0; y < page.height; ++y) {
+                    auto packed = Pack(page, page.values.data() + y * perRow, perRow, rowBytes);
+                    Check(TIFFWriteScanline(tiff, packed.data(), y, 0) >= 0, "scanline");
+                }
             }
         }
         Check(TIFFWriteDirectory(tiff) == 1, "directory");
