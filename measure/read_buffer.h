@@ -11,12 +11,15 @@ class ByteSource;
 // The one buffer a pass over a sheet reads through. On these machines touching
 // fresh memory is slow, so reading into a small reused buffer beats mapping the
 // file or reading it whole; each thread keeps its buffer between passes, so the
-// next sheet does not touch fresh pages again. The size is a multiple of 12, so
+// next sheet does not touch fresh pages again. Half a megabyte takes a quarter
+// of the reads 128 KiB took (each read costs the system a fixed amount on top
+// of its copy) while the bytes read stay in the processor's cache for the
+// count (1 MiB was slower again). The size is a multiple of 12, so
 // that a piece of a long row cut at the buffer's length always ends on a whole
 // 2-, 3- or 4-byte pixel.
 class ReadBuffer {
 public:
-    static constexpr std::size_t kSize = 12 * 10922; // 131064 bytes, just under 128 KiB
+    static constexpr std::size_t kSize = 4 * 12 * 10922; // 524256 bytes, just under 512 KiB
 
     ReadBuffer();  // this thread's kept buffer, or a new one if it is in use
     ~ReadBuffer(); // keeps it for the thread's next pass

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "read_buffer.h"
 #include "sheet.h"
 #include "sheet_rows.h"
 #include "sheet_test_support.h"
@@ -80,12 +81,15 @@ TEST_P(EveryForm, CountsTheSamePictureInEveryLayoutAndWidth)
 
 TEST_P(EveryForm, CountsRowsLongerThanTheReadBuffer)
 {
-    // A row over 128 KiB is read in pieces of whole pixels.
+    // A row longer than the read buffer is read in pieces of whole pixels:
+    // rows over it at 1 bit and from 4 bits on (the core header's largest
+    // width stays below it).
     const SheetForm form = GetParam();
     const bool oneBit = form == SheetForm::Mono1 || form == SheetForm::Mono1Inverted;
-    const std::int32_t width = IsCoreForm(form) ? 65535 // the core header's largest
-        : oneBit                                ? 1100003
-                                                : 70001;
+    constexpr auto kBuffer = static_cast<std::int32_t>(ReadBuffer::kSize);
+    const std::int32_t width = IsCoreForm(form) ? 65535
+        : oneBit                                ? 8 * kBuffer + 3
+                                                : 2 * kBuffer + 5;
     const Mask mask = PatternMask(width, 3);
     ExpectMeasuredAs(WriteSheet(mask, form), mask);
 }
