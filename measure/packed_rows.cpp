@@ -1,11 +1,9 @@
 #include "packed_rows.h"
 
-#include <bit>
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h> // SSE2, part of every x86-64 processor
-
+#include "byte_counts.h"
 #include "sheet_rows.h"
 
 namespace tavo {
@@ -31,45 +29,6 @@ std::uint32_t Load16(const std::uint8_t* at)
     std::uint16_t value;
     std::memcpy(&value, at, 2);
     return value;
-}
-
-// The bytes equal to `value` among n, sixteen at a time.
-std::uint64_t CountBytesOf(const std::uint8_t* bytes, std::uint64_t n, std::uint8_t value)
-{
-    const __m128i spread = _mm_set1_epi8(static_cast<char>(value));
-    std::uint64_t count = 0;
-    std::uint64_t i = 0;
-    while (n - i >= 16) {
-        // Each byte lane counts down once per equal byte: at most 255 rounds.
-        __m128i lanes = _mm_setzero_si128();
-        for (int round = 0; round < 255 && n - i >= 16; ++round, i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, spread));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums))
-            + static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-    for (; i < n; ++i)
-        count += bytes[i] == value;
-    return count;
-}
-
-// The one bits of n bytes, eight at a time, with the processor's own count
-// where it has one.
-__attribute__((target_clones("popcnt", "default"))) std::uint64_t CountOnes(
-    const std::uint8_t* bytes, std::uint64_t n)
-{
-    std::uint64_t ones = 0;
-    std::uint64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        ones += static_cast<std::uint64_t>(std::popcount(word));
-    }
-    for (; i < n; ++i)
-        ones += static_cast<std::uint64_t>(std::popcount(bytes[i]));
-    return ones;
 }
 
 } // namespace
@@ -165,16 +124,16 @@ std::uint64_t PackedForm::CountBlack(const std::uint8_t* row, std::uint32_t widt
     if (kind_ == Kind::Grey && bits_ == 1 && samples_ == 1) {
         // Bilevel: count the one bits.
         const std::uint64_t wholeBytes = width / 8;
-        const std::uint64_t ones = CountOnes(row, wholeBytes);
+        const std::uint64_t ones = CountSetBits(row, wholeBytes * 8);
         black = maxIsBlack_ ? ones : wholeBytes * 8 - ones;
         x = static_cast<std::uint32_t>(wholeBytes * 8);
     } else if (!blackInByte_.empty()) {
         const std::uint64_t wholeBytes = width * bitsPerPixel / 8;
         if (bits_ == 8 && kind_ == Kind::Grey) {
-            black = CountBytesOf(row, wholeBytes, maxIsBlack_ ? 0xFF : 0);
+            const std::uint8_t blackByte = maxIsBlack_ ? 0xFF : 0;
+            black = CountEqualBytes(row, wholeBytes, &blackByte, 1);
         } else {
-            for (std::uint64_t i = 0; i < wholeBytes; ++i)
-                black += blackInByte_[row[i]];
+            black = CountThroughTable(row, wholeBytes, blackInByte_.data());
         }
         x = static_cast<std::uint32_t>(wholeBytes * 8 / bitsPerPixel);
     } else if (kind_ == Kind::Rgb && bits_ == 8) {
