@@ -58,19 +58,18 @@ public:
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource() override;
 
-    std::uint64_t Size() const override { return size_; }
+    std::uint64_t Size() const override { return identity_.size; }
     void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override;
     std::optional<FileIdentity> Identity() const override { return identity_; }
 
 private:
     FileSource(int descriptor, const FileIdentity& identity)
-        : descriptor_(descriptor), size_(identity.size), identity_(identity)
+        : descriptor_(descriptor), identity_(identity)
     {
     }
 
     const int descriptor_;
-    const std::uint64_t size_;
-    const FileIdentity identity_;
+    const FileIdentity identity_; // its size is the file's length when opened
 };
 
 // Bytes held in memory, as a test or a fuzzer hands them over.

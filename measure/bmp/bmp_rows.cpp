@@ -10,6 +10,25 @@
 
 namespace tavo::bmp {
 
+namespace {
+
+// 24- or 32-bit values read little-endian; with whole-byte channels in the
+// usual places (kPlain) their low 24 bits are the colour as they stand.
+template <int kBytes, bool kPlain>
+void DirectPixels(const PixelFormat& format, const std::uint8_t* bytes, std::uint64_t pixels,
+                  std::uint32_t* colours)
+{
+    for (std::uint64_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* at = bytes + kBytes * i;
+        std::uint32_t value = at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
+        if constexpr (kBytes == 4)
+            value |= std::uint32_t{at[3]} << 24;
+        colours[i] = kPlain ? value & 0xFFFFFF : format.ValueColour(value);
+    }
+}
+
+} // namespace
+
 void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
                        std::uint64_t pixels, std::uint32_t* colours)
 {
@@ -31,31 +50,16 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
             colours[i] = format.ValueColour(bytes[2 * i] | std::uint32_t{bytes[2 * i + 1]} << 8);
         break;
     case 24:
-        if (format.IsPlainRgb()) { // as nearly every scanner writes them
-            for (std::uint64_t i = 0; i < pixels; ++i) {
-                const std::uint8_t* at = bytes + 3 * i;
-                colours[i] = at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
-            }
-            break;
-        }
-        for (std::uint64_t i = 0; i < pixels; ++i) {
-            const std::uint8_t* at = bytes + 3 * i;
-            colours[i] = format.ValueColour(at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16);
-        }
+        if (format.IsPlainRgb()) // as nearly every scanner writes them
+            DirectPixels<3, true>(format, bytes, pixels, colours);
+        else
+            DirectPixels<3, false>(format, bytes, pixels, colours);
         break;
     default:
-        if (format.IsPlainRgb()) {
-            for (std::uint64_t i = 0; i < pixels; ++i) {
-                const std::uint8_t* at = bytes + 4 * i;
-                colours[i] = at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
-            }
-            break;
-        }
-        for (std::uint64_t i = 0; i < pixels; ++i) {
-            const std::uint8_t* at = bytes + 4 * i;
-            colours[i] = format.ValueColour(at[0] | std::uint32_t{at[1]} << 8
-                                            | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24);
-        }
+        if (format.IsPlainRgb())
+            DirectPixels<4, true>(format, bytes, pixels, colours);
+        else
+            DirectPixels<4, false>(format, bytes, pixels, colours);
         break;
     }
 }
