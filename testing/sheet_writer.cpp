@@ -278,6 +278,16 @@ std::string WriteRawSheet(const RawSheet& sheet)
     return file;
 }
 
+std::string Rgb24Sheet(const std::vector<std::vector<std::uint32_t>>& topFirst)
+{
+    RawSheet sheet;
+    sheet.width = static_cast<std::int32_t>(topFirst.front().size());
+    sheet.height = -static_cast<std::int32_t>(topFirst.size());
+    sheet.bitCount = 24;
+    sheet.pixels = PackRows(topFirst, 24);
+    return WriteRawSheet(sheet);
+}
+
 std::string WriteSheet(const Mask& mask, SheetForm form, const WriteOptions& options)
 {
     const FormDesign d = Design(form);

@@ -81,6 +81,9 @@ std::string WriteRawSheet(const RawSheet& sheet);
 // otherwise): values are indices or little-endian colour values, padded to 4 bytes.
 std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bitCount);
 
+// A top-down 24-bit sheet of the given rows of colours (0xRRGGBB), top row first.
+std::string Rgb24Sheet(const std::vector<std::vector<std::uint32_t>>& topFirst);
+
 // Run-length codes (8 or 4 bits per index) for stored rows of indices, bottom
 // row first. Index 0 is taken for white: long stretches of it are skipped with
 // deltas, and the ends of rows and of the bitmap are left unset.

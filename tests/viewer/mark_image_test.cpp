@@ -15,6 +15,7 @@
 using tavo::SheetPicture;
 using tavo::testing::Mask;
 using tavo::testing::RawSheet;
+using tavo::testing::Rgb24Sheet;
 using tavo::testing::SheetForm;
 using tavo::testing::TempDir;
 using tavo::viewer::BuildMarkImage;
@@ -35,17 +36,6 @@ MarkClass ClassAt(const QImage& image, int x, int y)
 std::uint32_t ShownAt(const QImage& image, int x, int y)
 {
     return image.pixel(x, y) & 0xFFFFFF;
-}
-
-// A 24-bit sheet of the given rows of colours (0xRRGGBB), top row first.
-std::string Rgb24Sheet(const std::vector<std::vector<std::uint32_t>>& topFirst)
-{
-    RawSheet sheet;
-    sheet.width = static_cast<std::int32_t>(topFirst.front().size());
-    sheet.height = -static_cast<std::int32_t>(topFirst.size());
-    sheet.bitCount = 24;
-    sheet.pixels = tavo::testing::PackRows(topFirst, 24);
-    return tavo::testing::WriteRawSheet(sheet);
 }
 
 SheetPicture Load(const std::string& path)

@@ -12,7 +12,7 @@
 
 using tavo::SheetPicture;
 using tavo::testing::Mask;
-using tavo::testing::RawSheet;
+using tavo::testing::Rgb24Sheet;
 using tavo::testing::SheetForm;
 using tavo::testing::TempDir;
 using tavo::viewer::BuildPictureOverview;
@@ -21,16 +21,6 @@ using tavo::viewer::LoadPicturePreview;
 namespace {
 
 using Rows = std::vector<std::vector<std::uint32_t>>; // 0xRRGGBB, top row first
-
-std::string Rgb24Sheet(const Rows& topFirst)
-{
-    RawSheet sheet;
-    sheet.width = static_cast<std::int32_t>(topFirst.front().size());
-    sheet.height = -static_cast<std::int32_t>(topFirst.size());
-    sheet.bitCount = 24;
-    sheet.pixels = tavo::testing::PackRows(topFirst, 24);
-    return tavo::testing::WriteRawSheet(sheet);
-}
 
 SheetPicture Load(const std::string& path)
 {
