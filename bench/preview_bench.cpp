@@ -8,18 +8,15 @@
 #include <QString>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 #include "picture_overview.h"
 #include "handwritten_page.h"
 #include "sheet_rows.h"
 #include "sheet_writer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -40,25 +37,17 @@ public:
         if (found != paths_.end())
             return found->second;
         const std::string path =
-            (folder_ / (std::string(tavo::testing::PageFormName(form)) + ".bmp")).string();
+            folder_.Path(std::string(tavo::testing::PageFormName(form)) + ".bmp");
         tavo::testing::WriteFile(path, tavo::testing::WritePage(ink_, form).bytes);
         return paths_.emplace(form, path).first->second;
     }
 
-    ~Pages() { std::filesystem::remove_all(folder_); }
 
 private:
-    Pages() : ink_(tavo::testing::HandwrittenPage(600))
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
-    }
+    Pages() : ink_(tavo::testing::HandwrittenPage(600)) {}
 
     tavo::testing::InkPage ink_;
-    std::filesystem::path folder_;
+    tavo::testing::TempDir folder_{"tavo-bench"}; // goes at exit, with the pages
     std::map<PageForm, std::string> paths_;
 };
 

@@ -3,10 +3,7 @@
 // and file bytes per second, beside reading the same file and nothing more.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +11,7 @@
 #include "handwritten_page.h"
 #include "sheet.h"
 #include "sheet_writer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -40,25 +38,18 @@ public:
         if (found != pages_.end())
             return found->second;
         const tavo::testing::PageFile file = tavo::testing::WritePage(ink_, form);
-        Page page{(folder_ / (std::string(tavo::testing::PageFormName(form)) + ".bmp")).string(),
+        Page page{folder_.Path(std::string(tavo::testing::PageFormName(form)) + ".bmp"),
                   file.bytes.size(), file.black};
         tavo::testing::WriteFile(page.path, file.bytes);
         return pages_.emplace(form, page).first->second;
     }
 
-    ~Pages() { std::filesystem::remove_all(folder_); }
 
 private:
-    Pages() : ink_(tavo::testing::HandwrittenPage(600))
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
-    }
+    Pages() : ink_(tavo::testing::HandwrittenPage(600)) {}
 
     tavo::testing::InkPage ink_;
-    std::filesystem::path folder_;
+    tavo::testing::TempDir folder_{"tavo-bench"}; // goes at exit, with the pages
     std::map<PageForm, Page> pages_;
 };
 

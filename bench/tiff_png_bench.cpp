@@ -6,14 +6,13 @@
 
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 
-#include <unistd.h>
 
 #include "png/png_reader.h"
 #include "byte_source.h"
 #include "tiff/tiff_reader.h"
 #include "tiff_png_pages.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -41,27 +40,18 @@ public:
         if (auto found = scans_.find(key); found != scans_.end())
             return found->second;
         Scan scan;
-        scan.path = (folder_ / (std::to_string(pages) + "-" + tavo::bench::ScanFormName(form)))
-                        .string();
+        scan.path = folder_.Path(std::to_string(pages) + "-" + tavo::bench::ScanFormName(form));
         scan.black = tavo::bench::WriteScan(ink_, form, scan.path, pages);
         scan.bytes = std::filesystem::file_size(scan.path);
         return scans_.emplace(key, scan).first->second;
     }
 
-    ~Scans() { std::filesystem::remove_all(folder_); }
 
 private:
-    Scans() : ink_(tavo::testing::HandwrittenPage(600))
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
-    }
+    Scans() : ink_(tavo::testing::HandwrittenPage(600)) {}
 
     tavo::testing::InkPage ink_;
-    std::filesystem::path folder_;
+    tavo::testing::TempDir folder_{"tavo-bench"}; // goes at exit, with the pages
     std::map<std::pair<ScanForm, int>, Scan> scans_;
 };
 

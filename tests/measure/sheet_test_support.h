@@ -1,43 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "sheet.h"
 #include "sheet_writer.h"
+#include "temp_dir.h"
 
 namespace tavo::testing {
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavo-sheet-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = Path(name);
-        WriteFile(path, bytes);
-        return path;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A picture with strokes, dots, a black row and a white one, so that every
 // byte and word boundary of a row meets both kinds of pixel.
