@@ -16,40 +16,13 @@
 
 #include "calculation.h"
 #include "measuring_pool.h"
+#include "report_view.h"
 #include "sheet_test_support.h"
 
 namespace {
 
 using namespace tavo;
 using namespace tavo::testing;
-
-class LinesView final : public CalculationView {
-public:
-    explicit LinesView(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-
-    std::int32_t RowCount() override { return std::int32_t(paths_.size()); }
-    std::string RowPath(std::int32_t row) override { return paths_[std::size_t(row)]; }
-    std::string CountLabelText() override { return std::to_string(paths_.size()); }
-    std::string SheetCodeText() override { return "0"; }
-    void ClearReport() override { lines.clear(); }
-    void AppendReportLine(const std::string& line) override { lines.push_back(line); }
-    void SetStatus(const std::string&) override {}
-    void SetProgressMaximum(std::int32_t) override {}
-    void SetProgressPosition(std::int32_t) override {}
-    void SetResultsLabel(const std::string& text) override { results = text; }
-    std::string ResultsLabel() override { return results; }
-    void EnableResultButtons() override {}
-    void StoreResult(const CalculationResult&) override { stored = true; }
-    void ProcessMessages() override {}
-    CivilDate CurrentDate() override { return {2026, 12, 16}; }
-
-    std::vector<std::string> lines;
-    std::string results;
-    bool stored = false;
-
-private:
-    std::vector<std::string> paths_;
-};
 
 // The process's address space now, in bytes.
 rlim_t AddressSpaceInUse()
@@ -79,15 +52,17 @@ int RunWithoutThreads(const std::vector<std::string>& paths)
         return kThreadsStarted; // this system gives threads smaller stacks
     } catch (const std::system_error&) {
     }
-    LinesView view(paths);
+    ReportView view;
+    for (const std::string& path : paths)
+        view.sheets.push_back(SheetRef{path});
     try {
         RunCalculation(view);
     } catch (...) {
         return kFailed;
     }
-    const bool whole = view.stored && view.lines.size() == 6 + 10 * paths.size() + 3
-        && view.lines[9] == "Nero: 5 px" && view.lines[19] == "Nero: 12 px"
-        && view.lines[29] == "Nero: 0 px";
+    const bool whole = view.stored && view.report.size() == 6 + 10 * paths.size() + 3
+        && view.report[9] == "Nero: 5 px" && view.report[19] == "Nero: 12 px"
+        && view.report[29] == "Nero: 0 px";
     if (!whole)
         return kWrongReport;
     // The pool as the headless report drives it: no steps, every sheet taken.

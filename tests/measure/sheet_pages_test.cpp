@@ -10,6 +10,7 @@
 #include "calculation.h"
 #include "error.h"
 #include "png_test_files.h"
+#include "report_view.h"
 #include "sheet_ref.h"
 #include "sheet_rows.h"
 #include "sheet_test_support.h"
@@ -243,29 +244,6 @@ TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
     }
 }
 
-class PageView final : public CalculationView {
-public:
-    std::vector<SheetRef> sheets;
-    std::vector<std::string> report;
-    std::int32_t RowCount() override { return std::int32_t(sheets.size()); }
-    std::string RowPath(std::int32_t row) override { return sheets.at(std::size_t(row)).path; }
-    SheetRef RowSheet(std::int32_t row) override { return sheets.at(std::size_t(row)); }
-    std::string CountLabelText() override { return std::to_string(sheets.size()); }
-    std::string SheetCodeText() override { return "0"; }
-    void ClearReport() override { report.clear(); }
-    void AppendReportLine(const std::string& line) override { report.push_back(line); }
-    void SetStatus(const std::string&) override {}
-    void SetProgressMaximum(std::int32_t) override {}
-    void SetProgressPosition(std::int32_t) override {}
-    void SetResultsLabel(const std::string& text) override { results = text; }
-    std::string ResultsLabel() override { return results; }
-    void EnableResultButtons() override {}
-    void StoreResult(const CalculationResult&) override {}
-    void ProcessMessages() override {}
-    CivilDate CurrentDate() override { return {2006, 1, 18}; }
-    std::string results;
-};
-
 std::vector<std::string> NameLines(const std::vector<std::string>& report)
 {
     std::vector<std::string> lines;
@@ -283,7 +261,7 @@ TEST(SheetPages, TheReportNamesEachPageAndPoolsThemAll)
     const std::string single = dir.Path("one.tif");
     WriteTiff(single, {G4Of(document.pages[1])});
 
-    PageView pages;
+    ReportView pages;
     pages.sheets = SheetsOfFile(document.path);
     pages.sheets.push_back(SheetsOfFile(single).front());
     RunCalculation(pages);
@@ -294,7 +272,7 @@ TEST(SheetPages, TheReportNamesEachPageAndPoolsThemAll)
                                         "#4 - Nome file: " + single}));
 
     // The same figures as the pages written one by one into files of their own.
-    PageView files;
+    ReportView files;
     for (std::size_t i = 0; i < 3; ++i) {
         files.sheets.push_back(SheetRef{dir.Path("page" + std::to_string(i) + ".tif")});
         WriteTiff(files.sheets.back().path, {G4Of(document.pages[i])});
