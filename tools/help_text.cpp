@@ -7,10 +7,13 @@ std::string HelpText()
     return R"(usage: lisanza-report [OPTION]... SHEET...
        lisanza-report [OPTION]... --files-from LIST [SHEET]...
 
-Measures the lisanza of scanned handwritten sheets (BMP files) as TAVO's
-"Calcola" does: the share of pure-black pixels of each sheet divided by 0.5,
-in VoK and mVoK, and the lisanza pooled over all sheets (total black pixels
-over total pixels). The report goes to standard output.
+Measures the lisanza of scanned handwritten sheets as TAVO's "Calcola"
+does: the share of pure-black pixels of each sheet divided by 0.5, in VoK
+and mVoK, and the lisanza pooled over all sheets (total black pixels over
+total pixels). The report goes to standard output.
+
+A sheet is a BMP, TIFF or PNG file (.bmp, .tif, .tiff, .png). Each page of a
+multi-page TIFF is a sheet of its own, measured in the file's order.
 
 Options:
   --code CODE         the kind of paper the sheets were written on (default 0):
@@ -43,7 +46,8 @@ Output forms:
           record        sheet, or pooled
           number        the sheet's number; for pooled, the sheets it pools
           path          the sheet's path
-          page          the page within the file; empty, each file is one page
+          page          the page within a multi-page TIFF; empty for a file
+                        of one page
           width, height the sheet's size in pixels
           black_pixels  pure-black pixels; for pooled, their sum
           total_pixels  all pixels; for pooled, their sum
