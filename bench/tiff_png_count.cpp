@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         const std::string path = argv[i];
         try {
             const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+            const ByteSource& file = *opened;
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
                 std::printf("%s %llu\n", path.c_str(),
                             static_cast<unsigned long long>(

@@ -24,7 +24,7 @@ Outcome ReadAll(const std::string& path)
     Outcome outcome;
     try {
         const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         const png::PngLayout layout = png::ReadPngLayout(file);
         const std::string counted = MessageOf([&] {
             outcome.counted = png::CountBlackInPng(file, layout, {});

@@ -135,7 +135,7 @@ TEST(PngReader, ProgressCountsStoredRowsUpToTheWhole)
         spec.values.assign(5000, 0);
         const std::string path = dir.Write("tall.png", PngBytes(spec));
         const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         std::vector<std::uint64_t> done;
         std::uint64_t lastTotal = 0;
         EXPECT_EQ(png::CountBlackInPng(file, png::ReadPngLayout(file),
@@ -187,7 +187,7 @@ TEST(PngReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
         ASSERT_EQ(fields.size(), 5u) << line;
         SCOPED_TRACE(fields[0]);
         const auto opened = FileSource::Open(folder + fields[0]);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         const png::PngLayout layout = png::ReadPngLayout(file);
         EXPECT_EQ(layout.width, std::stoi(fields[2]));
         EXPECT_EQ(layout.height, std::stoi(fields[3]));

@@ -31,7 +31,7 @@ Outcome ReadAll(const std::string& path)
     Outcome outcome;
     try {
         const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         for (const tiff::TiffPage& page : layout.pages) {
             const std::string counted = MessageOf([&] {

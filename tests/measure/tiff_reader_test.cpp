@@ -154,7 +154,7 @@ TEST(TiffReader, EveryFormCountsExactlyThePixelsItShowsBlack)
             const std::string path = dir.Path("page.tif");
             WriteTiff(path, {form.spec});
             const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+            const ByteSource& file = *opened;
             const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
             ASSERT_EQ(layout.pages.size(), 1u);
             EXPECT_EQ(layout.pages[0].width, width);
@@ -182,7 +182,7 @@ TEST(TiffReader, PaletteBlackIsDecidedByTheEntryNotTheIndex)
         const std::string path = dir.Path("palette.tif");
         WriteTiff(path, {form.spec});
         const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         EXPECT_EQ(ReadPage(file, layout.pages[0]).counted,
                   static_cast<std::uint64_t>(CountMask(mask)));
@@ -278,7 +278,7 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
         const std::string path = dir.Path("odd.tif");
         WriteTiff(path, {c.spec});
         const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         EXPECT_EQ(MessageOf([&] { tiff::ReadTiffLayout(file); }), c.message);
     }
 }
@@ -305,7 +305,7 @@ TEST(TiffReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
     for (const auto& [name, pages] : files) {
         SCOPED_TRACE(name);
         const auto opened = FileSource::Open(folder + name);
-    const ByteSource& file = *opened;
+        const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         ASSERT_EQ(layout.pages.size(), pages.size());
         for (const auto& fields : pages) {
