@@ -14,6 +14,39 @@
 
 namespace tavo::tiff {
 
+namespace {
+
+// The message with the page it is about: "... (page 2)", or inside the
+// message's own closing bracket, "... (palette page without colour map, page 2)".
+std::string OnPage(const std::string& message, std::size_t number)
+{
+    const std::string page = "page " + std::to_string(number);
+    if (!message.empty() && message.back() == ')')
+        return message.substr(0, message.size() - 1) + ", " + page + ")";
+    return message + " (" + page + ")";
+}
+
+// The current directory's page, checked: its size, a form that can be
+// measured, rows within the budget. In a document of several pages the
+// failure names the page (counted as the rows of the list count them), so
+// that one page among hundreds can be found.
+TiffPage CheckedPage(TIFF* tiff, std::size_t number)
+{
+    try {
+        const TiffPage page = ReadPageSize(tiff);
+        const PackedForm form = ReadPageForm(tiff);
+        if (form.RowBytes(static_cast<std::uint64_t>(page.width)) > kMaxRowBand)
+            throw Error(messages::BitmapTooBig(page.width, page.height));
+        return page;
+    } catch (const Error& e) {
+        if (number == 1 && TIFFLastDirectory(tiff))
+            throw; // a file of one page: the file is the page
+        throw Error(OnPage(e.what(), number));
+    }
+}
+
+} // namespace
+
 TiffLayout ReadTiffLayout(const ByteSource& file)
 {
     TiffHandle handle(file);
@@ -22,13 +55,8 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     for (std::size_t directory = 1;; ++directory) {
         std::uint32_t subfileType = 0;
         TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType);
-        if ((subfileType & FILETYPE_REDUCEDIMAGE) == 0) {
-            const TiffPage page = ReadPageSize(tiff);
-            const PackedForm form = ReadPageForm(tiff);
-            if (form.RowBytes(static_cast<std::uint64_t>(page.width)) > kMaxRowBand)
-                throw Error(messages::BitmapTooBig(page.width, page.height));
-            layout.pages.push_back(page);
-        }
+        if ((subfileType & FILETYPE_REDUCEDIMAGE) == 0)
+            layout.pages.push_back(CheckedPage(tiff, layout.pages.size() + 1));
         handle.ClearFailure(); // complaints about tags that were then skipped
         if (TIFFLastDirectory(tiff))
             break;

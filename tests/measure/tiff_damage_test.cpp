@@ -165,14 +165,17 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
 }
 
 // A chain of tiny one-pixel pages, the n-th linking to page next(n), or
-// ending the chain where next(n) is kEnd.
+// ending the chain where next(n) is kEnd; `edit` may change any page's entries.
 constexpr std::int64_t kEnd = -1;
-std::string Chain(std::uint32_t pages, const std::function<std::int64_t(std::uint32_t)>& next)
+std::string Chain(std::uint32_t pages, const std::function<std::int64_t(std::uint32_t)>& next,
+                  const std::function<void(std::uint32_t, RawIfd&)>& edit = {})
 {
     constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
     std::vector<RawIfd> ifds;
     for (std::uint32_t n = 0; n < pages; ++n) {
         RawIfd ifd = StripPage(1, 1, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 1);
+        if (edit)
+            edit(n, ifd);
         ifd.offset = kData + 2 + n * kIfdBytes;
         const std::int64_t to = next(n);
         ifd.next = to == kEnd ? 0 : kData + 2 + static_cast<std::uint32_t>(to) * kIfdBytes;
@@ -200,6 +203,46 @@ TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
         return n + 1 < pages ? std::int64_t{n} + 1 : kEnd;
     })));
     EXPECT_EQ(many.failure, "TIFF file has more than 10000 image directories");
+}
+
+// In a document, a page that cannot be measured is named in the failure; a
+// file of one page keeps the message as it is.
+TEST(TiffDamage, APageThatCannotBeMeasuredIsNamedInItsDocument)
+{
+    auto setEntry = [](RawIfd& ifd, std::uint16_t tag, std::uint32_t value) {
+        for (RawEntry& e : ifd.entries)
+            if (e.tag == tag)
+                e.value = value;
+    };
+    auto cmyk = [&](RawIfd& ifd) { setEntry(ifd, 262, PHOTOMETRIC_SEPARATED); };
+    auto huge = [&](RawIfd& ifd) {
+        setEntry(ifd, 256, 65536);
+        setEntry(ifd, 257, 32768);
+    };
+    struct Case {
+        std::uint32_t pages;
+        std::uint32_t odd; // the page (from 0) that cannot be measured
+        std::function<void(RawIfd&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3, 1, cmyk, "TIFF pages in CMYK colours cannot be measured (page 2)"},
+        {3, 0, cmyk, "TIFF pages in CMYK colours cannot be measured (page 1)"},
+        {2, 1, huge, "Bitmap image is too big to measure (65536 x 32768 pixels, page 2)"},
+        {1, 0, cmyk, "TIFF pages in CMYK colours cannot be measured"},
+        {1, 0, huge, "Bitmap image is too big to measure (65536 x 32768 pixels)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string bytes = Chain(
+            c.pages, [&](std::uint32_t n) { return n + 1 < c.pages ? std::int64_t{n} + 1 : kEnd; },
+            [&](std::uint32_t n, RawIfd& ifd) {
+                if (n == c.odd)
+                    c.make(ifd);
+            });
+        EXPECT_EQ(ReadAll(dir.Write("document.tif", bytes)).failure, c.message);
+    }
 }
 
 TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
