@@ -40,7 +40,7 @@ TiffPage CheckedPage(TIFF* tiff, std::size_t number)
         return page;
     } catch (const Error& e) {
         if (number == 1 && TIFFLastDirectory(tiff))
-            throw; // a file of one page: the file is the page
+            throw; // the file's only directory: the file is the page
         throw Error(OnPage(e.what(), number));
     }
 }
