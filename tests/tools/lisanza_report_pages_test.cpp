@@ -7,28 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "report_run.h"
-#include "sheet_writer.h"
+#include "report_folder.h"
 #include "tiff_test_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using tavo::testing::Mask;
 
-class LisanzaReportPages : public ::testing::Test {
+class LisanzaReportPages : public tavo::testing::ReportFolder {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("tavo-report-pages-" + std::string(::testing::UnitTest::GetInstance()
-                                                       ->current_test_info()
-                                                       ->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Pages of width x 4 pixels, the first `black` of each black.
     std::string Document(const std::string& name, const std::vector<std::pair<int, int>>& pages)
     {
@@ -43,13 +30,6 @@ protected:
         tavo::testing::WriteTiff(path, specs);
         return path;
     }
-
-    tavo::testing::ReportOutcome Run(const std::vector<std::string>& words)
-    {
-        return tavo::testing::RunReport(LISANZA_REPORT, "LC_ALL=C", words, dir_);
-    }
-
-    fs::path dir_;
 };
 
 std::vector<std::string> LinesWith(const std::string& text, const std::string& part)

@@ -21,6 +21,7 @@
 #include "locale/locale_loader.h"
 #include "nameplate_page.h"
 #include "product.h"
+#include "report_folder.h"
 #include "report_run.h"
 #include "sheet_writer.h"
 
@@ -33,27 +34,16 @@ using tavo::testing::SheetForm;
 using Outcome = tavo::testing::ReportOutcome;
 using tavo::testing::ReadAll;
 
-class LisanzaReport : public ::testing::Test {
+class LisanzaReport : public tavo::testing::ReportFolder {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("tavo-report-" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
+    // Unlike the folder's own sheets, the black pixels are spread: every 7th
+    // pixel in mask order, wrapping.
     std::string Sheet(const std::string& name, int w, int h, long black, SheetForm form)
     {
         Mask mask = Mask::Blank(w, h);
         for (long i = 0; i < black; ++i)
             mask.black[std::size_t(i * 7 % (long(w) * h))] = true;
-        const std::string path = (dir_ / name).string();
-        tavo::testing::WriteFile(path, tavo::testing::WriteSheet(mask, form));
-        return path;
+        return File(name, tavo::testing::WriteSheet(mask, form));
     }
 
     Outcome Run(const std::string& locale, const std::vector<std::string>& words)
@@ -70,8 +60,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path dir_;
 };
 
 std::string Joined(const std::vector<std::string>& lines)
