@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -72,6 +73,28 @@ Outcome Shown(const char* name, std::int32_t width, std::int32_t height, Decode&
             Finding(name, "not every row was visited");
     });
 }
+
+// A pass's progress, checked as it comes: done never runs backwards nor past
+// the total, and the total is `expected` where one is given, else above 0.
+class OrderedProgress {
+public:
+    explicit OrderedProgress(const char* name, std::optional<std::uint64_t> expected = {})
+        : name_(name), expected_(expected)
+    {
+    }
+
+    void operator()(std::uint64_t done, std::uint64_t total)
+    {
+        if (done < last_ || done > total || (expected_ ? total != *expected_ : total == 0))
+            Finding(name_, "progress out of order");
+        last_ = done;
+    }
+
+private:
+    const char* name_;
+    std::optional<std::uint64_t> expected_;
+    std::uint64_t last_ = 0;
+};
 
 // A count never above the pixels there are.
 inline void CheckCount(const char* name, std::int64_t pixels, const Outcome& counted)

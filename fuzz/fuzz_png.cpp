@@ -36,13 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pixels > kPixelsChecked)
         return 0;
     const fuzz_input::Outcome counted = fuzz_input::Counted(kName, [&] {
-        std::uint64_t last = 0;
-        return tavo::png::CountBlackInPng(
-            file, layout, [&](std::uint64_t done, std::uint64_t total) {
-                if (done < last || done > total || total == 0)
-                    fuzz_input::Finding(kName, "progress out of order");
-                last = done;
-            });
+        return tavo::png::CountBlackInPng(file, layout, fuzz_input::OrderedProgress(kName));
     });
     fuzz_input::CheckCount(kName, pixels, counted);
     const fuzz_input::Outcome shown = fuzz_input::Shown(

@@ -41,13 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pixels > kPixelsChecked)
             continue;
         const fuzz_input::Outcome counted = fuzz_input::Counted(kName, [&] {
-            std::uint64_t last = 0;
             return tavo::tiff::CountBlackInPage(
-                file, page, [&](std::uint64_t done, std::uint64_t total) {
-                    if (done < last || done > total || total != std::uint64_t(page.height))
-                        fuzz_input::Finding(kName, "progress out of order");
-                    last = done;
-                });
+                file, page, fuzz_input::OrderedProgress(kName, std::uint64_t(page.height)));
         });
         fuzz_input::CheckCount(kName, pixels, counted);
         const fuzz_input::Outcome shown = fuzz_input::Shown(
