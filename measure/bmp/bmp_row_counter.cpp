@@ -44,7 +44,6 @@ std::uint64_t CountZeroTriples(const std::uint8_t* bytes, std::uint64_t pixels)
     // its three bits (at 3j, 3j+1, 3j+2) are all set. Paper has no zero byte
     // at all, so most blocks end at the first test.
     const __m128i zero = _mm_setzero_si128();
-    constexpr std::uint64_t kFirstOfTriple = 0x0000249249249249; // bits 0, 3, ..., 45
     for (; pixels - i >= 16; i += 16) {
         const std::uint8_t* at = bytes + 3 * i;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -57,7 +56,7 @@ std::uint64_t CountZeroTriples(const std::uint8_t* bytes, std::uint64_t pixels)
             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))))
             | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)))) << 16
             | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)))) << 32;
-        total += PopCount64(zeros & (zeros >> 1) & (zeros >> 2) & kFirstOfTriple);
+        total += PopCount64(ZeroTripleBits(zeros));
     }
     for (; i < pixels; ++i) {
         const std::uint8_t* at = bytes + 3 * i;

@@ -6,14 +6,10 @@ namespace tavo::bmp {
 
 namespace {
 
-// Bits 0, 3, ..., 45: the first byte of each of 16 pixels.
-constexpr std::uint64_t kFirstOfTriple = 0x0000249249249249;
-
 // Of 16 pixels' zero-byte bits (three a pixel), the pixels with all three set.
 __attribute__((target("popcnt"))) unsigned AllZero(std::uint64_t zeros)
 {
-    return static_cast<unsigned>(
-        __builtin_popcountll(zeros & (zeros >> 1) & (zeros >> 2) & kFirstOfTriple));
+    return static_cast<unsigned>(__builtin_popcountll(ZeroTripleBits(zeros)));
 }
 
 __attribute__((target("avx2,popcnt"))) std::uint64_t CountSteps(const std::uint8_t* bytes,
