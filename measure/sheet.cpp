@@ -72,6 +72,16 @@ std::shared_ptr<LoadedPicture> WithSize(LoadedPicture::Kind kind, PictureSize si
     return loaded;
 }
 
+// The reader for a file name's extension, matched without regard to case;
+// any other extension fails before the file is opened.
+SheetKind ReaderFor(const std::string& name)
+{
+    const SheetKind kind = KindOfPath(name);
+    if (kind == SheetKind::Unknown)
+        throw Error(messages::UnknownExtension(ExtensionOf(name)));
+    return kind;
+}
+
 // The whole load of page `page` (1 for every file but a TIFF document); the
 // caller's picture is replaced only once this returns.
 std::shared_ptr<LoadedPicture> Read(SheetKind kind, std::int32_t page,
@@ -201,9 +211,7 @@ void LoadSheet(SheetPicture& picture, const std::string& path)
 void LoadSheet(SheetPicture& picture, const SheetRef& sheet)
 {
     // 1. The reader follows the extension, before the file is even opened.
-    const SheetKind kind = KindOfPath(sheet.path);
-    if (kind == SheetKind::Unknown)
-        throw Error(messages::UnknownExtension(ExtensionOf(sheet.path)));
+    const SheetKind kind = ReaderFor(sheet.path);
     // 2. Open and read; only a complete load replaces the picture.
     picture.loaded_ = Read(kind, sheet.page, FileSource::Open(sheet.path));
 }
@@ -211,10 +219,7 @@ void LoadSheet(SheetPicture& picture, const SheetRef& sheet)
 void LoadSheet(SheetPicture& picture, std::unique_ptr<const ByteSource> source,
                const std::string& name)
 {
-    const SheetKind kind = KindOfPath(name);
-    if (kind == SheetKind::Unknown)
-        throw Error(messages::UnknownExtension(ExtensionOf(name)));
-    picture.loaded_ = Read(kind, 1, std::move(source));
+    picture.loaded_ = Read(ReaderFor(name), 1, std::move(source));
 }
 
 void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::string& name)
