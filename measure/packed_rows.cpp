@@ -154,12 +154,6 @@ std::uint64_t PackedForm::CountBlackEvery(const std::uint8_t* row, std::uint32_t
     return black;
 }
 
-void PackedForm::Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const
-{
-    for (std::uint32_t x = 0; x < width; ++x)
-        out[x] = PixelColour(row, x);
-}
-
 void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                          std::uint32_t* out) const
 {

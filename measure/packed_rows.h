@@ -39,9 +39,8 @@ public:
     // Only the pixels at columns first, first + step, ... below width.
     std::uint64_t CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
                                   std::uint32_t first, std::uint32_t step) const;
-    // width colours as 0xRRGGBB (or kSheetPastTable), 0 exactly where counted.
-    void Colours(const std::uint8_t* row, std::uint32_t width, std::uint32_t* out) const;
-    // count colours from column first on.
+    // count colours from column first on, as 0xRRGGBB (or kSheetPastTable),
+    // 0 exactly where counted.
     void Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                  std::uint32_t* out) const;
 
