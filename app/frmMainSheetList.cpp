@@ -79,12 +79,7 @@ void TfrmMain::AddChosenFiles(const std::vector<std::string>& paths)
         LoadSheet(img, paths.front());
         FSheets.AddOne(SheetsOfFile(paths.front()));
     } else {
-        std::vector<tavo::SheetRef> sheets;
-        for (const std::string& path : paths) {
-            const std::vector<tavo::SheetRef> pages = tavo::SheetsOfFile(path);
-            sheets.insert(sheets.end(), pages.begin(), pages.end());
-        }
-        FSheets.AddSeveral(paths.size(), sheets);
+        FSheets.AddSeveral(paths.size(), SheetsOfFiles(paths));
     }
     AppendListRows(before);
     ShowSheetTexts();

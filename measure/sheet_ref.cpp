@@ -33,4 +33,14 @@ std::vector<SheetRef> SheetsOfFile(const std::string& path)
     return sheets;
 }
 
+std::vector<SheetRef> SheetsOfFiles(const std::vector<std::string>& paths)
+{
+    std::vector<SheetRef> sheets;
+    for (const std::string& path : paths) {
+        const std::vector<SheetRef> pages = SheetsOfFile(path);
+        sheets.insert(sheets.end(), pages.begin(), pages.end());
+    }
+    return sheets;
+}
+
 } // namespace tavo

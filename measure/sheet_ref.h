@@ -25,5 +25,7 @@ std::string SheetText(const SheetRef& sheet);
 // pages apart (a TIFF's image directories) and never fails: a file that
 // cannot be read, or is not a TIFF, is one sheet, whose load then tells why.
 std::vector<SheetRef> SheetsOfFile(const std::string& path);
+// The sheets of every file, file after file.
+std::vector<SheetRef> SheetsOfFiles(const std::vector<std::string>& paths);
 
 } // namespace tavo

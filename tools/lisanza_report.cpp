@@ -47,20 +47,6 @@ tavo::SheetRef SheetRefOf(const SheetRecord& record)
     return tavo::SheetRef{record.path, record.page.value_or(1), record.pages};
 }
 
-// Every page of every file, in order: a document of several pages is a sheet
-// per page.
-std::vector<tavo::SheetRef> PagesOf(const std::vector<std::string>& paths)
-{
-    std::vector<tavo::SheetRef> sheets;
-    for (const std::string& path : paths) {
-        std::vector<tavo::SheetRef> pages = tavo::SheetsOfFile(path);
-        if (pages.size() > std::size_t(INT_MAX) - sheets.size())
-            throw UsageError("too many sheets");
-        sheets.insert(sheets.end(), pages.begin(), pages.end());
-    }
-    return sheets;
-}
-
 std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetRef>& sheets,
                                                   const Options& options)
 {
@@ -97,7 +83,11 @@ int Run(int argc, char* argv[])
         if (paths.size() > std::size_t(INT_MAX))
             throw UsageError("too many sheets");
         RejectFolders(paths);
-        sheets = PagesOf(paths);
+        // Every page of every file, in order: a document of several pages is
+        // a sheet per page.
+        sheets = tavo::SheetsOfFiles(paths);
+        if (sheets.size() > std::size_t(INT_MAX))
+            throw UsageError("too many sheets");
     } catch (const UsageError& error) {
         Say(error.what());
         return 2;
