@@ -123,15 +123,21 @@ TEST(TiffDamage, PixelDataCutAnywhereIsAnErrorNeverBlankPaper)
     }
 }
 
+// Sets the value of the directory's entry for `tag`.
+void SetEntry(RawIfd& ifd, std::uint16_t tag, std::uint32_t value)
+{
+    for (RawEntry& e : ifd.entries)
+        if (e.tag == tag)
+            e.value = value;
+}
+
 TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
 {
     const std::string strip(40, '\0');
     auto page = [&](std::uint32_t width, std::uint32_t height, std::uint32_t offset,
                     std::uint32_t bytes, std::uint16_t compression = COMPRESSION_NONE) {
         RawIfd ifd = StripPage(width, height, 8, compression, PHOTOMETRIC_MINISBLACK, bytes);
-        for (RawEntry& e : ifd.entries)
-            if (e.tag == 273)
-                e.value = offset;
+        SetEntry(ifd, 273, offset);
         return RawTiff(8, {ifd}, {{kData, strip}});
     };
     struct Case {
@@ -209,15 +215,10 @@ TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
 // file of one page keeps the message as it is.
 TEST(TiffDamage, APageThatCannotBeMeasuredIsNamedInItsDocument)
 {
-    auto setEntry = [](RawIfd& ifd, std::uint16_t tag, std::uint32_t value) {
-        for (RawEntry& e : ifd.entries)
-            if (e.tag == tag)
-                e.value = value;
-    };
-    auto cmyk = [&](RawIfd& ifd) { setEntry(ifd, 262, PHOTOMETRIC_SEPARATED); };
-    auto huge = [&](RawIfd& ifd) {
-        setEntry(ifd, 256, 65536);
-        setEntry(ifd, 257, 32768);
+    auto cmyk = [](RawIfd& ifd) { SetEntry(ifd, 262, PHOTOMETRIC_SEPARATED); };
+    auto huge = [](RawIfd& ifd) {
+        SetEntry(ifd, 256, 65536);
+        SetEntry(ifd, 257, 32768);
     };
     struct Case {
         std::uint32_t pages;
