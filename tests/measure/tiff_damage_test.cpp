@@ -256,8 +256,8 @@ TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
         8, {StripPage(side, side, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE,
                       static_cast<std::uint32_t>(white.size()))},
         {{kData, white}});
-    const auto faxFile_source = FileSource::Open(dir.Write("fax.tif", fax));
-    const ByteSource& faxFile = *faxFile_source;
+    const auto faxOpened = FileSource::Open(dir.Write("fax.tif", fax));
+    const ByteSource& faxFile = *faxOpened;
     const tiff::TiffLayout faxLayout = tiff::ReadTiffLayout(faxFile);
     EXPECT_EQ(tiff::CountBlackInPage(faxFile, faxLayout.pages[0], {}), 0u);
 
