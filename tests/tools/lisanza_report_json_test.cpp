@@ -1,5 +1,6 @@
 // lisanza-report --format json, read back with Qt's JSON parser: the same
-// figures as the text report, the failures in their records, exit status 1.
+// figures as the text report, the failures in their records, exit status 1;
+// the pages of a TIFF document as sheets of their own.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,64 @@
 
 #include "text/date_text.h"
 #include "report_folder.h"
+#include "tiff_test_files.h"
 
 namespace {
 
 using tavo::testing::ReportOutcome;
 
-class ReportJson : public tavo::testing::ReportFolder {};
+class ReportJson : public tavo::testing::ReportFolder {
+protected:
+    // A fax document of pages width x 4 pixels, the first `black` of each black.
+    std::string Document(const std::string& name, const std::vector<std::pair<int, int>>& pages)
+    {
+        std::vector<tavo::testing::TiffPageSpec> specs;
+        for (const auto& [width, black] : pages) {
+            std::vector<bool> mask(std::size_t(width) * 4, false);
+            for (int i = 0; i < black; ++i)
+                mask[std::size_t(i)] = true;
+            specs.push_back(tavo::testing::G4Page(std::uint32_t(width), 4, mask));
+        }
+        const std::string path = (dir_ / name).string();
+        tavo::testing::WriteTiff(path, specs);
+        return path;
+    }
+};
+
+// 8-bit grey pages 3 x 2 (3 black) and 2 x 1 (2 black): as a document of
+// their own, or around a second page whose strip lies past the file's end.
+constexpr char kGreyPages[] = "\0\0\xff\xff\xff\0\0\0";
+
+std::vector<tavo::testing::RawEntry> GreyPage(std::uint32_t width, std::uint32_t height,
+                                              std::uint32_t strip, std::uint32_t bytes)
+{
+    return {{256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1},    {262, 3, 1},
+            {273, 4, strip}, {277, 3, 1},      {278, 4, height}, {279, 4, bytes}};
+}
+
+std::string BrokenDocument()
+{
+    constexpr std::uint32_t kIfdSize = 2 + 9 * 12 + 4;
+    return tavo::testing::RawTiff(16,
+                                  {{16, GreyPage(3, 2, 8, 6), 16 + kIfdSize},
+                                   {16 + kIfdSize, GreyPage(2, 2, 1u << 30, 4), 16 + 2 * kIfdSize},
+                                   {16 + 2 * kIfdSize, GreyPage(2, 1, 14, 2)}},
+                                  {{8, std::string(kGreyPages, 8)}});
+}
+
+std::string ItsGoodPages(const std::string& path)
+{
+    tavo::testing::TiffPageSpec first;
+    first.width = 3;
+    first.height = 2;
+    first.values = {0, 0, 255, 255, 255, 0};
+    tavo::testing::TiffPageSpec last;
+    last.width = 2;
+    last.height = 1;
+    last.values = {0, 0};
+    tavo::testing::WriteTiff(path, {first, last});
+    return path;
+}
 
 QJsonObject Parsed(const std::string& bytes)
 {
@@ -59,41 +112,62 @@ TEST_F(ReportJson, AMixedRunGivesTheTextReportsFiguresAndItsFailures)
     const std::string c = Sheet("c \"quoted\"\\.bmp", 7, 3, 5, tavo::testing::SheetForm::Mono1);
     const std::string missing = (dir_ / "missing.bmp").string();
     const std::string damaged = File("damaged.bmp", "BMxxxxxxxx");
+    const std::string doc = Document("doc.tif", {{10, 4}, {20, 0}, {5, 20}});
+    const std::string broken = File("broken.tif", BrokenDocument());
 
-    const ReportOutcome text = Run({a, b, c});
+    // The text form stops at the damaged page, with today's message.
+    const ReportOutcome stopped = Run({broken});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_NE(stopped.out.find("[pagina 2/3]"), std::string::npos) << stopped.out;
+    EXPECT_EQ(stopped.out.find("[pagina 3/3]"), std::string::npos) << stopped.out;
+    const std::string pagePrefix = "lisanza-report: sheet 2 (" + broken + " [pagina 2/3]): ";
+    ASSERT_EQ(stopped.err.rfind(pagePrefix, 0), 0u) << stopped.err;
+    const std::string pageDamage = stopped.err.substr(pagePrefix.size(),
+                                                      stopped.err.size() - pagePrefix.size() - 1);
+
+    const ReportOutcome text = Run({a, b, c, doc, ItsGoodPages((dir_ / "good.tif").string())});
     ASSERT_EQ(text.status, 0) << text.err;
     const std::vector<QString> ratios = Captured(text.out, "Rapporto scritto / foglio: (\\S+)\r");
     const std::vector<QString> voks = Captured(text.out, "Lisanza: (\\S+) VoK");
     const std::vector<QString> mvoks = Captured(text.out, "VoK = (\\S+) mVoK");
     const std::vector<QString> average = Captured(text.out, "Lisanza media: (\\S+) mVoK");
-    ASSERT_EQ(ratios.size(), 3u);
+    ASSERT_EQ(ratios.size(), 8u);
     ASSERT_EQ(average.size(), 1u);
 
     const ReportOutcome json =
-        Run({"--format", "json", "--code", "R10", a, missing, b, damaged, c}, "it_IT.UTF-8");
+        Run({"--format", "json", "--code", "R10", a, missing, b, damaged, c, doc, broken},
+            "it_IT.UTF-8");
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.err, "lisanza-report: Cannot open file " + missing + ".\n" +
-                            "lisanza-report: sheet 4 (" + damaged + "): Stream read error.\n");
+                            "lisanza-report: sheet 4 (" + damaged + "): Stream read error.\n" +
+                            "lisanza-report: sheet 10 (" + broken + " [pagina 2/3]): " +
+                            pageDamage + "\n");
     EXPECT_EQ(json.out.find('\r'), std::string::npos);
     const QJsonObject root = Parsed(json.out);
     EXPECT_EQ(root["code"].toString(), "R10");
     EXPECT_EQ(root["date"].toString().toStdString(), IsoToday());
 
     const QJsonArray sheets = root["sheets"].toArray();
-    ASSERT_EQ(sheets.size(), 5);
+    ASSERT_EQ(sheets.size(), 11);
     const struct {
         int record;
         std::string path;
+        int page; // 0: a file of one page
         int width, height, black, total;
         int inReport; // the sheet's place in the text report
-    } good[] = {{0, a, 100, 100, 1000, 10000, 0}, {2, b, 200, 100, 0, 20000, 1},
-                {4, c, 7, 3, 5, 21, 2}};
+    } good[] = {{0, a, 0, 100, 100, 1000, 10000, 0}, {2, b, 0, 200, 100, 0, 20000, 1},
+                {4, c, 0, 7, 3, 5, 21, 2},           {5, doc, 1, 10, 4, 4, 40, 3},
+                {6, doc, 2, 20, 4, 0, 80, 4},        {7, doc, 3, 5, 4, 20, 20, 5},
+                {8, broken, 1, 3, 2, 3, 6, 6},       {10, broken, 3, 2, 1, 2, 2, 7}};
     for (const auto& g : good) {
         SCOPED_TRACE(g.path);
         const QJsonObject sheet = sheets[g.record].toObject();
         EXPECT_EQ(sheet["number"].toInt(), g.record + 1);
         EXPECT_EQ(sheet["path"].toString().toStdString(), g.path);
-        EXPECT_TRUE(sheet["page"].isNull());
+        if (g.page == 0)
+            EXPECT_TRUE(sheet["page"].isNull());
+        else
+            EXPECT_EQ(sheet["page"].toInt(), g.page);
         EXPECT_EQ(sheet["width"].toInt(), g.width);
         EXPECT_EQ(sheet["height"].toInt(), g.height);
         EXPECT_EQ(sheet["black_pixels"].toInt(), g.black);
@@ -121,10 +195,20 @@ TEST_F(ReportJson, AMixedRunGivesTheTextReportsFiguresAndItsFailures)
             EXPECT_TRUE(sheet[key].isNull()) << key;
     }
 
+    // A damaged page keeps its page, and its size when that was read.
+    const QJsonObject page = sheets[9].toObject();
+    EXPECT_EQ(page["number"].toInt(), 10);
+    EXPECT_EQ(page["path"].toString().toStdString(), broken);
+    EXPECT_EQ(page["page"].toInt(), 2);
+    EXPECT_EQ(page["error"].toString().toStdString(), pageDamage);
+    for (const char* key :
+         {"black_pixels", "total_pixels", "ratio", "lisanza_vok", "lisanza_mvok"})
+        EXPECT_TRUE(page[key].isNull()) << key;
+
     const QJsonObject pooled = root["pooled"].toObject();
-    EXPECT_EQ(pooled["sheets"].toInt(), 3);
-    EXPECT_EQ(pooled["black_pixels"].toInt(), 1005);
-    EXPECT_EQ(pooled["total_pixels"].toInt(), 30021);
+    EXPECT_EQ(pooled["sheets"].toInt(), 8);
+    EXPECT_EQ(pooled["black_pixels"].toInt(), 1005 + 24 + 5);
+    EXPECT_EQ(pooled["total_pixels"].toInt(), 30021 + 140 + 8);
     EXPECT_EQ(pooled["lisanza_mvok"].toDouble(), average[0].toDouble());
     // The report's own 15 digits.
     EXPECT_NE(json.out.find("\"lisanza_mvok\": " + average[0].toStdString() + "}"),
