@@ -1,6 +1,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -1050,7 +1053,7 @@ void TfrmMainTest::reportBoxAnswersTheKeyboard()
 }
 
 // Qt's own dialogs read in Italian, as the window does: the save dialog's
-// buttons and the question before a file is replaced.
+// buttons, the kinds of its entries and the question before a file is replaced.
 void TfrmMainTest::qtDialogsSpeakItalian()
 {
     TfrmMain& w = *window_;
@@ -1065,6 +1068,7 @@ void TfrmMainTest::qtDialogsSpeakItalian()
         return button != nullptr ? button->text().remove(QLatin1Char('&')) : QString();
     };
     QStringList buttons;
+    QStringList kinds; // of a folder and of the root, in the dialog's "Tipo" column
     QString question;
     tavo::testing::AnswerModal<QMessageBox>([&](QMessageBox* box) {
         question = box->text();
@@ -1075,11 +1079,16 @@ void TfrmMainTest::qtDialogsSpeakItalian()
         auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         buttons << plain(box->button(QDialogButtonBox::Save))
                 << plain(box->button(QDialogButtonBox::Cancel));
+        const QAbstractFileIconProvider* names =
+            dialog->findChild<QFileSystemModel*>()->iconProvider();
+        kinds << names->type(QFileInfo(folder_->path()))
+              << names->type(QFileInfo(QDir::rootPath()));
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(target);
         box->button(QDialogButtonBox::Save)->click();
     });
     w.sbut->click();
     QCOMPARE(buttons, (QStringList{"Salva", "Annulla", QString::fromUtf8("S\u00ec"), "No"}));
+    QCOMPARE(kinds, (QStringList{"Cartella", QString::fromUtf8("Unit\u00e0")}));
     QVERIFY2(!question.contains(QStringLiteral("already exists")), qPrintable(question));
     QVERIFY(question.contains(QStringLiteral("report.txt")));
 }
