@@ -114,6 +114,9 @@ public:
     std::vector<std::size_t> reportLinesAtBox;
 };
 
+// What the user has open when a run ends after "&Esci".
+enum class OpenMeanwhile { SaveDialog, Nameplate, HtmlExport, SheetViewer, FailedRunBox };
+
 } // namespace
 
 class TfrmMainTest : public QObject {
@@ -915,19 +918,44 @@ void TfrmMainTest::closingTheWindowStopsARunUnderWay()
 
 void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog_data()
 {
-    QTest::addColumn<bool>("saving");
-    QTest::newRow("Salva risultati") << true;
-    QTest::newRow("Dati di targa") << false;
+    QTest::addColumn<OpenMeanwhile>("open");
+    QTest::newRow("Salva risultati") << OpenMeanwhile::SaveDialog;
+    QTest::newRow("Dati di targa") << OpenMeanwhile::Nameplate;
+    QTest::newRow("Esporta in html") << OpenMeanwhile::HtmlExport;
+    QTest::newRow("sheet viewer") << OpenMeanwhile::SheetViewer;
+    QTest::newRow("the run's error box") << OpenMeanwhile::FailedRunBox;
 }
 
-// "&Esci" during a run, then a dialog opened before the run ends: the run's end
-// does not take the dialog away, and the program ends once the dialog closes.
+// "&Esci" during a run, then a window opened before the run ends: the run's
+// end does not take the window away, and the program ends once it closes.
 void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog()
 {
-    QFETCH(bool, saving);
+    QFETCH(OpenMeanwhile, open);
     TfrmMain& w = *window_;
-    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 300, 200, 5000));
+    const QString sheet = Sheet(QStringLiteral("s.bmp"), 300, 200, 5000);
+    AddThroughDialog(sheet);
     Calculate(); // the result buttons stay enabled from here on
+    // The boxes show for real, as the user meets them.
+    tavo::ShellRecorder boxes(tavo::ShellRecorder::Boxes::Show);
+    const tavo::ScopedShell showing(boxes);
+    if (open == OpenMeanwhile::FailedRunBox) {
+        QVERIFY(QFile::remove(sheet));
+    }
+
+    // A viewer is a window of its own, not modal: one open when the run ends
+    // holds the close too. (Opened here, as the run would end before it opens.)
+    QWidget* viewer = nullptr;
+    if (open == OpenMeanwhile::SheetViewer) {
+        ClickRow(0);
+        QTest::mouseDClick(w.lista->viewport(), Qt::LeftButton, {},
+            w.lista->visualItemRect(w.lista->topLevelItem(0)).center());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == QStringLiteral("s.bmp")) {
+                viewer = window;
+            }
+        }
+        QVERIFY(viewer != nullptr);
+    }
 
     QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
     w.BitBtn1->click();
@@ -937,36 +965,66 @@ void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog()
     QVERIFY(!w.BitBtn2->isEnabled());
     QCOMPARE(w.cursor().shape(), Qt::WaitCursor);
 
-    // The run's end reaches the window while the dialog is open.
+    // The run's end reaches the window while the window opened is still there.
     bool runEnded = false;
-    bool dialogKept = false;
-    const auto holdUntilTheRunEnds = [&](QDialog* dialog) {
-        runEnded = finished.count() == 1 || finished.wait(60000);
+    bool kept = false;
+    const auto holdUntilTheRunEnds = [&](QWidget* window) {
+        // (A failed run shows its box before the window hears of its end.)
+        runEnded = !w.IsCalculating() || finished.wait(60000);
         QTest::qWait(100); // a close would come now
-        dialogKept = dialog->isVisible() && w.isVisible();
+        kept = window->isVisible() && w.isVisible();
     };
-    const QString target = folder_->filePath(QStringLiteral("saved.txt"));
-    if (saving) {
+    // The file the user saves meanwhile, and its lines.
+    const QString written = folder_->filePath(open == OpenMeanwhile::HtmlExport
+            ? QStringLiteral("page.htm")
+            : QStringLiteral("saved.txt"));
+    const qsizetype writtenLines = open == OpenMeanwhile::HtmlExport ? 42 : 19;
+    switch (open) {
+    case OpenMeanwhile::SaveDialog:
         tavo::testing::AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
             holdUntilTheRunEnds(dialog);
-            AnswerFileDialog(target); // the user goes on typing a name, and saves
+            AnswerFileDialog(written); // the user goes on typing a name, and saves
         });
+        AnswerMessageBox(std::make_shared<ShownBox>()); // "File creato correttamente."
         w.sbut->click();
-    } else {
+        break;
+    case OpenMeanwhile::Nameplate:
+    case OpenMeanwhile::HtmlExport:
         tavo::testing::AnswerModal<tavo::TfrmTarga>([&](tavo::TfrmTarga* nameplate) {
-            holdUntilTheRunEnds(nameplate);
+            if (open == OpenMeanwhile::Nameplate) {
+                holdUntilTheRunEnds(nameplate);
+            } else {
+                tavo::testing::AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+                    holdUntilTheRunEnds(dialog);
+                    AnswerFileDialog(written);
+                });
+                AnswerMessageBox(std::make_shared<ShownBox>());
+                nameplate->bhtml->click();
+                kept = kept && nameplate->isVisible() && w.isVisible();
+            }
             nameplate->BitBtn1->click();
         });
         w.sbut2->click();
+        break;
+    case OpenMeanwhile::SheetViewer:
+        holdUntilTheRunEnds(viewer);
+        viewer->close();
+        break;
+    case OpenMeanwhile::FailedRunBox:
+        tavo::testing::AnswerModal<QMessageBox>([&](QMessageBox* box) {
+            holdUntilTheRunEnds(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        break;
     }
-    QVERIFY(runEnded);
-    QVERIFY(dialogKept);
-    if (saving) {
-        QFile saved(target);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll().count("\r\n"), qsizetype(19));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(runEnded, 60000);
     QTRY_VERIFY(!w.isVisible());
+    QVERIFY(kept);
+    if (open == OpenMeanwhile::SaveDialog || open == OpenMeanwhile::HtmlExport) {
+        QFile saved(written);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().count("\r\n"), writtenLines);
+    }
 }
 
 // After a deletion no row looks selected unless the user selects it, so the
