@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "file_dialog_columns.h"
 #include "frmMainUnit.h"
 #include "picture_dialog.h"
 #include "icons.h"
@@ -180,6 +181,7 @@ void TfrmMain::CreateControls()
     save->setNameFilter(QStringLiteral("File di testo (*.txt)"));
     save->setDefaultSuffix(QStringLiteral("txt"));
     save->setSizeGripEnabled(true);
+    FitFileDialogColumns(save);
     BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), HelpIcon());
     Label7 = MakeLabel(GroupBox1, QStringLiteral("N. di files da processare (n. di pagine):"));
     lcount = MakeLabel(GroupBox1, QStringLiteral("0"), true);
