@@ -151,6 +151,7 @@ private slots:
     void eventLoopKeepsTickingDuringARun();
     void withoutAWorkerTheRunGoesOnTheWindowsThread();
     void closingTheWindowStopsARunUnderWay();
+    void runCommandsKeepTheFocus();
     void deletionLeavesNoRowSelected();
     void clickingARowKeepsTheNumbersInView();
     void reportBoxAnswersTheKeyboard();
@@ -1025,6 +1026,32 @@ void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog()
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll().count("\r\n"), writtenLines);
     }
+}
+
+// "Calcola" and "&Esci" pressed with the mouse take the focus and are disabled
+// for the run: the focus passes to no other control meanwhile (the report box
+// would keep Enter from "Calcola", the path above the list would show selected),
+// and "Calcola" has it back after the run, so Enter calculates again.
+void TfrmMainTest::runCommandsKeepTheFocus()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 1500, 1500, 5000));
+    // The window's own focus, whether or not it is active yet (a click on an
+    // inactive window activates it and presses the button at once).
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QVERIFY(w.IsCalculating());
+    QVERIFY(w.focusWidget() != w.mem);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(w.focusWidget(), w.BitBtn1);
+
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    QVERIFY(w.IsCalculating());
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton); // "&Esci"
+    QVERIFY(w.IsCalculating());
+    QVERIFY(w.focusWidget() != w.txtimage);
+    QCOMPARE(w.txtimage->selectedText(), QString());
+    QTRY_VERIFY(!w.isVisible());
 }
 
 // After a deletion no row looks selected unless the user selects it, so the
