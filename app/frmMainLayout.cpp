@@ -65,6 +65,18 @@ public:
     }
 
 protected:
+    // With no current row (after a deletion or a clear, or before any), the
+    // view would take End to the first row like every other move: it goes to
+    // the last one.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const int rows = model()->rowCount();
+        if (action == MoveEnd && !currentIndex().isValid() && rows > 0) {
+            return model()->index(rows - 1, 0);
+        }
+        return QTreeWidget::moveCursor(action, modifiers);
+    }
+
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
         return QTreeWidget::edit(
