@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "file_dialog_columns.h"
 #include "frmMainUnit.h"
 #include "picture_dialog.h"
 #include "icons.h"
@@ -64,6 +65,18 @@ public:
     }
 
 protected:
+    // With no current row (after a deletion or a clear, or before any), the
+    // view would take End to the first row like every other move: it goes to
+    // the last one.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const int rows = model()->rowCount();
+        if (action == MoveEnd && !currentIndex().isValid() && rows > 0) {
+            return model()->index(rows - 1, 0);
+        }
+        return QTreeWidget::moveCursor(action, modifiers);
+    }
+
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
         return QTreeWidget::edit(
@@ -180,6 +193,7 @@ void TfrmMain::CreateControls()
     save->setNameFilter(QStringLiteral("File di testo (*.txt)"));
     save->setDefaultSuffix(QStringLiteral("txt"));
     save->setSizeGripEnabled(true);
+    FitFileDialogColumns(save);
     BitBtn3 = MakeButton(GroupBox1, QStringLiteral("&About"), HelpIcon());
     Label7 = MakeLabel(GroupBox1, QStringLiteral("N. di files da processare (n. di pagine):"));
     lcount = MakeLabel(GroupBox1, QStringLiteral("0"), true);

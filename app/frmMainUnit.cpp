@@ -183,9 +183,30 @@ void TfrmMain::SetProgressPosition(int position)
 
 void TfrmMain::SetCalculating(bool calculating)
 {
-    for (QWidget* command :
-        std::initializer_list<QWidget*>{BitBtn1, Button1, SpeedButton1, SpeedButton2}) {
+    const auto commands = {BitBtn1, Button1};
+    if (calculating) {
+        FFocusBeforeRun = nullptr;
+        for (QWidget* command : commands) {
+            KeepFocusFrom(command);
+        }
+    }
+    for (QWidget* command : commands) {
         command->setEnabled(!calculating);
+    }
+    SpeedButton1->setEnabled(!calculating);
+    SpeedButton2->setEnabled(!calculating);
+    if (!calculating && FFocusBeforeRun != nullptr && focusWidget() == this) {
+        FFocusBeforeRun->setFocus();
+    }
+}
+
+// The window's focus child, also while the window is not active (a click that
+// activates the window gives the focus to the button it presses).
+void TfrmMain::KeepFocusFrom(QWidget* command)
+{
+    if (focusWidget() == command) {
+        FFocusBeforeRun = command;
+        setFocus(); // the window itself takes the keys meanwhile
     }
 }
 
@@ -224,6 +245,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     if (!FClosing) {
         FClosing = true;
+        KeepFocusFrom(BitBtn2);
         BitBtn2->setEnabled(false);
         setCursor(Qt::WaitCursor);
     }

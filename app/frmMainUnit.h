@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -131,6 +132,10 @@ private:
 
     // The calculation's end as the window sees it.
     void SetCalculating(bool calculating);
+    // Takes the keyboard focus from a command about to be disabled, so that it
+    // does not pass on to the next control (a report box that keeps Enter from
+    // "Calcola", a path that shows selected).
+    void KeepFocusFrom(QWidget* command);
     void StoreResult(const CalculationResult& result);
     void CalculationEnded(bool failed, const QString& message);
     void SetProgressMaximum(int maximum);
@@ -152,6 +157,8 @@ private:
     bool FClosing = false;            // "&Esci" was pressed during a run
     QTimer* FCloseTimer = nullptr;
     bool FQuietSelection = false;
+    QPointer<QWidget> FFocusBeforeRun; // the command that had the focus, given back after
+
 };
 
 } // namespace tavo

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "default_error_box.h"
+#include "file_dialog_columns.h"
 #include "icons.h"
 #include "path_bytes.h"
 #include "picture_overview.h"
@@ -84,6 +85,7 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
     connect(preview_, &PicturePreview::DoubleClicked, this, showWindow);
     ShowPreviewOf(QString());
     resize(760, 420);
+    FitFileDialogColumns(this);
 }
 
 // The chosen files. The dialog itself gives the files highlighted in its list

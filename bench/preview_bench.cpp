@@ -1,5 +1,5 @@
 // The picture dialog's preview of a generated A4 page at 600 dpi (4960 x 7016)
-// in the forms scanners write, read from a file in the page cache: the load as
+// in the forms scanners write (BMP, TIFF and PNG), read from a file in the page cache: the load as
 // the calculation does it and the reduced picture, as the dialog shows it when
 // a file is highlighted. "peakMB" is how far the process's peak memory rose
 // above its size before the preview; "shownMB" the reduced picture's share.
@@ -17,6 +17,7 @@
 #include "sheet_rows.h"
 #include "sheet_writer.h"
 #include "temp_dir.h"
+#include "tiff_png_pages.h"
 
 namespace {
 
@@ -42,6 +43,16 @@ public:
         return paths_.emplace(form, path).first->second;
     }
 
+    const std::string& Of(tavo::bench::ScanForm form)
+    {
+        auto found = scans_.find(form);
+        if (found != scans_.end())
+            return found->second;
+        const std::string path = folder_.Path(tavo::bench::ScanFormName(form));
+        tavo::bench::WriteScan(ink_, form, path);
+        return scans_.emplace(form, path).first->second;
+    }
+
 
 private:
     Pages() : ink_(tavo::testing::HandwrittenPage(600)) {}
@@ -49,6 +60,7 @@ private:
     tavo::testing::InkPage ink_;
     tavo::testing::TempDir folder_{"tavo-bench"}; // goes at exit, with the pages
     std::map<PageForm, std::string> paths_;
+    std::map<tavo::bench::ScanForm, std::string> scans_;
 };
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
@@ -67,7 +79,8 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void BM_PreviewSheet(benchmark::State& state, PageForm form)
+template <typename Form>
+void BM_PreviewSheet(benchmark::State& state, Form form)
 {
     const std::string& path = Pages::Get().Of(form);
     double peak = 0;
@@ -91,7 +104,8 @@ void BM_PreviewSheet(benchmark::State& state, PageForm form)
 }
 
 // The floor: the load and the row visitor the preview reads, and nothing more.
-void BM_VisitRowsOnly(benchmark::State& state, PageForm form)
+template <typename Form>
+void BM_VisitRowsOnly(benchmark::State& state, Form form)
 {
     const std::string& path = Pages::Get().Of(form);
     for (auto _ : state) {
@@ -116,10 +130,28 @@ BENCHMARK_CAPTURE(BM_PreviewSheet, 24bit, PageForm::Rgb24)
 BENCHMARK_CAPTURE(BM_PreviewSheet, RLE8, PageForm::Rle8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, TIFF_G4, tavo::bench::ScanForm::TiffG4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, TIFF_LZW_grey, tavo::bench::ScanForm::TiffLzwGrey)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, PNG_1bit, tavo::bench::ScanForm::Png1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PreviewSheet, PNG_8bit, tavo::bench::ScanForm::Png8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_VisitRowsOnly, 24bit, PageForm::Rgb24)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_VisitRowsOnly, RLE8, PageForm::Rle8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VisitRowsOnly, TIFF_G4, tavo::bench::ScanForm::TiffG4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VisitRowsOnly, PNG_8bit, tavo::bench::ScanForm::Png8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

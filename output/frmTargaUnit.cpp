@@ -13,6 +13,7 @@
 
 #include "text/date_text.h"
 #include "default_error_box.h"
+#include "file_dialog_columns.h"
 #include "nameplate_texts.h"
 #include "save_and_open.h"
 
@@ -160,6 +161,7 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     save->setFileMode(QFileDialog::AnyFile);
     save->setNameFilter(QStringLiteral("Pagina web (*.htm)"));
     save->setDefaultSuffix(QStringLiteral("htm"));  // asking before replacing stays on
+    FitFileDialogColumns(save);
 
     setTabOrder(bhtml, BitBtn1);
     bhtml->setFocus();

@@ -70,6 +70,8 @@ private slots:
 
     void aDocumentIsARowPerPage();
     void aDroppedDocumentIsARowPerPage();
+    void deletingPagesSelectsNoOtherRow_data();
+    void deletingPagesSelectsNoOtherRow();
 
 private:
     void Calculate();
@@ -182,6 +184,62 @@ void TfrmMainPagesTest::aDroppedDocumentIsARowPerPage()
     QCOMPARE(w.txtimage->text(), QStringLiteral("[2 files scelti]"));
     QCOMPARE(w.lista->topLevelItem(kPages)->text(1),
         document + QStringLiteral(" [pagina 1/40]"));
+}
+
+void TfrmMainPagesTest::deletingPagesSelectsNoOtherRow_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::newRow("first page") << 0;
+    QTest::newRow("middle page") << 1;
+    QTest::newRow("last page") << 2;
+}
+
+// Rows of one document: deleting one, by a click or from the keyboard, or
+// clearing the list leaves no row looking selected, and the row the keys then
+// select is the one "Elimina selezionato" deletes.
+void TfrmMainPagesTest::deletingPagesSelectsNoOtherRow()
+{
+    QFETCH(int, deleted);
+    tavo::TfrmMain& w = *window_;
+    QTreeWidget* list = w.lista;
+    const QString document = folder_->filePath(QStringLiteral("three.tif"));
+    tavo::testing::WriteTiff(Bytes(document), {Page(1), Page(2), Page(3)});
+    const auto add = [&] {
+        tavo::testing::AnswerFileDialog(document);
+        w.Button1->click();
+    };
+    add();
+    QStringList rows;
+    for (int k = 1; k <= 3; ++k) {
+        rows << document + QStringLiteral(" [pagina %1/3]").arg(k);
+    }
+    QCOMPARE(Column(list, 1), rows);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->visualItemRect(list->topLevelItem(deleted)).center());
+    w.SpeedButton2->click();
+    rows.removeAt(deleted);
+    QCOMPARE(Column(list, 1), rows);
+    QVERIFY(list->selectedItems().isEmpty());
+
+    // From the keyboard: the row the keys select is the row deleted.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(1), rows.last());
+    w.SpeedButton2->click();
+    rows.removeLast();
+    QCOMPARE(Column(list, 1), rows);
+    QVERIFY(list->selectedItems().isEmpty());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(1), rows.first());
+
+    w.SpeedButton1->click(); // "Cancella lista"
+    add();
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(w.lcount->text(), QStringLiteral("3"));
 }
 
 QTEST_MAIN(TfrmMainPagesTest)

@@ -1,6 +1,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -111,6 +114,9 @@ public:
     std::vector<std::size_t> reportLinesAtBox;
 };
 
+// What the user has open when a run ends after "&Esci".
+enum class OpenMeanwhile { SaveDialog, Nameplate, HtmlExport, SheetViewer, FailedRunBox };
+
 } // namespace
 
 class TfrmMainTest : public QObject {
@@ -145,6 +151,7 @@ private slots:
     void eventLoopKeepsTickingDuringARun();
     void withoutAWorkerTheRunGoesOnTheWindowsThread();
     void closingTheWindowStopsARunUnderWay();
+    void runCommandsKeepTheFocus();
     void deletionLeavesNoRowSelected();
     void clickingARowKeepsTheNumbersInView();
     void reportBoxAnswersTheKeyboard();
@@ -912,19 +919,44 @@ void TfrmMainTest::closingTheWindowStopsARunUnderWay()
 
 void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog_data()
 {
-    QTest::addColumn<bool>("saving");
-    QTest::newRow("Salva risultati") << true;
-    QTest::newRow("Dati di targa") << false;
+    QTest::addColumn<OpenMeanwhile>("open");
+    QTest::newRow("Salva risultati") << OpenMeanwhile::SaveDialog;
+    QTest::newRow("Dati di targa") << OpenMeanwhile::Nameplate;
+    QTest::newRow("Esporta in html") << OpenMeanwhile::HtmlExport;
+    QTest::newRow("sheet viewer") << OpenMeanwhile::SheetViewer;
+    QTest::newRow("the run's error box") << OpenMeanwhile::FailedRunBox;
 }
 
-// "&Esci" during a run, then a dialog opened before the run ends: the run's end
-// does not take the dialog away, and the program ends once the dialog closes.
+// "&Esci" during a run, then a window opened before the run ends: the run's
+// end does not take the window away, and the program ends once it closes.
 void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog()
 {
-    QFETCH(bool, saving);
+    QFETCH(OpenMeanwhile, open);
     TfrmMain& w = *window_;
-    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 300, 200, 5000));
+    const QString sheet = Sheet(QStringLiteral("s.bmp"), 300, 200, 5000);
+    AddThroughDialog(sheet);
     Calculate(); // the result buttons stay enabled from here on
+    // The boxes show for real, as the user meets them.
+    tavo::ShellRecorder boxes(tavo::ShellRecorder::Boxes::Show);
+    const tavo::ScopedShell showing(boxes);
+    if (open == OpenMeanwhile::FailedRunBox) {
+        QVERIFY(QFile::remove(sheet));
+    }
+
+    // A viewer is a window of its own, not modal: one open when the run ends
+    // holds the close too. (Opened here, as the run would end before it opens.)
+    QWidget* viewer = nullptr;
+    if (open == OpenMeanwhile::SheetViewer) {
+        ClickRow(0);
+        QTest::mouseDClick(w.lista->viewport(), Qt::LeftButton, {},
+            w.lista->visualItemRect(w.lista->topLevelItem(0)).center());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == QStringLiteral("s.bmp")) {
+                viewer = window;
+            }
+        }
+        QVERIFY(viewer != nullptr);
+    }
 
     QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
     w.BitBtn1->click();
@@ -934,35 +966,91 @@ void TfrmMainTest::exitDuringARunWaitsForTheUsersDialog()
     QVERIFY(!w.BitBtn2->isEnabled());
     QCOMPARE(w.cursor().shape(), Qt::WaitCursor);
 
-    // The run's end reaches the window while the dialog is open.
+    // The run's end reaches the window while the window opened is still there.
     bool runEnded = false;
-    bool dialogKept = false;
-    const auto holdUntilTheRunEnds = [&](QDialog* dialog) {
-        runEnded = finished.count() == 1 || finished.wait(60000);
+    bool kept = false;
+    const auto holdUntilTheRunEnds = [&](QWidget* window) {
+        // (A failed run shows its box before the window hears of its end.)
+        runEnded = !w.IsCalculating() || finished.wait(60000);
         QTest::qWait(100); // a close would come now
-        dialogKept = dialog->isVisible() && w.isVisible();
+        kept = window->isVisible() && w.isVisible();
     };
-    const QString target = folder_->filePath(QStringLiteral("saved.txt"));
-    if (saving) {
+    // The file the user saves meanwhile, and its lines.
+    const QString written = folder_->filePath(open == OpenMeanwhile::HtmlExport
+            ? QStringLiteral("page.htm")
+            : QStringLiteral("saved.txt"));
+    const qsizetype writtenLines = open == OpenMeanwhile::HtmlExport ? 42 : 19;
+    switch (open) {
+    case OpenMeanwhile::SaveDialog:
         tavo::testing::AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
             holdUntilTheRunEnds(dialog);
-            AnswerFileDialog(target); // the user goes on typing a name, and saves
+            AnswerFileDialog(written); // the user goes on typing a name, and saves
         });
+        AnswerMessageBox(std::make_shared<ShownBox>()); // "File creato correttamente."
         w.sbut->click();
-    } else {
+        break;
+    case OpenMeanwhile::Nameplate:
+    case OpenMeanwhile::HtmlExport:
         tavo::testing::AnswerModal<tavo::TfrmTarga>([&](tavo::TfrmTarga* nameplate) {
-            holdUntilTheRunEnds(nameplate);
+            if (open == OpenMeanwhile::Nameplate) {
+                holdUntilTheRunEnds(nameplate);
+            } else {
+                tavo::testing::AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+                    holdUntilTheRunEnds(dialog);
+                    AnswerFileDialog(written);
+                });
+                AnswerMessageBox(std::make_shared<ShownBox>());
+                nameplate->bhtml->click();
+                kept = kept && nameplate->isVisible() && w.isVisible();
+            }
             nameplate->BitBtn1->click();
         });
         w.sbut2->click();
+        break;
+    case OpenMeanwhile::SheetViewer:
+        holdUntilTheRunEnds(viewer);
+        viewer->close();
+        break;
+    case OpenMeanwhile::FailedRunBox:
+        tavo::testing::AnswerModal<QMessageBox>([&](QMessageBox* box) {
+            holdUntilTheRunEnds(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        break;
     }
-    QVERIFY(runEnded);
-    QVERIFY(dialogKept);
-    if (saving) {
-        QFile saved(target);
+    QTRY_VERIFY_WITH_TIMEOUT(runEnded, 60000);
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY(kept);
+    if (open == OpenMeanwhile::SaveDialog || open == OpenMeanwhile::HtmlExport) {
+        QFile saved(written);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll().count("\r\n"), qsizetype(19));
+        QCOMPARE(saved.readAll().count("\r\n"), writtenLines);
     }
+}
+
+// "Calcola" and "&Esci" pressed with the mouse take the focus and are disabled
+// for the run: the focus passes to no other control meanwhile (the report box
+// would keep Enter from "Calcola", the path above the list would show selected),
+// and "Calcola" has it back after the run, so Enter calculates again.
+void TfrmMainTest::runCommandsKeepTheFocus()
+{
+    TfrmMain& w = *window_;
+    AddThroughDialog(Sheet(QStringLiteral("s.bmp"), 1500, 1500, 5000));
+    // The window's own focus, whether or not it is active yet (a click on an
+    // inactive window activates it and presses the button at once).
+    QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QVERIFY(w.IsCalculating());
+    QVERIFY(w.focusWidget() != w.mem);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(w.focusWidget(), w.BitBtn1);
+
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    QVERIFY(w.IsCalculating());
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton); // "&Esci"
+    QVERIFY(w.IsCalculating());
+    QVERIFY(w.focusWidget() != w.txtimage);
+    QCOMPARE(w.txtimage->selectedText(), QString());
     QTRY_VERIFY(!w.isVisible());
 }
 
@@ -1050,7 +1138,7 @@ void TfrmMainTest::reportBoxAnswersTheKeyboard()
 }
 
 // Qt's own dialogs read in Italian, as the window does: the save dialog's
-// buttons and the question before a file is replaced.
+// buttons, the kinds of its entries and the question before a file is replaced.
 void TfrmMainTest::qtDialogsSpeakItalian()
 {
     TfrmMain& w = *window_;
@@ -1065,6 +1153,7 @@ void TfrmMainTest::qtDialogsSpeakItalian()
         return button != nullptr ? button->text().remove(QLatin1Char('&')) : QString();
     };
     QStringList buttons;
+    QStringList kinds; // of a folder and of the root, in the dialog's "Tipo" column
     QString question;
     tavo::testing::AnswerModal<QMessageBox>([&](QMessageBox* box) {
         question = box->text();
@@ -1075,11 +1164,16 @@ void TfrmMainTest::qtDialogsSpeakItalian()
         auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         buttons << plain(box->button(QDialogButtonBox::Save))
                 << plain(box->button(QDialogButtonBox::Cancel));
+        const QAbstractFileIconProvider* names =
+            dialog->findChild<QFileSystemModel*>()->iconProvider();
+        kinds << names->type(QFileInfo(folder_->path()))
+              << names->type(QFileInfo(QDir::rootPath()));
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(target);
         box->button(QDialogButtonBox::Save)->click();
     });
     w.sbut->click();
     QCOMPARE(buttons, (QStringList{"Salva", "Annulla", QString::fromUtf8("S\u00ec"), "No"}));
+    QCOMPARE(kinds, (QStringList{"Cartella", QString::fromUtf8("Unit\u00e0")}));
     QVERIFY2(!question.contains(QStringLiteral("already exists")), qPrintable(question));
     QVERIFY(question.contains(QStringLiteral("report.txt")));
 }

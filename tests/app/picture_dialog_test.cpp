@@ -1,4 +1,8 @@
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
+#include <QTreeView>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -9,9 +13,12 @@
 #include <QTest>
 #include <cmath>
 
+#include "frmMainUnit.h"
+#include "frmTargaUnit.h"
 #include "picture_dialog.h"
 #include "picture_preview.h"
 #include "picture_preview_window.h"
+#include "qt_translations.h"
 #include "window_test_support.h"
 
 using tavo::PictureDialog;
@@ -21,6 +28,7 @@ class PictureDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(tavo::LoadQtTranslations()); } // as at start-up
     void cleanup() { QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0); }
 
     void placement_data();
@@ -34,6 +42,8 @@ private slots:
     void previewWindowKeepsTheProportionsOfAPictureLargerThanTheScreen();
     void previewWindowStretchesThePictureWithTheWindow();
     void typedNamesOfMissingFilesAreKept();
+    void fileDialogsShowEveryCaptionWhole_data();
+    void fileDialogsShowEveryCaptionWhole();
 };
 
 void PictureDialogTest::placement_data()
@@ -247,6 +257,43 @@ void PictureDialogTest::typedNamesOfMissingFilesAreKept()
             folder.filePath(QStringLiteral("a.bmp")), QStringLiteral("/elsewhere/m.bmp")}));
     name->setText(QStringLiteral("one.bmp"));
     QCOMPARE(dialog.Files(), QStringList{folder.filePath(QStringLiteral("one.bmp"))});
+}
+
+void PictureDialogTest::fileDialogsShowEveryCaptionWhole_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Aggiungi ...") << QStringLiteral("open");
+    QTest::newRow("Salva risultati") << QStringLiteral("save");
+    QTest::newRow("Esporta in html") << QStringLiteral("nameplate");
+}
+
+// Qt sizes its file dialogs' columns for English texts, and the Italian ones
+// are longer ("Dimensione"): every caption, every size and every place shows
+// whole, and every column within the dialog.
+void PictureDialogTest::fileDialogsShowEveryCaptionWhole()
+{
+    QFETCH(QString, dialog);
+    tavo::TfrmMain window;
+    tavo::TfrmTarga nameplate(&window);
+    QFileDialog* shown = dialog == QLatin1String("open") ? window.open
+        : dialog == QLatin1String("save")               ? window.save
+                                                          : nameplate.save;
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    const auto* files = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QHeaderView* header = files->header();
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Dimensione"));
+    for (int column = 0; column < header->count(); ++column) {
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(header->model()->headerData(column, Qt::Horizontal).toString()));
+    }
+    const QString size = QLocale::system().formattedDataSize(qint64(999.9 * 1024 * 1024));
+    QVERIFY(files->fontMetrics().horizontalAdvance(size) < header->sectionSize(1));
+    QVERIFY(header->length() <= files->viewport()->width());
+    const auto* places = shown->findChild<QListView*>(QStringLiteral("sidebar"));
+    QVERIFY(places->sizeHintForColumn(0) <= places->viewport()->width());
+    shown->hide();
 }
 
 QTEST_MAIN(PictureDialogTest)

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QString>
 
+#include <filesystem>
 #include <random>
 
 #include "../measure/sheet_test_support.h"
 #include "picture_overview.h"
+#include "sheet_kind.h"
 #include "sheet_rows.h"
 
 using tavo::SheetPicture;
@@ -164,4 +166,35 @@ TEST(PicturePreview, WhatDoesNotLoadShowsNothing)
         LoadPicturePreview(QFile::encodeName(iconPath).toStdString());
     EXPECT_EQ(preview.sheetSize, QSize(16, 16));
     EXPECT_EQ(preview.picture.size(), QSize(16, 16));
+}
+
+// Every file of the writers' tables that the count measures previews, at the
+// size the count loads it with, and its preview is the picture the count reads.
+TEST(PicturePreview, EverySheetOfTheWritersTablesPreviews)
+{
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const char* table : {"bmp-writers", "tiff-writers", "png-writers"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(TAVO_TEST_DATA) / table)) {
+            const std::string path = entry.path().string();
+            const tavo::SheetKind kind = tavo::KindOfPath(path);
+            if (kind != tavo::SheetKind::Bitmap && kind != tavo::SheetKind::Tiff &&
+                kind != tavo::SheetKind::Png)
+                continue;
+            SCOPED_TRACE(path);
+            SheetPicture picture;
+            try {
+                tavo::LoadSheet(picture, path);
+                tavo::CountWrittenPixels(picture, [] {});
+            } catch (const std::exception&) {
+                continue; // not a sheet the count measures
+            }
+            ++files;
+            const tavo::viewer::PicturePreviewData preview = LoadPicturePreview(path);
+            ASSERT_FALSE(preview.picture.isNull());
+            EXPECT_EQ(preview.sheetSize, QSize(picture.Width(), picture.Height()));
+            EXPECT_EQ(preview.picture, BuildPictureOverview(picture, 1));
+        }
+    }
+    EXPECT_GT(files, 100);
 }
