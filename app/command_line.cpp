@@ -2,9 +2,33 @@
 
 #include "product.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace tavo {
 
-CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
+namespace {
+
+// The options Qt's application objects and their platforms read, each of
+// which may be written with one dash or two, and some with "=value".
+bool NamesQtOption(std::string_view word)
+{
+    static constexpr std::array<std::string_view, 38> kNames{
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+        "qwindowgeometry", "qwindowicon", "qwindowtitle", "reverse", "session",
+        "display", "geometry", "title", "name", "icon", "style", "stylesheet",
+        "widgetcount", "testability", "nograb", "dograb", "sync", "visual", "ncols",
+        "cmap", "fn", "font", "bg", "background", "fg", "foreground", "btn", "button",
+        "im", "inputstyle", "dialogs", "fontengine", "darkmode"};
+    word.remove_prefix(word.starts_with("--") ? 2 : 1);
+    word = word.substr(0, word.find('='));
+    return std::find(kNames.begin(), kNames.end(), word) != kNames.end();
+}
+
+} // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments, QtOptions qt)
 {
     CommandLine line;
     bool help = false;
@@ -19,6 +43,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
             help = true;
         } else if (argument == "--version") {
             version = true;
+        } else if (qt == QtOptions::StillThere && NamesQtOption(argument)) {
+            continue; // Qt's, or Qt's mistake to report
         } else if (line.mistake.empty()) {
             line.mistake = "unknown option '" + argument + "'";
         }

@@ -73,10 +73,11 @@ int Answer(const tavo::CommandLine& line)
 
 int main(int argc, char* argv[])
 {
-    // Help and the version are printed before Qt starts, so they need no display.
-    const tavo::CommandLine early = tavo::ReadCommandLine(Arguments(argc, argv));
-    if (early.request == tavo::CommandLine::Request::Help ||
-        early.request == tavo::CommandLine::Request::Version) {
+    // Help, the version and an option nobody knows are answered before Qt
+    // starts, so they need no display.
+    const tavo::CommandLine early =
+        tavo::ReadCommandLine(Arguments(argc, argv), tavo::QtOptions::StillThere);
+    if (early.request != tavo::CommandLine::Request::Start) {
         return Answer(early);
     }
 

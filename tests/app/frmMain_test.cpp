@@ -1355,6 +1355,8 @@ void TfrmMainTest::helpAndVersionNeedNoDisplay_data()
     QTest::newRow("--version") << QStringList{"--version"} << "xcb" << 0 << "tavo 1.2\n" << "";
     QTest::newRow("--help") << QStringList{"--help", "a.bmp"} << "xcb" << 0
                             << "Usage: tavo [OPTION]... [FILE]...\n" << "";
+    QTest::newRow("an option nobody knows") << QStringList{"a.bmp", "--bogus"} << "xcb" << 2
+                                            << "" << "tavo: unknown option '--bogus'\n";
     QTest::newRow("Qt's option, then ours")
         << QStringList{"-platform", "offscreen", "--bogus"} << "" << 2 << ""
         << "tavo: unknown option '--bogus'\n";
