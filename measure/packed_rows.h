@@ -15,6 +15,16 @@ struct RowWindow {
     std::int32_t height = 0;
 };
 
+// How many decoded rows pass between two reports of a pass's progress: 256,
+// or fewer when rows are wide, so that a report (and with it a chance to stop)
+// comes at least every kPixelsPerProgress pixels of however few rows.
+inline constexpr std::uint64_t kPixelsPerProgress = 256u << 10;
+inline constexpr std::uint64_t RowsPerProgress(std::uint64_t width)
+{
+    const std::uint64_t rows = width == 0 ? 256 : kPixelsPerProgress / width;
+    return rows < 1 ? 1 : rows > 256 ? 256 : rows;
+}
+
 // How the pixels of a decoded row decide "black" and their colour, for the
 // readers whose libraries hand out rows as stored: samples packed from the high
 // bit of each byte down, 16-bit samples in the machine's byte order, the samples

@@ -18,8 +18,6 @@ constexpr std::uint32_t kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr std::uint32_t kPassFirstRow[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr std::uint32_t kPassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 
-constexpr std::uint64_t kRowsPerProgress = 256;
-
 // The rows an image stores: its height, or for Adam7 the rows of the passes
 // that have any pixels.
 std::uint64_t StoredRows(const PngDecoder& decoder)
@@ -79,6 +77,7 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
     const auto width = static_cast<std::uint32_t>(layout.width);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(form.RowBytes(width)));
     const std::uint64_t total = StoredRows(decoder);
+    const std::uint64_t rowsPerProgress = RowsPerProgress(width);
     std::uint64_t done = 0;
     std::uint64_t black = 0;
     std::uint32_t y = 0;
@@ -93,7 +92,7 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
             ? form.CountBlackEvery(row.data(), width, kPassFirstColumn[pass],
                                    kPassColumnStep[pass])
             : form.CountBlack(row.data(), width);
-        if (++done % kRowsPerProgress == 0 && progress)
+        if (++done % rowsPerProgress == 0 && progress)
             progress(std::min(done, total), total);
     }
     if (done != total)

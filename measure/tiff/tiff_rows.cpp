@@ -14,8 +14,6 @@ namespace tavo::tiff {
 
 namespace {
 
-constexpr std::int32_t kRowsPerProgress = 256;
-
 [[noreturn]] void TooBig(const TiffPage& page)
 {
     throw Error(messages::BitmapTooBig(page.width, page.height));
@@ -141,10 +139,11 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 {
     const auto width = static_cast<std::uint32_t>(page.width);
     const auto height = static_cast<std::uint64_t>(page.height);
+    const std::uint64_t rowsPerProgress = RowsPerProgress(width);
     std::uint64_t black = 0;
     ReadPageRows(file, page, [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
         black += form.CountBlack(row, width);
-        if ((y + 1) % kRowsPerProgress == 0 && progress)
+        if ((static_cast<std::uint64_t>(y) + 1) % rowsPerProgress == 0 && progress)
             progress(static_cast<std::uint64_t>(y) + 1, height);
     });
     if (progress && height > 0)

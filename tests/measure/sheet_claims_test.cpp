@@ -9,6 +9,7 @@
 
 #include "sheet.h"
 #include "sheet_rows.h"
+#include "png_test_files.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -86,6 +87,23 @@ TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
                  }),
                  Stop);
     EXPECT_EQ(steps, 2);
+}
+
+// A PNG of a few very wide rows whose data ends after its second row: a step
+// comes within the first rows, before the damage further on is met.
+TEST(SheetPacing, AStepStopsACountOfFewWideRowsBeforeLaterDamage)
+{
+    struct Stop { };
+    constexpr std::uint32_t kWidth = 1u << 21;
+    std::string rows;
+    for (int row = 0; row < 2; ++row)
+        rows += '\0' + std::string(kWidth / 8, '\xff'); // filter 0, white
+    const std::string png = std::string(kPngSignature, 8)
+        + PngChunk("IHDR", PngHeaderData(kWidth, 4, 1, 0, false))
+        + PngChunk("IDAT", ZlibCompress(rows)) + PngChunk("IEND", "");
+    SheetPicture picture;
+    LoadSheetFromMemory(picture, png, "wide.png");
+    EXPECT_THROW(CountWrittenPixels(picture, [] { throw Stop{}; }), Stop);
 }
 
 TEST(SheetClaims, TheTallestSheetsRowsComeTopFirst)
