@@ -85,6 +85,18 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // Timed, a sheet that fails shows the default error box: it is closed as
+    // soon as it shows, and the run ends there (exit 1, no window).
+    QTimer closer;
+    if (time) {
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                std::printf("error box shown\n");
+                box->close();
+            }
+        });
+        closer.start(1);
+    }
     QElapsedTimer timer;
     timer.start();
     tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
