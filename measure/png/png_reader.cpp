@@ -105,17 +105,20 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)
 {
-    DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height}, visit);
+    const auto width = static_cast<std::uint32_t>(layout.width);
+    std::vector<std::uint32_t> colours(width);
+    DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height},
+                    [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+                        form.Colours(row, 0, width, colours.data());
+                        visit(y, colours);
+                    });
 }
 
 void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
-                     const RowVisitor& visit)
+                     const PackedRowVisitor& visit)
 {
     const auto width = static_cast<std::uint32_t>(layout.width);
-    const auto left = static_cast<std::uint32_t>(window.left);
-    const auto columns = static_cast<std::uint32_t>(window.width);
     const auto bottom = static_cast<std::uint32_t>(window.top + window.height);
-    std::vector<std::uint32_t> colours(columns);
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> band;
     // Rows come in order unless interlaced; then each band of rows takes a pass
@@ -135,8 +138,7 @@ void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowW
                 ++done;
                 if (y < top)
                     continue;
-                form.Colours(scratch.data(), left, columns, colours.data());
-                visit(static_cast<std::int32_t>(y), colours);
+                visit(static_cast<std::int32_t>(y), form, scratch.data());
                 if (y + 1 >= bottom && done != total)
                     return; // the rows below the window are not wanted
             }
@@ -161,10 +163,9 @@ void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowW
         if (done != total)
             throw Error(messages::kBitmapNotValid);
         decoder.Finish();
-        for (std::uint32_t r = 0; r < bandRows; ++r) {
-            form.Colours(band.data() + std::size_t{r} * rowBytes, left, columns, colours.data());
-            visit(static_cast<std::int32_t>(top + r), colours);
-        }
+        for (std::uint32_t r = 0; r < bandRows; ++r)
+            visit(static_cast<std::int32_t>(top + r), form,
+                  band.data() + std::size_t{r} * rowBytes);
         top += bandRows;
     }
 }

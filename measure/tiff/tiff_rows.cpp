@@ -153,24 +153,26 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)
 {
-    DecodePageRegion(file, page, RowWindow{0, 0, page.width, page.height}, visit);
+    const auto width = static_cast<std::uint32_t>(page.width);
+    std::vector<std::uint32_t> colours(width);
+    DecodePageRegion(file, page, RowWindow{0, 0, page.width, page.height},
+                     [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+                         form.Colours(row, 0, width, colours.data());
+                         visit(y, colours);
+                     });
 }
 
 void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
-                      const RowVisitor& visit)
+                      const PackedRowVisitor& visit)
 {
     struct WindowDone {}; // the rows below the window are not decoded
-    const auto left = static_cast<std::uint32_t>(window.left);
-    const auto width = static_cast<std::uint32_t>(window.width);
     const std::int32_t bottom = window.top + window.height;
-    std::vector<std::uint32_t> colours(width);
     try {
         ReadPageRows(file, page,
                      [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
                          if (y < window.top)
                              return;
-                         form.Colours(row, left, width, colours.data());
-                         visit(y, colours);
+                         visit(y, form, row);
                          if (y + 1 >= bottom)
                              throw WindowDone{};
                      });
