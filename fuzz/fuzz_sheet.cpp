@@ -215,11 +215,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (counted.failed != shown.failed || counted.message != shown.message
         || counted.black != shown.black)
         Finding("the count and the viewer's decoding disagree");
+    // Rows a library decodes come until the damage is met: a failed pass's
+    // black pixels so far are no figure.
     if (width <= (1 << 20)) {
         const Outcome visited = CountVisitedBlack(picture);
         const bool whole = width * height <= (1 << 22);
         if (counted.failed != visited.failed || counted.message != visited.message
-            || (whole && counted.black != visited.black))
+            || (whole && !counted.failed && counted.black != visited.black))
             Finding("the count and the row visitor disagree");
     }
 
