@@ -1,7 +1,8 @@
 // hostile-inputs [--keep DIR]
 // Files whose headers claim far more than their bytes hold (BMP, TIFF, PNG;
 // and one TIFF whose few bytes really code a page of 2^31 pixels), each run through
-// lisanza-report and the sheet viewer (sheet-viewer-demo, offscreen) from this
+// lisanza-report and the sheet viewer (sheet-viewer-demo, offscreen, its
+// opening and first paint, and the tile at 1:1 where asked) from this
 // program's own directory. Prints the wall time, the processor time (user and
 // system) and the peak memory of every run, and the processor time beyond the
 // same program's start-up on a 2 x 2 sheet (the least of three runs); exits 1
@@ -188,6 +189,12 @@ int main(int argc, char* argv[])
         const char* what;
         std::vector<std::string> command;
     };
+    const auto view = [&viewer](const std::string& path, bool actualSize = false) {
+        std::vector<std::string> command = {viewer, path, "--time", "--open-only"};
+        if (actualSize)
+            command.insert(command.end(), {"--zoom", "1:1"});
+        return command;
+    };
     const std::vector<Run> runs = {
         {"report: run-length 2^31-1 x 1, 66 bytes", {report, wide}},
         {"report: 2^31-1 x 0, 62 bytes", {report, empty}},
@@ -195,10 +202,10 @@ int main(int argc, char* argv[])
         {"report: 1 x 2^31-1, 66 bytes", {report, tall}},
         {"report: missing, then 1 x 2^31-1 over 4 GiB", {report, missing, sparse}},
         {"report: the wide one four times", {report, wide, wide, wide, wide}},
-        {"viewer: run-length 2^31-1 x 1, fitted", {viewer, wide, "--time"}},
-        {"viewer: run-length 2^31-1 x 1, at 1:1", {viewer, wide, "--zoom", "1:1", "--time"}},
-        {"viewer: run-length 2^28 x 1, at 1:1", {viewer, wide28, "--zoom", "1:1", "--time"}},
-        {"viewer: 1 x 2^31-1, at 1:1", {viewer, tall, "--zoom", "1:1", "--time"}},
+        {"viewer: run-length 2^31-1 x 1, fitted", view(wide)},
+        {"viewer: run-length 2^31-1 x 1, at 1:1", view(wide, true)},
+        {"viewer: run-length 2^28 x 1, at 1:1", view(wide28, true)},
+        {"viewer: 1 x 2^31-1, at 1:1", view(tall, true)},
         {"report: tiff 2^31-1 x 1, 216 bytes", {report, tiffWide}},
         {"report: tiff 1 x 2^31-1, 216 bytes", {report, tiffTall}},
         {"report: tiff fax 1 x 2^31-1, 264 bytes", {report, tiffTallFax}},
@@ -212,16 +219,16 @@ int main(int argc, char* argv[])
         {"report: png 1 x 2^31-1, 257 bytes", {report, pngTall}},
         {"report: png 1 x 2^31-1 interlaced", {report, pngTallAdam7}},
         {"report: png palette 2^22 x 511", {report, pngPalette}},
-        {"viewer: tiff 1 x 2^31-1, at 1:1", {viewer, tiffTall, "--zoom", "1:1", "--time"}},
-        {"viewer: tiff fax 1 x 2^31-1", {viewer, tiffTallFax, "--time"}},
-        {"viewer: tiff fax 2^21 x 1024", {viewer, tiffWideFax, "--time"}},
-        {"viewer: tiff tile 4096 x 4096", {viewer, tiffTile, "--time"}},
-        {"viewer: tiff 1000 pages, the first", {viewer, tiffPages, "--time"}},
-        {"viewer: png 2^25 x 63", {viewer, pngRows, "--time"}},
-        {"viewer: png 1 x 2^31-1 interlaced", {viewer, pngTallAdam7, "--time"}},
-        {"viewer: png palette 2^22 x 511", {viewer, pngPalette, "--time"}},
+        {"viewer: tiff 1 x 2^31-1, at 1:1", view(tiffTall, true)},
+        {"viewer: tiff fax 1 x 2^31-1", view(tiffTallFax)},
+        {"viewer: tiff fax 2^21 x 1024", view(tiffWideFax)},
+        {"viewer: tiff tile 4096 x 4096", view(tiffTile)},
+        {"viewer: tiff 1000 pages, the first", view(tiffPages)},
+        {"viewer: png 2^25 x 63", view(pngRows)},
+        {"viewer: png 1 x 2^31-1 interlaced", view(pngTallAdam7)},
+        {"viewer: png palette 2^22 x 511", view(pngPalette)},
         {"report: tiff blank fax 2^20 x 2047, 500 bytes", {report, tiffBlankFax}},
-        {"viewer: tiff blank fax 2^20 x 2047", {viewer, tiffBlankFax, "--time"}},
+        {"viewer: tiff blank fax 2^20 x 2047", view(tiffBlankFax)},
     };
     // Start-up alone: the least of three runs on a small sheet.
     const auto startUp = [&](const std::vector<std::string>& command) {
@@ -231,7 +238,7 @@ int main(int argc, char* argv[])
         return least;
     };
     const double reportStart = startUp({report, small});
-    const double viewerStart = startUp({viewer, small, "--time"});
+    const double viewerStart = startUp(view(small));
     std::printf("processor time of the start-up on a 2 x 2 sheet: lisanza-report %.3f s, "
                 "viewer %.3f s\n", reportStart, viewerStart);
 
