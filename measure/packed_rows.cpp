@@ -192,8 +192,8 @@ std::uint32_t PackedForm::SameRun(const std::uint8_t* row, std::uint32_t x,
         const std::uint64_t bytes = bitsPerPixel / 8;
         const std::uint64_t start = x * bytes;
         pixels = (EndOfRepeat(row, start + bytes, end * bytes, bytes) - start) / bytes;
-    } else {
-        // One sample of 1, 2 or 4 bits: whole bytes, each the same as the first.
+    } else if (8 % bitsPerPixel == 0) {
+        // Pixels of 1, 2 or 4 bits: whole bytes, each the same as the first.
         const std::uint64_t perByte = 8 / bitsPerPixel;
         const std::uint64_t start = x / perByte;
         const std::uint64_t last = end / perByte; // whole bytes only
@@ -202,7 +202,7 @@ std::uint32_t PackedForm::SameRun(const std::uint8_t* row, std::uint32_t x,
         if (x % perByte != 0 || start >= last || row[start] != alike)
             return 1;
         pixels = (EndOfRepeat(row, start + 1, last, 1) - start) * perByte;
-    }
+    } // else pixels that straddle bytes: taken one by one
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(pixels, 1),
                                                               most));
 }

@@ -62,9 +62,10 @@ public:
                  std::uint32_t* out) const;
     // How many pixels from column x on (at most `most`, most > 0) are stored as
     // pixel x is, and so share its colour: at least 1. Checked a word at a time;
-    // for samples of fewer than 8 bits only from the start of a byte whose
-    // pixels are all alike (else 1), so that a long stretch of blank paper is
-    // found quickly and a short one costs little.
+    // for pixels of fewer than 8 bits only from the start of a byte whose
+    // samples are all alike, for pixels that straddle bytes never (else 1), so
+    // that a long stretch of blank paper is found quickly and a short one
+    // costs little.
     std::uint32_t SameRun(const std::uint8_t* row, std::uint32_t x, std::uint32_t most) const;
 
 private:

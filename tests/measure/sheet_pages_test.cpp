@@ -256,7 +256,18 @@ TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
     };
     const std::string tiff = dir.Path("region.tif");
     WriteTiff(tiff, {G4Of(mask)});
-    std::vector<std::string> paths = {tiff};
+    // Pixels of 12 bits, which straddle bytes: 4-bit grey and two extra samples.
+    TiffPageSpec straddling;
+    straddling.width = kWidth;
+    straddling.height = kHeight;
+    straddling.bits = 4;
+    straddling.samples = 3;
+    straddling.extraSamples = 2;
+    for (const bool black : mask.black)
+        straddling.values.insert(straddling.values.end(), {black ? 0u : 15u, 15u, 0u});
+    const std::string twelve = dir.Path("twelve.tif");
+    WriteTiff(twelve, {straddling});
+    std::vector<std::string> paths = {tiff, twelve};
     int n = 0;
     for (const auto& [type, bits, interlaced] :
          std::vector<std::tuple<int, int, bool>>{{0, 1, false}, {0, 2, false}, {0, 4, true},
@@ -297,7 +308,9 @@ TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
             EXPECT_EQ(painted.rows.front(), region.top);
             EXPECT_EQ(painted.rows.back(), region.top + region.height - 1);
         }
-        EXPECT_GT(runs, 0) << path; // the blank stretches came whole
+        if (path != twelve) {
+            EXPECT_GT(runs, 0) << path; // the blank stretches came whole
+        }
     }
 }
 
