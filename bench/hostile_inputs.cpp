@@ -1,6 +1,8 @@
 // hostile-inputs [--keep DIR]
-// Files whose headers claim far more than their bytes hold, each run through
-// lisanza-report and the sheet viewer (sheet-viewer-demo, offscreen) from this
+// Files whose headers claim far more than their bytes hold (BMP, TIFF, PNG;
+// and one TIFF whose few bytes really code a page of 2^31 pixels), each run through
+// lisanza-report and the sheet viewer (sheet-viewer-demo, offscreen, its
+// opening and first paint, and the tile at 1:1 where asked) from this
 // program's own directory. Prints the wall time, the processor time (user and
 // system) and the peak memory of every run, and the processor time beyond the
 // same program's start-up on a 2 x 2 sheet (the least of three runs); exits 1
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_tiff_png.h"
 #include "sheet_writer.h"
 
 namespace {
@@ -121,11 +124,76 @@ int main(int argc, char* argv[])
     const std::string missing = (dir / "missing.bmp").string();
     const std::string small = file("small.bmp", CodedSheet(8, 2, 2, Bytes({1, 1, 0, 1})));
 
+    // TIFF: a strip of a few bytes under a page of 2^31 - 1 columns or rows,
+    // fax codes for a page of 2^31 - 1 rows and for one of 2^21 x 1024, a
+    // 16 MiB tile of deflated zeros cut short, 2^23 tiles over one offset, a
+    // 16-bit colour map past the end, and 1000 directories of 2^31 - 1 rows.
+    using tavo::bench::StripPage;
+    using tavo::bench::HandMadeTiff;
+    const std::string tiffWide =
+        file("tiff-wide.tif", HandMadeTiff({{8, StripPage(INT32_MAX, 1, 1, 1, 200, 16)}},
+                                           {{200, std::string(16, '\0')}}));
+    const std::string tiffTall =
+        file("tiff-tall.tif", HandMadeTiff({{8, StripPage(1, INT32_MAX, 1, 1, 200, 16)}},
+                                           {{200, std::string(16, '\0')}}));
+    const std::string tiffTallFax =
+        file("tiff-tall-fax.tif", HandMadeTiff({{8, StripPage(1, INT32_MAX, 1, 4, 200, 64)}},
+                                               {{200, std::string(64, '\xff')}}));
+    const std::string tiffWideFax =
+        file("tiff-wide-fax.tif", HandMadeTiff({{8, StripPage(1 << 21, 1024, 1, 4, 200, 100)}},
+                                               {{200, std::string(100, '\xff')}}));
+    std::vector<tavo::bench::TiffEntry> tile = StripPage(4096, 4096, 8, 8, 0, 0);
+    tile.resize(6); // no strips: 4096 x 4096 tiles
+    tile.insert(tile.end(), {{322, 4, 1, 4096}, {323, 4, 1, 4096}, {324, 4, 1, 300},
+                             {325, 4, 1, 50}});
+    const std::string tiffTile = file("tiff-huge-tile.tif",
+        HandMadeTiff({{8, tile}}, {{300, tavo::bench::ZerosCut(1 << 24, 50)}}));
+    std::vector<tavo::bench::TiffEntry> tiles = StripPage(1 << 17, (1 << 14) - 1, 1, 1, 0, 0);
+    tiles.resize(6);
+    tiles.insert(tiles.end(), {{322, 4, 1, 16}, {323, 4, 1, 16}, {324, 4, 1, 300},
+                               {325, 4, 1, 50}});
+    const std::string tiffTiles =
+        file("tiff-many-tiles.tif", HandMadeTiff({{8, tiles}}, {{300, std::string(50, '\0')}}));
+    std::vector<tavo::bench::TiffEntry> palette = StripPage(30000, 30000, 16, 1, 200, 16);
+    palette[4].value = 3; // photometric: palette
+    palette.push_back({320, 3, 3 * 65536, 220});
+    const std::string tiffPalette =
+        file("tiff-huge-palette.tif", HandMadeTiff({{8, palette}}, {{200, std::string(40, '\0')}}));
+    std::vector<std::pair<std::uint32_t, std::vector<tavo::bench::TiffEntry>>> directories;
+    for (std::uint32_t n = 0; n < 1000; ++n)
+        directories.push_back({200 + n * 114, StripPage(1, INT32_MAX, 1, 1, 150, 4)});
+    const std::string tiffPages =
+        file("tiff-1000-pages.tif", HandMadeTiff(directories, {{150, std::string(4, '\0')}}));
+    // PNG: 1-bit rows of 2^31 - 1 and of 2^25 columns, 2^31 - 1 rows plain and
+    // interlaced, 8-bit palette rows of 2^22 columns, each over a deflate
+    // stream of zeros cut after 200 bytes.
+    using tavo::bench::HandMadePng;
+    const std::string cut = tavo::bench::ZerosCut(1 << 20, 200);
+    const std::string pngWide = file("png-wide.png", HandMadePng(INT32_MAX, 1, 1, 0, false, cut));
+    const std::string pngRows =
+        file("png-wide-rows.png", HandMadePng(1 << 25, 63, 1, 0, false, cut));
+    const std::string pngTall = file("png-tall.png", HandMadePng(1, INT32_MAX, 1, 0, false, cut));
+    const std::string pngTallAdam7 =
+        file("png-tall-adam7.png", HandMadePng(1, INT32_MAX, 1, 0, true, cut));
+    const std::string pngPalette = file(
+        "png-palette.png", HandMadePng(1 << 22, 511, 8, 3, false, cut, std::string(768, '\0')));
+    // Not a claim but data: one bit of fax codes a blank row of any width, so
+    // 300 bytes hold a sound blank page of 2^20 x 2047 pixels.
+    const std::string tiffBlankFax =
+        file("tiff-blank-fax.tif", HandMadeTiff({{8, StripPage(1 << 20, 2047, 1, 4, 200, 300)}},
+                                                {{200, std::string(300, '\xff')}}));
+
     const std::string report = (bin / "lisanza-report").string();
     const std::string viewer = (bin / "sheet-viewer-demo").string();
     struct Run {
         const char* what;
         std::vector<std::string> command;
+    };
+    const auto view = [&viewer](const std::string& path, bool actualSize = false) {
+        std::vector<std::string> command = {viewer, path, "--time", "--open-only"};
+        if (actualSize)
+            command.insert(command.end(), {"--zoom", "1:1"});
+        return command;
     };
     const std::vector<Run> runs = {
         {"report: run-length 2^31-1 x 1, 66 bytes", {report, wide}},
@@ -134,10 +202,33 @@ int main(int argc, char* argv[])
         {"report: 1 x 2^31-1, 66 bytes", {report, tall}},
         {"report: missing, then 1 x 2^31-1 over 4 GiB", {report, missing, sparse}},
         {"report: the wide one four times", {report, wide, wide, wide, wide}},
-        {"viewer: run-length 2^31-1 x 1, fitted", {viewer, wide, "--time"}},
-        {"viewer: run-length 2^31-1 x 1, at 1:1", {viewer, wide, "--zoom", "1:1", "--time"}},
-        {"viewer: run-length 2^28 x 1, at 1:1", {viewer, wide28, "--zoom", "1:1", "--time"}},
-        {"viewer: 1 x 2^31-1, at 1:1", {viewer, tall, "--zoom", "1:1", "--time"}},
+        {"viewer: run-length 2^31-1 x 1, fitted", view(wide)},
+        {"viewer: run-length 2^31-1 x 1, at 1:1", view(wide, true)},
+        {"viewer: run-length 2^28 x 1, at 1:1", view(wide28, true)},
+        {"viewer: 1 x 2^31-1, at 1:1", view(tall, true)},
+        {"report: tiff 2^31-1 x 1, 216 bytes", {report, tiffWide}},
+        {"report: tiff 1 x 2^31-1, 216 bytes", {report, tiffTall}},
+        {"report: tiff fax 1 x 2^31-1, 264 bytes", {report, tiffTallFax}},
+        {"report: tiff fax 2^21 x 1024, 300 bytes", {report, tiffWideFax}},
+        {"report: tiff tile 4096 x 4096, 350 bytes", {report, tiffTile}},
+        {"report: tiff 2^23 tiles, 350 bytes", {report, tiffTiles}},
+        {"report: tiff 16-bit palette, 240 bytes", {report, tiffPalette}},
+        {"report: tiff 1000 pages of 1 x 2^31-1", {report, tiffPages}},
+        {"report: png 2^31-1 x 1, 257 bytes", {report, pngWide}},
+        {"report: png 2^25 x 63, 257 bytes", {report, pngRows}},
+        {"report: png 1 x 2^31-1, 257 bytes", {report, pngTall}},
+        {"report: png 1 x 2^31-1 interlaced", {report, pngTallAdam7}},
+        {"report: png palette 2^22 x 511", {report, pngPalette}},
+        {"viewer: tiff 1 x 2^31-1, at 1:1", view(tiffTall, true)},
+        {"viewer: tiff fax 1 x 2^31-1", view(tiffTallFax)},
+        {"viewer: tiff fax 2^21 x 1024", view(tiffWideFax)},
+        {"viewer: tiff tile 4096 x 4096", view(tiffTile)},
+        {"viewer: tiff 1000 pages, the first", view(tiffPages)},
+        {"viewer: png 2^25 x 63", view(pngRows)},
+        {"viewer: png 1 x 2^31-1 interlaced", view(pngTallAdam7)},
+        {"viewer: png palette 2^22 x 511", view(pngPalette)},
+        {"report: tiff blank fax 2^20 x 2047, 500 bytes", {report, tiffBlankFax}},
+        {"viewer: tiff blank fax 2^20 x 2047", view(tiffBlankFax)},
     };
     // Start-up alone: the least of three runs on a small sheet.
     const auto startUp = [&](const std::vector<std::string>& command) {
@@ -147,7 +238,7 @@ int main(int argc, char* argv[])
         return least;
     };
     const double reportStart = startUp({report, small});
-    const double viewerStart = startUp({viewer, small, "--time"});
+    const double viewerStart = startUp(view(small));
     std::printf("processor time of the start-up on a 2 x 2 sheet: lisanza-report %.3f s, "
                 "viewer %.3f s\n", reportStart, viewerStart);
 

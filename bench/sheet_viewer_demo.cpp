@@ -1,8 +1,9 @@
 // sheet-viewer-demo SHEET.bmp [--size WxH] [--zoom fit|1:1|SCALE] [--centre X,Y]
-//                             [--grab OUT.png] [--time]
+//                             [--grab OUT.png] [--time] [--open-only]
 // Opens the sheet viewer on one file, as the main window does on a double
 // click. --grab saves the window once the view has settled and quits; --time
-// prints how long the opening took and the process's peak memory, then quits.
+// prints how long the opening took and the process's peak memory, then quits;
+// with --open-only it quits then, without timing the opening's steps once more.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     QSize size;
     QPointF centre(-1, -1);
     bool time = false;
+    bool openOnly = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -75,6 +77,8 @@ int main(int argc, char* argv[])
             grab = arguments[++i];
         } else if (argument == QLatin1String("--time")) {
             time = true;
+        } else if (argument == QLatin1String("--open-only")) {
+            openOnly = true;
         } else {
             path = argument;
         }
@@ -85,6 +89,18 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // Timed, a sheet that fails shows the default error box: it is closed as
+    // soon as it shows, and the run ends there (exit 1, no window).
+    QTimer closer;
+    if (time) {
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                std::printf("error box shown\n");
+                box->close();
+            }
+        });
+        closer.start(1);
+    }
     QElapsedTimer timer;
     timer.start();
     tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
@@ -121,6 +137,8 @@ int main(int argc, char* argv[])
                     "peak memory after zooming: %ld KiB (shown factor %d)\n",
                     static_cast<long long>(openedMs), static_cast<long long>(shownMs), afterOpenKiB,
                     PeakMemoryKiB(), view->ShownFactor());
+        if (openOnly)
+            return 0;
         // The opening's steps once more, one by one (the file is in the cache by now).
         tavo::SheetPicture picture;
         QElapsedTimer step;

@@ -1,6 +1,6 @@
 // Fuzz target for the sheet reader: loads the input as a sheet (a .bmp unless
-// it starts like an icon or a metafile), counts it, and decodes it for a
-// viewer, whatever size its header claims. Beyond the sanitizers' findings it
+// it starts like a TIFF, a PNG, an icon or a metafile), counts it, and decodes
+// it for a viewer, whatever size its header claims. Beyond the sanitizers' findings it
 // stops on:
 // - a failure message that is empty or longer than one line,
 // - a size outside 0..2^31-1 pixels, a count above the pixel total,
@@ -40,6 +40,12 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
 {
     static const std::uint8_t icon[] = {0, 0, 1, 0};
     static const std::uint8_t placeable[] = {0xD7, 0xCD, 0xC6, 0x9A};
+    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 4 && (std::memcmp(data, "II*", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0
+                      || std::memcmp(data, "II+", 4) == 0 || std::memcmp(data, "MM\0+", 4) == 0))
+        return "tif";
+    if (size >= 8 && std::memcmp(data, png, 8) == 0)
+        return "png";
     if (size >= 4 && std::memcmp(data, icon, 4) == 0)
         return "ico";
     if (size >= 4 && std::memcmp(data, placeable, 4) == 0)
@@ -58,8 +64,9 @@ struct Outcome {
 
 // Counts, with the column steps: one at least for a sheet with columns, and
 // no more than the bytes pay for (an icon or metafile with pixels fails before
-// its first step).
-Outcome Count(const tavo::SheetPicture& picture, std::size_t size)
+// its first step). The pass's extra steps come every 256 KiB of pixel data for
+// a bitmap, every 256 Ki pixels for rows a library decodes.
+Outcome Count(const tavo::SheetPicture& picture, std::size_t size, bool decodedRows)
 {
     Outcome outcome;
     std::int64_t steps = 0;
@@ -73,9 +80,11 @@ Outcome Count(const tavo::SheetPicture& picture, std::size_t size)
         CheckMessage(outcome.message);
     }
     // Plain rows pay for every column (at least a bit each), codes for one a
-    // byte; beyond that, one every 256 KiB and the one at the end.
+    // byte; beyond that, one every 256 KiB (or Ki pixels) and the one at the end.
     const std::int64_t bytes = static_cast<std::int64_t>(size);
-    if (steps > std::min<std::int64_t>(picture.Width(), 8 * bytes) + bytes / (256 * 1024) + 2)
+    const std::int64_t pass =
+        decodedRows ? std::int64_t{picture.Width()} * picture.Height() : bytes;
+    if (steps > std::min<std::int64_t>(picture.Width(), 8 * bytes) + pass / (256 * 1024) + 2)
         Finding("more column steps than the file's bytes pay for");
     return outcome;
 }
@@ -190,12 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // far as a total (its count fails), so its size need only be positive.
     const std::int64_t width = picture.Width();
     const std::int64_t height = picture.Height();
-    const bool bitmap = tavo::SheetPictureAccess::Loaded(picture)->kind
-        == tavo::LoadedPicture::Kind::Bitmap;
+    const tavo::LoadedPicture::Kind kind = tavo::SheetPictureAccess::Loaded(picture)->kind;
+    const bool decodedRows =
+        kind == tavo::LoadedPicture::Kind::Tiff || kind == tavo::LoadedPicture::Kind::Png;
+    const bool bitmap = kind == tavo::LoadedPicture::Kind::Bitmap || decodedRows;
     if (width < 0 || height < 0 || (bitmap && width * height > INT32_MAX))
         Finding("a size outside the 32-bit pixel count");
 
-    const Outcome counted = Count(picture, size);
+    const Outcome counted = Count(picture, size, decodedRows);
     if (!counted.failed && (counted.black < 0 || counted.black > width * height))
         Finding("more written pixels than pixels");
 
@@ -204,11 +215,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (counted.failed != shown.failed || counted.message != shown.message
         || counted.black != shown.black)
         Finding("the count and the viewer's decoding disagree");
+    // Rows a library decodes come until the damage is met: a failed pass's
+    // black pixels so far are no figure.
     if (width <= (1 << 20)) {
         const Outcome visited = CountVisitedBlack(picture);
         const bool whole = width * height <= (1 << 22);
         if (counted.failed != visited.failed || counted.message != visited.message
-            || (whole && counted.black != visited.black))
+            || (whole && !counted.failed && counted.black != visited.black))
             Finding("the count and the row visitor disagree");
     }
 

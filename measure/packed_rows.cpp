@@ -1,5 +1,6 @@
 #include "packed_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +23,25 @@ std::uint32_t Rgb16(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     const std::uint32_t colour = (red >> 8) << 16 | (green >> 8) << 8 | (blue >> 8);
     return colour == 0 && (red | green | blue) != 0 ? 0x010101u : colour;
+}
+
+std::uint64_t Load64(const std::uint8_t* at)
+{
+    std::uint64_t value;
+    std::memcpy(&value, at, 8);
+    return value;
+}
+
+// The first byte from `at` on (below end) that differs from the one `period`
+// bytes before it; at >= period.
+std::uint64_t EndOfRepeat(const std::uint8_t* row, std::uint64_t at, std::uint64_t end,
+                          std::uint64_t period)
+{
+    while (at + 8 <= end && Load64(row + at) == Load64(row + at - period))
+        at += 8;
+    while (at < end && row[at] == row[at - period])
+        ++at;
+    return at;
 }
 
 std::uint32_t Load16(const std::uint8_t* at)
@@ -159,6 +179,32 @@ void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint
 {
     for (std::uint32_t i = 0; i < count; ++i)
         out[i] = PixelColour(row, first + i);
+}
+
+std::uint32_t PackedForm::SameRun(const std::uint8_t* row, std::uint32_t x,
+                                  std::uint32_t most) const
+{
+    const auto bitsPerPixel =
+        static_cast<std::uint64_t>(bits_) * static_cast<std::uint64_t>(samples_);
+    const std::uint64_t end = static_cast<std::uint64_t>(x) + most;
+    std::uint64_t pixels = 0;
+    if (bitsPerPixel % 8 == 0) {
+        const std::uint64_t bytes = bitsPerPixel / 8;
+        const std::uint64_t start = x * bytes;
+        pixels = (EndOfRepeat(row, start + bytes, end * bytes, bytes) - start) / bytes;
+    } else if (8 % bitsPerPixel == 0) {
+        // Pixels of 1, 2 or 4 bits: whole bytes, each the same as the first.
+        const std::uint64_t perByte = 8 / bitsPerPixel;
+        const std::uint64_t start = x / perByte;
+        const std::uint64_t last = end / perByte; // whole bytes only
+        const std::uint32_t first = row[start] >> (8 - bits_);
+        const std::uint32_t alike = first * (0xFFu / ((1u << bits_) - 1));
+        if (x % perByte != 0 || start >= last || row[start] != alike)
+            return 1;
+        pixels = (EndOfRepeat(row, start + 1, last, 1) - start) * perByte;
+    } // else pixels that straddle bytes: taken one by one
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(pixels, 1),
+                                                              most));
 }
 
 } // namespace tavo

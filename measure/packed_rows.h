@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tavo {
@@ -14,6 +15,22 @@ struct RowWindow {
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
+
+// How many decoded rows pass between two reports of a pass's progress: 256,
+// or fewer when rows are wide, so that a report (and with it a chance to stop)
+// comes at least every kPixelsPerProgress pixels of however few rows.
+inline constexpr std::uint64_t kPixelsPerProgress = 256u << 10;
+inline constexpr std::uint64_t RowsPerProgress(std::uint64_t width)
+{
+    const std::uint64_t rows = width == 0 ? 256 : kPixelsPerProgress / width;
+    return rows < 1 ? 1 : rows > 256 ? 256 : rows;
+}
+
+class PackedForm;
+// Gets a region's rows top to bottom as stored: y, how the row's pixels decide
+// black, and the whole row's bytes.
+using PackedRowVisitor =
+    std::function<void(std::int32_t y, const PackedForm& form, const std::uint8_t* row)>;
 
 // How the pixels of a decoded row decide "black" and their colour, for the
 // readers whose libraries hand out rows as stored: samples packed from the high
@@ -43,6 +60,13 @@ public:
     // 0 exactly where counted.
     void Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                  std::uint32_t* out) const;
+    // How many pixels from column x on (at most `most`, most > 0) are stored as
+    // pixel x is, and so share its colour: at least 1. Checked a word at a time;
+    // for pixels of fewer than 8 bits only from the start of a byte whose
+    // samples are all alike, for pixels that straddle bytes never (else 1), so
+    // that a long stretch of blank paper is found quickly and a short one
+    // costs little.
+    std::uint32_t SameRun(const std::uint8_t* row, std::uint32_t x, std::uint32_t most) const;
 
 private:
     enum class Kind { Grey, Palette, Rgb };

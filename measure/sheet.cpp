@@ -175,11 +175,12 @@ std::uint64_t MostSteps(const bmp::BmpLayout& layout)
     return layout.dataEnd - layout.dataOffset;
 }
 
-// A TIFF page or a PNG: the libraries decode every row whole, so each column
-// is paid for; the readers tell rows done, weighed here by the width.
+// A TIFF page or a PNG: the readers tell rows done, weighed here by the width.
+// A column is paid for by a stored bit at least: compressed data may code a
+// row of 2^25 blank columns in a few bytes, which pay for that many steps only.
 std::int32_t CountDecodedRows(const LoadedPicture& loaded, const std::function<void()>& step)
 {
-    PassSteps steps(loaded.width, static_cast<std::uint64_t>(loaded.width), step);
+    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
     const auto width = static_cast<std::uint64_t>(loaded.width);
     const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
         steps.Progress(done * width, total * width);

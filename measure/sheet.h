@@ -61,8 +61,10 @@ void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::st
 // Counts the pure-black pixels of the loaded sheet. afterEachColumn runs once
 // per pixel column, spread over the pass, paced by the file's bytes rather than
 // the size its header claims: plain rows get exactly Width() steps; run-length
-// codes get no more steps than bytes of codes; and one step at least comes
-// every 256 KiB of pixel data, however few columns remain. A sheet with columns
+// codes get no more steps than bytes of codes, a TIFF page or a PNG no more
+// than bits of its file (all Width() of them unless the file is smaller than
+// an eighth of that); and one step at least comes every 256 KiB of pixel
+// data, however few columns remain. A sheet with columns
 // always gets a step at the end of its pass, one without rows only that one.
 // A step may throw to stop the count.
 std::int32_t CountWrittenPixels(const SheetPicture& picture,

@@ -1,5 +1,8 @@
 #include "sheet_rows.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "bmp/bmp_rows.h"
 #include "error.h"
 #include "error_messages.h"
@@ -8,6 +11,48 @@
 #include "tiff/tiff_reader.h"
 
 namespace tavo {
+
+namespace {
+
+// A stored row's window for a viewer: stretches of at least kLongStretch pixels
+// stored alike go whole as a run (a blank row of any width costs a few word
+// compares), the rest as colours. Stretches are looked for every kLongStretch
+// columns, so a row without any costs little more than its colours.
+constexpr std::uint32_t kLongStretch = 64;
+
+void HandRow(const PackedForm& form, const std::uint8_t* row, std::int32_t y,
+             const SheetRegion& region, std::vector<std::uint32_t>& colours, SheetSpanSink& sink)
+{
+    const auto end =
+        static_cast<std::uint32_t>(region.left) + static_cast<std::uint32_t>(region.width);
+    std::uint32_t pending = static_cast<std::uint32_t>(region.left); // colours from here on
+    const auto flush = [&](std::uint32_t to) {
+        if (to == pending)
+            return;
+        colours.resize(to - pending);
+        form.Colours(row, pending, to - pending, colours.data());
+        sink.Colours(static_cast<std::int32_t>(pending), y, colours);
+        pending = to;
+    };
+    for (std::uint32_t x = pending; x < end;) {
+        const std::uint32_t run = form.SameRun(row, x, end - x);
+        if (run >= kLongStretch) {
+            flush(x);
+            std::uint32_t colour = 0;
+            form.Colours(row, x, 1, &colour);
+            sink.Run(static_cast<std::int32_t>(x), y, run, colour);
+            x += run;
+            pending = x;
+            continue;
+        }
+        x = std::min(end, (x / kLongStretch + 1) * kLongStretch);
+        if (x - pending >= (1u << 16))
+            flush(x); // colours a piece at a time, never a whole row's
+    }
+    flush(end);
+}
+
+} // namespace
 
 void VisitSheetRows(const SheetPicture& picture,
                     const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit)
@@ -30,8 +75,9 @@ void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, Sh
     if (!loaded || loaded->width == 0 || loaded->height == 0)
         return;
     const RowWindow window{region.left, region.top, region.width, region.height};
-    const auto toSink = [&sink, &region](std::int32_t y, std::span<const std::uint32_t> colours) {
-        sink.Colours(region.left, y, colours);
+    std::vector<std::uint32_t> colours;
+    const auto toSink = [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+        HandRow(form, row, y, region, colours, sink);
     };
     if (loaded->kind == LoadedPicture::Kind::Tiff)
         return tiff::DecodePageRegion(*loaded->file, loaded->tiffPage, window, toSink);

@@ -18,8 +18,6 @@ constexpr std::uint32_t kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr std::uint32_t kPassFirstRow[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr std::uint32_t kPassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 
-constexpr std::uint64_t kRowsPerProgress = 256;
-
 // The rows an image stores: its height, or for Adam7 the rows of the passes
 // that have any pixels.
 std::uint64_t StoredRows(const PngDecoder& decoder)
@@ -79,6 +77,7 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
     const auto width = static_cast<std::uint32_t>(layout.width);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(form.RowBytes(width)));
     const std::uint64_t total = StoredRows(decoder);
+    const std::uint64_t rowsPerProgress = RowsPerProgress(width);
     std::uint64_t done = 0;
     std::uint64_t black = 0;
     std::uint32_t y = 0;
@@ -93,7 +92,7 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
             ? form.CountBlackEvery(row.data(), width, kPassFirstColumn[pass],
                                    kPassColumnStep[pass])
             : form.CountBlack(row.data(), width);
-        if (++done % kRowsPerProgress == 0 && progress)
+        if (++done % rowsPerProgress == 0 && progress)
             progress(std::min(done, total), total);
     }
     if (done != total)
@@ -106,17 +105,20 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)
 {
-    DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height}, visit);
+    const auto width = static_cast<std::uint32_t>(layout.width);
+    std::vector<std::uint32_t> colours(width);
+    DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height},
+                    [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+                        form.Colours(row, 0, width, colours.data());
+                        visit(y, colours);
+                    });
 }
 
 void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
-                     const RowVisitor& visit)
+                     const PackedRowVisitor& visit)
 {
     const auto width = static_cast<std::uint32_t>(layout.width);
-    const auto left = static_cast<std::uint32_t>(window.left);
-    const auto columns = static_cast<std::uint32_t>(window.width);
     const auto bottom = static_cast<std::uint32_t>(window.top + window.height);
-    std::vector<std::uint32_t> colours(columns);
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> band;
     // Rows come in order unless interlaced; then each band of rows takes a pass
@@ -136,8 +138,7 @@ void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowW
                 ++done;
                 if (y < top)
                     continue;
-                form.Colours(scratch.data(), left, columns, colours.data());
-                visit(static_cast<std::int32_t>(y), colours);
+                visit(static_cast<std::int32_t>(y), form, scratch.data());
                 if (y + 1 >= bottom && done != total)
                     return; // the rows below the window are not wanted
             }
@@ -162,10 +163,9 @@ void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowW
         if (done != total)
             throw Error(messages::kBitmapNotValid);
         decoder.Finish();
-        for (std::uint32_t r = 0; r < bandRows; ++r) {
-            form.Colours(band.data() + std::size_t{r} * rowBytes, left, columns, colours.data());
-            visit(static_cast<std::int32_t>(top + r), colours);
-        }
+        for (std::uint32_t r = 0; r < bandRows; ++r)
+            visit(static_cast<std::int32_t>(top + r), form,
+                  band.data() + std::size_t{r} * rowBytes);
         top += bandRows;
     }
 }

@@ -43,10 +43,10 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
 inline constexpr std::uint64_t kInterlacedBand = 8u << 20;
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit);
 
-// The window's rows for a viewer, top row first, each as the window's colours
-// (column window.left first); the decoding stops after the window's last row.
-// Memory as above, the interlaced bands covering the window's rows only.
+// The window's rows for a viewer, top row first, each whole as stored (the
+// caller takes the window's columns); the decoding stops after the window's
+// last row. Memory as above, the interlaced bands covering the window's rows only.
 void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
-                     const RowVisitor& visit);
+                     const PackedRowVisitor& visit);
 
 } // namespace tavo::png

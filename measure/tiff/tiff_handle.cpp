@@ -62,6 +62,11 @@ tmsize_t Read(thandle_t handle, void* into, tmsize_t size)
             state->readFailure = e.what();
         return -1;
     }
+    const std::uint64_t fieldEnd = state->headerFieldAt + state->headerField.size();
+    for (std::uint64_t at = std::max(state->position, state->headerFieldAt);
+         at < std::min(state->position + n, fieldEnd); ++at)
+        static_cast<std::uint8_t*>(into)[at - state->position] =
+            static_cast<std::uint8_t>(state->headerField[at - state->headerFieldAt]);
     state->position += n;
     return static_cast<tmsize_t>(n);
 }
@@ -107,6 +112,26 @@ int Map(thandle_t, void**, toff_t*)
 
 void Unmap(thandle_t, void*, toff_t) {}
 
+// The header's first-directory field pointing at offset, in the file's byte
+// order: 4 bytes at 4 in a classic TIFF, 8 at 8 in a BigTIFF. A file too
+// short or not a TIFF is left as it is, for libtiff to refuse.
+void PointHeaderAt(State& state, std::uint64_t offset)
+{
+    std::uint8_t header[4];
+    if (state.file->Size() < 16)
+        return;
+    state.file->ReadExactlyAt(0, header, sizeof header);
+    const bool little = header[0] == 'I' && header[1] == 'I';
+    if (!little && !(header[0] == 'M' && header[1] == 'M'))
+        return;
+    const int version = little ? header[2] | header[3] << 8 : header[2] << 8 | header[3];
+    const std::size_t size = version == 43 ? 8 : 4;
+    state.headerFieldAt = size;
+    state.headerField.assign(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        state.headerField[little ? i : size - 1 - i] = static_cast<char>(offset >> (8 * i));
+}
+
 // Messages libtiff reports without a file of its own go to its process-wide
 // handlers; those print by default, so they are silenced once.
 void SilenceGlobalHandlers()
@@ -120,19 +145,21 @@ void SilenceGlobalHandlers()
 
 } // namespace
 
-TiffHandle::TiffHandle(const ByteSource& file)
+TiffHandle::TiffHandle(const ByteSource& file, Strips strips, std::uint64_t firstDirectory)
 {
     SilenceGlobalHandlers();
     state_.file = &file;
+    if (firstDirectory != 0)
+        PointHeaderAt(state_, firstDirectory);
     options_ = TIFFOpenOptionsAlloc();
     if (options_ == nullptr)
         throw Error(messages::kBitmapNotValid);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options_, static_cast<tmsize_t>(kMaxLibraryBlock));
     TIFFOpenOptionsSetErrorHandlerExtR(options_, OnError, &state_);
     TIFFOpenOptionsSetWarningHandlerExtR(options_, OnWarning, &state_);
-    // "m": no mapping; "r": read only.
-    tiff_ = TIFFClientOpenExt("sheet", "rm", &state_, Read, Write, Seek, Close, Size, Map,
-                              Unmap, options_);
+    // "r": read only; "m": no mapping; "c": no strip chopping.
+    tiff_ = TIFFClientOpenExt("sheet", strips == Strips::Whole ? "rmc" : "rm", &state_, Read,
+                              Write, Seek, Close, Size, Map, Unmap, options_);
     if (tiff_ == nullptr) {
         TIFFOpenOptionsFree(options_);
         Fail();

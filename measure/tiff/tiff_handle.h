@@ -22,7 +22,18 @@ inline constexpr std::uint64_t kMaxRowBand = 16u << 20;
 // a warning to libtiff, but for us the rest of the page would be guesswork).
 class TiffHandle {
 public:
-    explicit TiffHandle(const ByteSource& file); // throws Error when libtiff refuses it
+    // Whether libtiff splits a single uncompressed strip into many small ones
+    // (so that a large one is never read whole). The split costs memory and
+    // time in proportion to the rows the directory claims, whatever the file
+    // holds: reading only the directories, or a strip the file holds whole
+    // within the block budget, it is not wanted.
+    enum class Strips { Whole, Split };
+
+    // With firstDirectory, the file reads as if its header pointed at that
+    // image directory: libtiff opens it as the first, without walking the
+    // chain of directories before it (a page of a long document costs what
+    // its own directory costs). Throws Error when libtiff refuses it.
+    TiffHandle(const ByteSource& file, Strips strips, std::uint64_t firstDirectory = 0);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -42,6 +53,10 @@ public:
         bool strict = false;
         std::string message;     // libtiff's first complaint
         std::string readFailure; // the ByteSource's own error
+        // The header's first-directory field as the reads show it: where it
+        // starts in the file, and its bytes (none: as stored).
+        std::uint64_t headerFieldAt = 0;
+        std::string headerField;
     };
 
 private:

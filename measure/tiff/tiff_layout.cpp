@@ -49,7 +49,7 @@ TiffPage CheckedPage(TIFF* tiff, std::size_t number)
 
 TiffLayout ReadTiffLayout(const ByteSource& file)
 {
-    TiffHandle handle(file);
+    TiffHandle handle(file, TiffHandle::Strips::Whole);
     TIFF* tiff = handle.Get();
     TiffLayout layout;
     for (std::size_t directory = 1;; ++directory) {

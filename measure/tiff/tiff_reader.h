@@ -61,11 +61,11 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 // when the count counts it. Memory: a row of colours and the decoder's own.
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit);
 
-// The window's rows for a viewer, top row first, each as the window's colours
-// (column window.left first). Rows above the window are decoded and passed
-// over, the decoding stops after its last row. Memory: a row of the file as
-// stored, the window's colours and the decoder's own.
+// The window's rows for a viewer, top row first, each whole as stored (the
+// caller takes the window's columns). Rows above the window are decoded and
+// passed over, the decoding stops after its last row. Memory: a row of the
+// file as stored and the decoder's own.
 void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
-                      const RowVisitor& visit);
+                      const PackedRowVisitor& visit);
 
 } // namespace tavo::tiff

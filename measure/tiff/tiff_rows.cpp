@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "byte_source.h"
 #include "error.h"
 #include "error_messages.h"
 #include "tiff/tiff_form.h"
@@ -12,8 +13,6 @@
 namespace tavo::tiff {
 
 namespace {
-
-constexpr std::int32_t kRowsPerProgress = 256;
 
 [[noreturn]] void TooBig(const TiffPage& page)
 {
@@ -31,12 +30,15 @@ void ReadStrippedRows(TiffHandle& handle, const TiffPage& page, const PackedForm
         handle.Fail();
     if (scanline > kMaxRowBand)
         TooBig(page);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(scanline));
+    // Left as allocated: the decoder writes every byte before a row is used,
+    // and a damaged page then costs only the pages of memory it really fills.
+    const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(scanline));
     for (std::int32_t y = 0; y < page.height; ++y) {
-        if (TIFFReadScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) < 0
+        if (TIFFReadScanline(tiff, row.get(), static_cast<std::uint32_t>(y), 0) < 0
             || handle.Failed())
             handle.Fail();
-        sink(y, row.data());
+        sink(y, row.get());
     }
 }
 
@@ -64,32 +66,54 @@ void ReadTiledRows(TiffHandle& handle, const TiffPage& page, const PackedForm& f
     const std::uint64_t bandRows = std::min<std::uint64_t>(tileHeight, height);
     if (tileBytes > kMaxRowBand || bandRow > kMaxRowBand / bandRows)
         TooBig(page);
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRow * bandRows));
+    // Left as allocated, as the stripped rows are: every byte is written first.
+    const auto tile = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(tileBytes));
+    const auto band = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(bandRow * bandRows));
     for (std::uint64_t top = 0; top < height; top += tileHeight) {
         const std::uint64_t rows = std::min<std::uint64_t>(tileHeight, height - top);
         for (std::uint64_t column = 0; column < across; ++column) {
-            if (TIFFReadTile(tiff, tile.data(), static_cast<std::uint32_t>(column * tileWidth),
+            if (TIFFReadTile(tiff, tile.get(), static_cast<std::uint32_t>(column * tileWidth),
                              static_cast<std::uint32_t>(top), 0, 0) < 0
                 || handle.Failed())
                 handle.Fail();
             for (std::uint64_t r = 0; r < rows; ++r)
-                std::memcpy(band.data() + r * bandRow + column * tileRow,
-                            tile.data() + r * tileRow, static_cast<std::size_t>(tileRow));
+                std::memcpy(band.get() + r * bandRow + column * tileRow,
+                            tile.get() + r * tileRow, static_cast<std::size_t>(tileRow));
         }
         for (std::uint64_t r = 0; r < rows; ++r)
-            sink(static_cast<std::int32_t>(top + r), band.data() + r * bandRow);
+            sink(static_cast<std::int32_t>(top + r), band.get() + r * bandRow);
     }
+}
+
+// The file opened at the page's directory, as if it were the first. A single
+// uncompressed strip is split only when the file really holds more of it than
+// libtiff may read at once.
+std::unique_ptr<TiffHandle> OpenPage(const ByteSource& file, const TiffPage& page)
+{
+    auto handle = std::make_unique<TiffHandle>(file, TiffHandle::Strips::Whole,
+                                               page.directoryOffset);
+    TIFF* tiff = handle->Get();
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsTiled(tiff) || compression != COMPRESSION_NONE || TIFFNumberOfStrips(tiff) != 1)
+        return handle;
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, 0);
+    const std::uint64_t held = offset < file.Size() ? file.Size() - offset : 0;
+    if (std::min<std::uint64_t>(TIFFGetStrileByteCount(tiff, 0), held) <= kMaxLibraryBlock)
+        return handle;
+    handle.reset();
+    return std::make_unique<TiffHandle>(file, TiffHandle::Strips::Split, page.directoryOffset);
 }
 
 // Opens the file at the page's directory and hands its rows to sink(y, bytes).
 template <typename RowSink>
 void ReadPageRows(const ByteSource& file, const TiffPage& page, RowSink&& sink)
 {
-    TiffHandle handle(file);
+    const std::unique_ptr<TiffHandle> opened = OpenPage(file, page);
+    TiffHandle& handle = *opened;
     TIFF* tiff = handle.Get();
-    if (TIFFSetSubDirectory(tiff, page.directoryOffset) != 1)
-        handle.Fail();
     const TiffPage found = ReadPageSize(tiff);
     if (found.width != page.width || found.height != page.height)
         handle.Fail(); // not the page the layout saw: the file changed
@@ -115,10 +139,11 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 {
     const auto width = static_cast<std::uint32_t>(page.width);
     const auto height = static_cast<std::uint64_t>(page.height);
+    const std::uint64_t rowsPerProgress = RowsPerProgress(width);
     std::uint64_t black = 0;
     ReadPageRows(file, page, [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
         black += form.CountBlack(row, width);
-        if ((y + 1) % kRowsPerProgress == 0 && progress)
+        if ((static_cast<std::uint64_t>(y) + 1) % rowsPerProgress == 0 && progress)
             progress(static_cast<std::uint64_t>(y) + 1, height);
     });
     if (progress && height > 0)
@@ -128,24 +153,26 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)
 {
-    DecodePageRegion(file, page, RowWindow{0, 0, page.width, page.height}, visit);
+    const auto width = static_cast<std::uint32_t>(page.width);
+    std::vector<std::uint32_t> colours(width);
+    DecodePageRegion(file, page, RowWindow{0, 0, page.width, page.height},
+                     [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+                         form.Colours(row, 0, width, colours.data());
+                         visit(y, colours);
+                     });
 }
 
 void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
-                      const RowVisitor& visit)
+                      const PackedRowVisitor& visit)
 {
     struct WindowDone {}; // the rows below the window are not decoded
-    const auto left = static_cast<std::uint32_t>(window.left);
-    const auto width = static_cast<std::uint32_t>(window.width);
     const std::int32_t bottom = window.top + window.height;
-    std::vector<std::uint32_t> colours(width);
     try {
         ReadPageRows(file, page,
                      [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
                          if (y < window.top)
                              return;
-                         form.Colours(row, left, width, colours.data());
-                         visit(y, colours);
+                         visit(y, form, row);
                          if (y + 1 >= bottom)
                              throw WindowDone{};
                      });

@@ -9,6 +9,7 @@
 
 #include "sheet.h"
 #include "sheet_rows.h"
+#include "png_test_files.h"
 #include "sheet_test_support.h"
 
 namespace {
@@ -73,6 +74,35 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
     }
 }
 
+// The same for PNG (and TIFF, which shares the pacing): a row of 2^25 blank
+// columns deflated into 4 KiB pays for a step per stored bit, and the one
+// every 256 Ki pixels.
+TEST(SheetPacing, CompressedRowsPayForTheirStepsWithTheirBytes)
+{
+    PngSpec grey;
+    grey.width = 40;
+    grey.height = 30;
+    for (const bool black : PatternMask(40, 30).black)
+        grey.values.push_back(black ? 0 : 255);
+    constexpr std::uint32_t kWide = 1u << 25;
+    const std::string blank = std::string(kPngSignature, 8)
+        + PngChunk("IHDR", PngHeaderData(kWide, 1, 1, 0, false))
+        + PngChunk("IDAT", ZlibCompress('\0' + std::string(kWide / 8, '\xff')))
+        + PngChunk("IEND", "");
+    const auto bytes = static_cast<std::int64_t>(blank.size());
+    const PacingCase cases[] = {
+        {"40 x 30 greys", PngBytes(grey), std::int32_t(CountMask(PatternMask(40, 30))), 40, 40},
+        {"2^25 x 1 blank, deflated", blank, 0, 1, 8 * bytes + (kWide >> 18) + 1},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counted counted = LoadAndCountBytes(c.file, "sheet.png");
+        EXPECT_EQ(counted.black, c.black);
+        EXPECT_GE(counted.steps, c.fewestSteps);
+        EXPECT_LE(counted.steps, c.mostSteps);
+    }
+}
+
 TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
 {
     struct Stop { };
@@ -86,6 +116,23 @@ TEST(SheetPacing, AStepStopsACountInsideItsOnlyColumn)
                  }),
                  Stop);
     EXPECT_EQ(steps, 2);
+}
+
+// A PNG of a few very wide rows whose data ends after its second row: a step
+// comes within the first rows, before the damage further on is met.
+TEST(SheetPacing, AStepStopsACountOfFewWideRowsBeforeLaterDamage)
+{
+    struct Stop { };
+    constexpr std::uint32_t kWidth = 1u << 21;
+    std::string rows;
+    for (int row = 0; row < 2; ++row)
+        rows += '\0' + std::string(kWidth / 8, '\xff'); // filter 0, white
+    const std::string png = std::string(kPngSignature, 8)
+        + PngChunk("IHDR", PngHeaderData(kWidth, 4, 1, 0, false))
+        + PngChunk("IDAT", ZlibCompress(rows)) + PngChunk("IEND", "");
+    SheetPicture picture;
+    LoadSheetFromMemory(picture, png, "wide.png");
+    EXPECT_THROW(CountWrittenPixels(picture, [] { throw Stop{}; }), Stop);
 }
 
 TEST(SheetClaims, TheTallestSheetsRowsComeTopFirst)

@@ -4,7 +4,9 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calculation.h"
@@ -192,54 +194,122 @@ TEST(SheetPages, TheTextOfASheetNamesItsPageOnlyInADocument)
     EXPECT_EQ(SheetText({"/s/a.tif", 2, 40}), "/s/a.tif [pagina 2/40]");
 }
 
-// A viewer's region of a TIFF page or a PNG is the whole picture's rows cut
-// to the region, top down.
+// A picture's pixels for a viewer, as 0xRRGGBB, row by row; what a region's
+// runs and colours paint, over a picture that starts out all 0xFFFFFFFF.
+struct Painted final : SheetSpanSink {
+    explicit Painted(std::int32_t width, std::int32_t height)
+        : width(width), colours(std::size_t(width) * std::size_t(height), 0xFFFFFFFFu)
+    {
+    }
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
+    {
+        rows.push_back(y);
+        ++runs;
+        for (std::uint32_t i = 0; i < count; ++i)
+            colours[std::size_t(y) * std::size_t(width) + std::size_t(x) + i] = colour;
+    }
+    void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> span) override
+    {
+        rows.push_back(y);
+        for (std::size_t i = 0; i < span.size(); ++i)
+            colours[std::size_t(y) * std::size_t(width) + std::size_t(x) + i] = span[i];
+    }
+    std::int32_t width;
+    std::vector<std::uint32_t> colours;
+    std::vector<int> rows;
+    int runs = 0;
+};
+
+// A viewer's region of a TIFF page or a PNG is the whole picture's rows cut to
+// the region, top down, in every form: long stretches stored alike come as
+// runs, the rest as colours, and both paint exactly the pixels the rows hold.
 TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
 {
     TempDir dir;
-    const Mask mask = PatternMask(45, 17);
+    // Black specks over long stretches of blank paper, a row of near-blacks.
+    constexpr std::int32_t kWidth = 301;
+    constexpr std::int32_t kHeight = 9;
+    Mask mask = Mask::Blank(kWidth, kHeight);
+    for (std::int32_t y = 0; y < kHeight; ++y)
+        for (std::int32_t x = 0; x < kWidth; ++x)
+            mask.black[std::size_t(y * kWidth + x)] = (x * 7 + y * 3) % 97 < 3 || x == kWidth - 1;
+    const auto png = [&](int colourType, int bits, bool interlaced) {
+        PngSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.colourType = colourType;
+        spec.bits = bits;
+        spec.interlaced = interlaced;
+        const std::uint32_t max = (1u << bits) - 1;
+        if (colourType == 3)
+            spec.palette = {{255, 255, 255}, {0, 0, 0}, {1, 1, 1}};
+        for (std::int32_t y = 0; y < kHeight; ++y)
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                const bool black = mask.at(x, y);
+                const bool near = y == 4 && x % 5 == 0;
+                const std::uint32_t value = colourType == 3 ? (black ? 1 : near ? 2 : 0)
+                                                            : black ? 0 : near ? 1 : max;
+                for (int s = 0; s < PngSamples(colourType); ++s)
+                    spec.values.push_back(colourType == 3 || s < 3 ? value : max);
+            }
+        return PngBytes(spec);
+    };
     const std::string tiff = dir.Path("region.tif");
     WriteTiff(tiff, {G4Of(mask)});
-    PngSpec interlaced;
-    interlaced.width = 45;
-    interlaced.height = 17;
-    interlaced.bits = 8;
-    interlaced.interlaced = true;
-    for (const bool b : mask.black)
-        interlaced.values.push_back(b ? 0 : 200);
-    for (const std::string& path : {tiff, dir.Write("region.png", PngOf(mask)),
-                                    dir.Write("adam7.png", PngBytes(interlaced))}) {
+    // Pixels of 12 bits, which straddle bytes: 4-bit grey and two extra samples.
+    TiffPageSpec straddling;
+    straddling.width = kWidth;
+    straddling.height = kHeight;
+    straddling.bits = 4;
+    straddling.samples = 3;
+    straddling.extraSamples = 2;
+    for (const bool black : mask.black)
+        straddling.values.insert(straddling.values.end(), {black ? 0u : 15u, 15u, 0u});
+    const std::string twelve = dir.Path("twelve.tif");
+    WriteTiff(twelve, {straddling});
+    std::vector<std::string> paths = {tiff, twelve};
+    int n = 0;
+    for (const auto& [type, bits, interlaced] :
+         std::vector<std::tuple<int, int, bool>>{{0, 1, false}, {0, 2, false}, {0, 4, true},
+                                                 {0, 8, false}, {0, 16, false}, {2, 8, true},
+                                                 {2, 16, false}, {3, 2, false}, {3, 8, false},
+                                                 {4, 8, false}, {6, 16, false}})
+        paths.push_back(
+            dir.Write("form" + std::to_string(n++) + ".png", png(type, bits, interlaced)));
+    for (const std::string& path : paths) {
         SheetPicture picture;
         LoadSheet(picture, path);
-        for (const SheetRegion region : {SheetRegion{0, 0, 45, 17}, SheetRegion{3, 5, 9, 4},
-                                         SheetRegion{44, 16, 1, 1}, SheetRegion{7, 0, 30, 1}}) {
+        Painted whole(kWidth, kHeight);
+        VisitSheetRows(picture, [&](std::int32_t y, std::span<const std::uint32_t> colours) {
+            whole.Colours(0, y, colours);
+        });
+        EXPECT_EQ(std::count(whole.colours.begin(), whole.colours.end(), 0u),
+                  std::count(mask.black.begin(), mask.black.end(), true));
+        int runs = 0;
+        for (const SheetRegion region : {SheetRegion{0, 0, kWidth, kHeight},
+                                         SheetRegion{3, 2, 290, 4}, SheetRegion{300, 8, 1, 1},
+                                         SheetRegion{61, 0, 140, 1}, SheetRegion{7, 3, 9, 4}}) {
             SCOPED_TRACE(path + " " + std::to_string(region.left) + "," +
                          std::to_string(region.top));
-            struct Collect final : SheetSpanSink {
-                std::vector<int> rows;
-                std::vector<bool> black;
-                void Run(std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) override
-                {
-                    ADD_FAILURE() << "runs come from run-length codes only";
-                }
-                void Colours(std::int32_t, std::int32_t y,
-                             std::span<const std::uint32_t> colours) override
-                {
-                    rows.push_back(y);
-                    for (const std::uint32_t colour : colours)
-                        black.push_back(colour == 0);
-                }
-            } sink;
-            VisitSheetRegion(picture, region, sink);
+            Painted painted(kWidth, kHeight);
+            VisitSheetRegion(picture, region, painted);
+            runs += painted.runs;
             std::vector<int> rows;
-            std::vector<bool> black;
             for (int y = region.top; y < region.top + region.height; ++y) {
-                rows.push_back(y);
-                for (int x = region.left; x < region.left + region.width; ++x)
-                    black.push_back(mask.black[std::size_t(y * mask.width + x)]);
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool inside = x >= region.left && x < region.left + region.width
+                        && y >= region.top;
+                    const std::size_t at = std::size_t(y * kWidth + x);
+                    ASSERT_EQ(painted.colours[at], inside ? whole.colours[at] : 0xFFFFFFFFu)
+                        << x << "," << y;
+                }
             }
-            EXPECT_EQ(sink.rows, rows);
-            EXPECT_TRUE(sink.black == black);
+            EXPECT_TRUE(std::is_sorted(painted.rows.begin(), painted.rows.end()));
+            EXPECT_EQ(painted.rows.front(), region.top);
+            EXPECT_EQ(painted.rows.back(), region.top + region.height - 1);
+        }
+        if (path != twelve) {
+            EXPECT_GT(runs, 0) << path; // the blank stretches came whole
         }
     }
 }

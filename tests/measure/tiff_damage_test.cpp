@@ -211,6 +211,41 @@ TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
     EXPECT_EQ(many.failure, "TIFF file has more than 10000 image directories");
 }
 
+// Bytes in memory that tally what is read of them.
+class TallyingSource final : public ByteSource {
+public:
+    explicit TallyingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t Size() const override { return bytes_.Size(); }
+    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override
+    {
+        read += n;
+        bytes_.ReadExactlyAt(offset, into, n);
+    }
+    mutable std::uint64_t read = 0;
+
+private:
+    MemorySource bytes_;
+};
+
+// Each page of a long document costs what its own directory and strip cost,
+// not a walk along the directories before it.
+TEST(TiffDamage, APageOfALongDocumentReadsItsOwnDirectoryOnly)
+{
+    constexpr std::uint32_t kPages = 2000;
+    const TallyingSource file(Chain(kPages, [](std::uint32_t n) {
+        return n + 1 < kPages ? std::int64_t{n} + 1 : kEnd;
+    }));
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    ASSERT_EQ(layout.pages.size(), kPages);
+    for (const std::size_t page : {0u, kPages / 2, kPages - 1}) {
+        SCOPED_TRACE(page);
+        file.read = 0;
+        EXPECT_EQ(tiff::CountBlackInPage(file, layout.pages[page], {}), 1u);
+        tiff::DecodePageRows(file, layout.pages[page], [](std::int32_t, auto) {});
+        EXPECT_LT(file.read, 2048u);
+    }
+}
+
 // In a document, a page that cannot be measured is named in the failure; a
 // file of one page keeps the message as it is.
 TEST(TiffDamage, APageThatCannotBeMeasuredIsNamedInItsDocument)

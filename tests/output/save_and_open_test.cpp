@@ -258,6 +258,18 @@ TEST_F(SaveAndOpenTest, ALinkKeepsItsPlaceAndAFifoIsWrittenInPlace)
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
+// A device that takes no bytes fails the report and the page alike, in place.
+TEST_F(SaveAndOpenTest, AFullDeviceFailsWithAStreamWriteError)
+{
+    EXPECT_EQ(ErrorOf([] { WriteLinesToFile(std::string("/dev/full"), {"A", ""}); }),
+              "Stream write error");
+    EXPECT_EQ(ErrorOf([] {
+                  WriteNameplatePage("/dev/full", CalculationResult{3, 52.5L, 1.3125L, "Q10"});
+              }),
+              "Stream write error");
+    EXPECT_TRUE(recorder.events.empty());
+}
+
 // The message shows each control byte of the path as "?"; the file itself is
 // made under its real name.
 TEST_F(SaveAndOpenTest, ControlBytesOfThePathShowAsQuestionMarks)

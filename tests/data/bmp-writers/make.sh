@@ -59,7 +59,7 @@ for v in BMP2 BMP3 BMP; do
     for t in Bilevel Grayscale Palette TrueColor; do
         $IM $S.png -type $t $v:im-$v-$t.bmp
     done
-    for t in PaletteAlpha TrueColorAlpha; do
+    for t in GrayscaleAlpha PaletteAlpha TrueColorAlpha; do
         $IM $S-alpha.png -type $t $v:im-$v-$t.bmp
     done
     for w in "" -62 -63; do
