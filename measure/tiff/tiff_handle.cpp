@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "error.h"
 #include "byte_source.h"
@@ -15,12 +16,17 @@ namespace {
 
 using State = TiffHandle::State;
 
-// libtiff's messages, made one short line.
+// The name libtiff knows every file by; many of its messages start with it.
+constexpr std::string_view kFileName = "sheet";
+
+// libtiff's messages, made one short line without the file's name in front.
 std::string OneLine(const char* format, va_list arguments)
 {
     char text[256];
     std::vsnprintf(text, sizeof text, format, arguments);
     std::string line(text);
+    if (line.starts_with(kFileName) && line.compare(kFileName.size(), 2, ": ") == 0)
+        line.erase(0, kFileName.size() + 2);
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < ' ')
             c = ' ';
@@ -158,7 +164,7 @@ TiffHandle::TiffHandle(const ByteSource& file, Strips strips, std::uint64_t firs
     TIFFOpenOptionsSetErrorHandlerExtR(options_, OnError, &state_);
     TIFFOpenOptionsSetWarningHandlerExtR(options_, OnWarning, &state_);
     // "r": read only; "m": no mapping; "c": no strip chopping.
-    tiff_ = TIFFClientOpenExt("sheet", strips == Strips::Whole ? "rmc" : "rm", &state_, Read,
+    tiff_ = TIFFClientOpenExt(kFileName.data(), strips == Strips::Whole ? "rmc" : "rm", &state_, Read,
                               Write, Seek, Close, Size, Map, Unmap, options_);
     if (tiff_ == nullptr) {
         TIFFOpenOptionsFree(options_);

@@ -158,6 +158,7 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
         {"the widest page", page(0xFFFFFFFF, 1, kData, 40),
          "Bitmap image is too big to measure (4294967295 x 1 pixels)"},
         {"no TIFF at all", std::string(64, 'x'), notValid},
+        {"a header alone", std::string("II*\0\x08\0\0\0", 8), notValid},
         {"empty", std::string(), notValid},
     };
     TempDir dir;
@@ -167,6 +168,8 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
         const Outcome outcome = ReadAll(dir.Write("lying.tif", c.bytes));
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(outcome.failure.substr(0, c.message.size()), c.message) << outcome.failure;
+        // libtiff's reason, in brackets, without the name it knows the file by.
+        EXPECT_EQ(outcome.failure.find("sheet:"), std::string::npos) << outcome.failure;
     }
 }
 
