@@ -207,4 +207,14 @@ std::uint32_t PackedForm::SameRun(const std::uint8_t* row, std::uint32_t x,
                                                               most));
 }
 
+PackedRowVisitor AsColourRows(std::int32_t width, const ColourRowVisitor& visit)
+{
+    const auto pixels = static_cast<std::uint32_t>(width);
+    return [pixels, visit, colours = std::vector<std::uint32_t>(pixels)](
+               std::int32_t y, const PackedForm& form, const std::uint8_t* row) mutable {
+        form.Colours(row, 0, pixels, colours.data());
+        visit(y, colours);
+    };
+}
+
 } // namespace tavo

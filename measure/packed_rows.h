@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace tavo {
@@ -31,6 +32,14 @@ class PackedForm;
 // black, and the whole row's bytes.
 using PackedRowVisitor =
     std::function<void(std::int32_t y, const PackedForm& form, const std::uint8_t* row)>;
+// Gets whole rows top to bottom: y and every pixel's colour (see
+// PackedForm::Colours).
+using ColourRowVisitor =
+    std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>;
+
+// A packed row visitor for rows `width` pixels wide that hands each row on to
+// visit as colours.
+PackedRowVisitor AsColourRows(std::int32_t width, const ColourRowVisitor& visit);
 
 // How the pixels of a decoded row decide "black" and their colour, for the
 // readers whose libraries hand out rows as stored: samples packed from the high

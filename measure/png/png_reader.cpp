@@ -105,13 +105,8 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)
 {
-    const auto width = static_cast<std::uint32_t>(layout.width);
-    std::vector<std::uint32_t> colours(width);
     DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height},
-                    [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
-                        form.Colours(row, 0, width, colours.data());
-                        visit(y, colours);
-                    });
+                    AsColourRows(layout.width, visit));
 }
 
 void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,

@@ -23,7 +23,7 @@ namespace tavo::tiff {
 // done out of total, done <= total, total > 0.
 using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 // Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kSheetPastTable).
-using RowVisitor = std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>;
+using RowVisitor = ColourRowVisitor;
 
 struct TiffPage {
     std::int32_t width = 0;

@@ -153,13 +153,8 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)
 {
-    const auto width = static_cast<std::uint32_t>(page.width);
-    std::vector<std::uint32_t> colours(width);
     DecodePageRegion(file, page, RowWindow{0, 0, page.width, page.height},
-                     [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
-                         form.Colours(row, 0, width, colours.data());
-                         visit(y, colours);
-                     });
+                     AsColourRows(page.width, visit));
 }
 
 void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
