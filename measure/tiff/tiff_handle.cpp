@@ -164,8 +164,9 @@ TiffHandle::TiffHandle(const ByteSource& file, Strips strips, std::uint64_t firs
     TIFFOpenOptionsSetErrorHandlerExtR(options_, OnError, &state_);
     TIFFOpenOptionsSetWarningHandlerExtR(options_, OnWarning, &state_);
     // "r": read only; "m": no mapping; "c": no strip chopping.
-    tiff_ = TIFFClientOpenExt(kFileName.data(), strips == Strips::Whole ? "rmc" : "rm", &state_, Read,
-                              Write, Seek, Close, Size, Map, Unmap, options_);
+    const char* mode = strips == Strips::Whole ? "rmc" : "rm";
+    tiff_ = TIFFClientOpenExt(kFileName.data(), mode, &state_, Read, Write, Seek, Close, Size,
+                              Map, Unmap, options_);
     if (tiff_ == nullptr) {
         TIFFOpenOptionsFree(options_);
         Fail();
