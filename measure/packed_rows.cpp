@@ -177,6 +177,28 @@ std::uint64_t PackedForm::CountBlackEvery(const std::uint8_t* row, std::uint32_t
 void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                          std::uint32_t* out) const
 {
+    // Samples of whole bytes, as nearly every scan stores them, taken as they
+    // stand; the same colours PixelColour gives.
+    if (bits_ == 8) {
+        const auto stride = static_cast<std::size_t>(samples_);
+        const std::uint8_t* at = row + std::size_t{first} * stride;
+        const std::uint32_t flip = maxIsBlack_ ? 0xFFu : 0u;
+        switch (kind_) {
+        case Kind::Grey:
+            for (std::uint32_t i = 0; i < count; ++i, at += stride)
+                out[i] = (at[0] ^ flip) * 0x010101u;
+            break;
+        case Kind::Palette:
+            for (std::uint32_t i = 0; i < count; ++i, at += stride)
+                out[i] = at[0] < colours_.size() ? colours_[at[0]] : kSheetPastTable;
+            break;
+        case Kind::Rgb:
+            for (std::uint32_t i = 0; i < count; ++i, at += stride)
+                out[i] = std::uint32_t{at[0]} << 16 | std::uint32_t{at[1]} << 8 | at[2];
+            break;
+        }
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i)
         out[i] = PixelColour(row, first + i);
 }
