@@ -30,10 +30,10 @@ void ReadStrippedRows(TiffHandle& handle, const TiffPage& page, const PackedForm
         handle.Fail();
     if (scanline > kMaxRowBand)
         TooBig(page);
-    // Left as allocated: the decoder writes every byte before a row is used,
-    // and a damaged page then costs only the pages of memory it really fills.
-    const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(
-        static_cast<std::size_t>(scanline));
+    // Zeroed once: a decoder may report success on damaged codes without
+    // writing every byte of the row, and what it leaves must be the same on
+    // every pass, never what the memory held before.
+    const auto row = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(scanline));
     for (std::int32_t y = 0; y < page.height; ++y) {
         if (TIFFReadScanline(tiff, row.get(), static_cast<std::uint32_t>(y), 0) < 0
             || handle.Failed())
@@ -66,9 +66,9 @@ void ReadTiledRows(TiffHandle& handle, const TiffPage& page, const PackedForm& f
     const std::uint64_t bandRows = std::min<std::uint64_t>(tileHeight, height);
     if (tileBytes > kMaxRowBand || bandRow > kMaxRowBand / bandRows)
         TooBig(page);
-    // Left as allocated, as the stripped rows are: every byte is written first.
-    const auto tile = std::make_unique_for_overwrite<std::uint8_t[]>(
-        static_cast<std::size_t>(tileBytes));
+    // The tile zeroed once, as the stripped rows are; the band is all copied
+    // from tiles before it is used.
+    const auto tile = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(tileBytes));
     const auto band = std::make_unique_for_overwrite<std::uint8_t[]>(
         static_cast<std::size_t>(bandRow * bandRows));
     for (std::uint64_t top = 0; top < height; top += tileHeight) {
