@@ -220,7 +220,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (width <= (1 << 20)) {
         const Outcome visited = CountVisitedBlack(picture);
         const bool whole = width * height <= (1 << 22);
-        if (counted.failed != visited.failed || counted.message != visited.message
+        // A large picture's visit stops after its first rows: damage below
+        // them, which a library meets only when it decodes there, fails the
+        // count alone.
+        const bool stoppedEarly = !whole && decodedRows && !visited.failed;
+        const bool sameEnd =
+            counted.failed == visited.failed && counted.message == visited.message;
+        if ((!sameEnd && !stoppedEarly)
             || (whole && !counted.failed && counted.black != visited.black))
             Finding("the count and the row visitor disagree");
     }
