@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "byte_source.h"
@@ -13,6 +15,22 @@
 namespace tavo::tiff {
 
 namespace {
+
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+using ZeroedBytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
+// size bytes of 0. Taken from calloc, which knows the fresh pages it maps for
+// a large block are zero already: a large buffer costs only the pages the
+// decoder really fills.
+ZeroedBytes Zeroed(std::size_t size)
+{
+    auto* bytes = static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+    return ZeroedBytes(bytes);
+}
 
 [[noreturn]] void TooBig(const TiffPage& page)
 {
@@ -33,7 +51,7 @@ void ReadStrippedRows(TiffHandle& handle, const TiffPage& page, const PackedForm
     // Zeroed once: a decoder may report success on damaged codes without
     // writing every byte of the row, and what it leaves must be the same on
     // every pass, never what the memory held before.
-    const auto row = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(scanline));
+    const ZeroedBytes row = Zeroed(static_cast<std::size_t>(scanline));
     for (std::int32_t y = 0; y < page.height; ++y) {
         if (TIFFReadScanline(tiff, row.get(), static_cast<std::uint32_t>(y), 0) < 0
             || handle.Failed())
@@ -68,7 +86,7 @@ void ReadTiledRows(TiffHandle& handle, const TiffPage& page, const PackedForm& f
         TooBig(page);
     // The tile zeroed once, as the stripped rows are; the band is all copied
     // from tiles before it is used.
-    const auto tile = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(tileBytes));
+    const ZeroedBytes tile = Zeroed(static_cast<std::size_t>(tileBytes));
     const auto band = std::make_unique_for_overwrite<std::uint8_t[]>(
         static_cast<std::size_t>(bandRow * bandRows));
     for (std::uint64_t top = 0; top < height; top += tileHeight) {
