@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "hostile_tiff_png.h"
+#include "png_test_files.h"
 #include "sheet_writer.h"
+#include "tiff_test_files.h"
 
 namespace {
 
@@ -31,6 +32,37 @@ namespace fs = std::filesystem;
 using tavo::testing::Bytes;
 using tavo::testing::CodedSheet;
 using tavo::testing::RawSheet;
+
+// The entries of a bilevel or grey page of one strip at `strip`, `stripBytes`
+// long: a fax page's 1 bit is black, a grey page's 0.
+std::vector<tavo::testing::RawEntry> StripPage(std::uint32_t width, std::uint32_t height,
+                                               std::uint16_t bits, std::uint16_t compression,
+                                               std::uint32_t strip, std::uint32_t stripBytes)
+{
+    const std::uint16_t photometric = compression == 3 || compression == 4 ? 0 : 1;
+    return {{256, 4, width},       {257, 4, height},      {258, 3, bits},
+            {259, 3, compression}, {262, 3, photometric}, {273, 4, strip},
+            {277, 3, 1},           {278, 4, height},      {279, 4, stripBytes}};
+}
+
+// The first `bytes` bytes of the zlib stream of n zero bytes: a stream that ends early.
+std::string ZerosCut(std::size_t n, std::size_t bytes)
+{
+    return tavo::testing::ZlibCompress(std::string(n, '\0')).substr(0, bytes);
+}
+
+// A PNG of the header given and one IDAT chunk holding `data`.
+std::string CutPng(std::uint32_t width, std::uint32_t height, int bits, int colourType,
+                   bool interlaced, const std::string& data, const std::string& palette = {})
+{
+    using tavo::testing::PngChunk;
+    std::string png = tavo::testing::kPngSignature
+        + PngChunk("IHDR", tavo::testing::PngHeaderData(width, height, bits, colourType,
+                                                        interlaced));
+    if (!palette.empty())
+        png += PngChunk("PLTE", palette);
+    return png + PngChunk("IDAT", data) + PngChunk("IEND", "");
+}
 
 constexpr double kMostSeconds = 0.1;
 constexpr long kMostKiB = 64 * 1024;
@@ -128,60 +160,60 @@ int main(int argc, char* argv[])
     // fax codes for a page of 2^31 - 1 rows and for one of 2^21 x 1024, a
     // 16 MiB tile of deflated zeros cut short, 2^23 tiles over one offset, a
     // 16-bit colour map past the end, and 1000 directories of 2^31 - 1 rows.
-    using tavo::bench::StripPage;
-    using tavo::bench::HandMadeTiff;
-    const std::string tiffWide =
-        file("tiff-wide.tif", HandMadeTiff({{8, StripPage(INT32_MAX, 1, 1, 1, 200, 16)}},
-                                           {{200, std::string(16, '\0')}}));
-    const std::string tiffTall =
-        file("tiff-tall.tif", HandMadeTiff({{8, StripPage(1, INT32_MAX, 1, 1, 200, 16)}},
-                                           {{200, std::string(16, '\0')}}));
-    const std::string tiffTallFax =
-        file("tiff-tall-fax.tif", HandMadeTiff({{8, StripPage(1, INT32_MAX, 1, 4, 200, 64)}},
-                                               {{200, std::string(64, '\xff')}}));
-    const std::string tiffWideFax =
-        file("tiff-wide-fax.tif", HandMadeTiff({{8, StripPage(1 << 21, 1024, 1, 4, 200, 100)}},
-                                               {{200, std::string(100, '\xff')}}));
-    std::vector<tavo::bench::TiffEntry> tile = StripPage(4096, 4096, 8, 8, 0, 0);
+    using tavo::testing::RawEntry;
+    using tavo::testing::RawTiff;
+    const auto onePage = [](std::vector<RawEntry> entries) {
+        return std::vector<tavo::testing::RawIfd>{{8, std::move(entries)}};
+    };
+    const std::string tiffWide = file("tiff-wide.tif",
+        RawTiff(8, onePage(StripPage(INT32_MAX, 1, 1, 1, 200, 16)),
+                {{200, std::string(16, '\0')}}));
+    const std::string tiffTall = file("tiff-tall.tif",
+        RawTiff(8, onePage(StripPage(1, INT32_MAX, 1, 1, 200, 16)),
+                {{200, std::string(16, '\0')}}));
+    const std::string tiffTallFax = file("tiff-tall-fax.tif",
+        RawTiff(8, onePage(StripPage(1, INT32_MAX, 1, 4, 200, 64)),
+                {{200, std::string(64, '\xff')}}));
+    const std::string tiffWideFax = file("tiff-wide-fax.tif",
+        RawTiff(8, onePage(StripPage(1 << 21, 1024, 1, 4, 200, 100)),
+                {{200, std::string(100, '\xff')}}));
+    std::vector<RawEntry> tile = StripPage(4096, 4096, 8, 8, 0, 0);
     tile.resize(6); // no strips: 4096 x 4096 tiles
-    tile.insert(tile.end(), {{322, 4, 1, 4096}, {323, 4, 1, 4096}, {324, 4, 1, 300},
-                             {325, 4, 1, 50}});
+    tile.insert(tile.end(), {{322, 4, 4096}, {323, 4, 4096}, {324, 4, 300}, {325, 4, 50}});
     const std::string tiffTile = file("tiff-huge-tile.tif",
-        HandMadeTiff({{8, tile}}, {{300, tavo::bench::ZerosCut(1 << 24, 50)}}));
-    std::vector<tavo::bench::TiffEntry> tiles = StripPage(1 << 17, (1 << 14) - 1, 1, 1, 0, 0);
+        RawTiff(8, onePage(tile), {{300, ZerosCut(1 << 24, 50)}}));
+    std::vector<RawEntry> tiles = StripPage(1 << 17, (1 << 14) - 1, 1, 1, 0, 0);
     tiles.resize(6);
-    tiles.insert(tiles.end(), {{322, 4, 1, 16}, {323, 4, 1, 16}, {324, 4, 1, 300},
-                               {325, 4, 1, 50}});
-    const std::string tiffTiles =
-        file("tiff-many-tiles.tif", HandMadeTiff({{8, tiles}}, {{300, std::string(50, '\0')}}));
-    std::vector<tavo::bench::TiffEntry> palette = StripPage(30000, 30000, 16, 1, 200, 16);
+    tiles.insert(tiles.end(), {{322, 4, 16}, {323, 4, 16}, {324, 4, 300}, {325, 4, 50}});
+    const std::string tiffTiles = file("tiff-many-tiles.tif",
+        RawTiff(8, onePage(tiles), {{300, std::string(50, '\0')}}));
+    std::vector<RawEntry> palette = StripPage(30000, 30000, 16, 1, 200, 16);
     palette[4].value = 3; // photometric: palette
-    palette.push_back({320, 3, 3 * 65536, 220});
-    const std::string tiffPalette =
-        file("tiff-huge-palette.tif", HandMadeTiff({{8, palette}}, {{200, std::string(40, '\0')}}));
-    std::vector<std::pair<std::uint32_t, std::vector<tavo::bench::TiffEntry>>> directories;
+    palette.push_back({320, 3, 220, 3 * 65536});
+    const std::string tiffPalette = file("tiff-huge-palette.tif",
+        RawTiff(8, onePage(palette), {{200, std::string(40, '\0')}}));
+    std::vector<tavo::testing::RawIfd> directories;
     for (std::uint32_t n = 0; n < 1000; ++n)
-        directories.push_back({200 + n * 114, StripPage(1, INT32_MAX, 1, 1, 150, 4)});
-    const std::string tiffPages =
-        file("tiff-1000-pages.tif", HandMadeTiff(directories, {{150, std::string(4, '\0')}}));
+        directories.push_back({200 + n * 114, StripPage(1, INT32_MAX, 1, 1, 150, 4),
+                               n + 1 < 1000 ? 200 + (n + 1) * 114 : 0});
+    const std::string tiffPages = file("tiff-1000-pages.tif",
+        RawTiff(200, directories, {{150, std::string(4, '\0')}}));
     // PNG: 1-bit rows of 2^31 - 1 and of 2^25 columns, 2^31 - 1 rows plain and
     // interlaced, 8-bit palette rows of 2^22 columns, each over a deflate
     // stream of zeros cut after 200 bytes.
-    using tavo::bench::HandMadePng;
-    const std::string cut = tavo::bench::ZerosCut(1 << 20, 200);
-    const std::string pngWide = file("png-wide.png", HandMadePng(INT32_MAX, 1, 1, 0, false, cut));
-    const std::string pngRows =
-        file("png-wide-rows.png", HandMadePng(1 << 25, 63, 1, 0, false, cut));
-    const std::string pngTall = file("png-tall.png", HandMadePng(1, INT32_MAX, 1, 0, false, cut));
+    const std::string cut = ZerosCut(1 << 20, 200);
+    const std::string pngWide = file("png-wide.png", CutPng(INT32_MAX, 1, 1, 0, false, cut));
+    const std::string pngRows = file("png-wide-rows.png", CutPng(1 << 25, 63, 1, 0, false, cut));
+    const std::string pngTall = file("png-tall.png", CutPng(1, INT32_MAX, 1, 0, false, cut));
     const std::string pngTallAdam7 =
-        file("png-tall-adam7.png", HandMadePng(1, INT32_MAX, 1, 0, true, cut));
+        file("png-tall-adam7.png", CutPng(1, INT32_MAX, 1, 0, true, cut));
     const std::string pngPalette = file(
-        "png-palette.png", HandMadePng(1 << 22, 511, 8, 3, false, cut, std::string(768, '\0')));
+        "png-palette.png", CutPng(1 << 22, 511, 8, 3, false, cut, std::string(768, '\0')));
     // Not a claim but data: one bit of fax codes a blank row of any width, so
     // 300 bytes hold a sound blank page of 2^20 x 2047 pixels.
-    const std::string tiffBlankFax =
-        file("tiff-blank-fax.tif", HandMadeTiff({{8, StripPage(1 << 20, 2047, 1, 4, 200, 300)}},
-                                                {{200, std::string(300, '\xff')}}));
+    const std::string tiffBlankFax = file("tiff-blank-fax.tif",
+        RawTiff(8, onePage(StripPage(1 << 20, 2047, 1, 4, 200, 300)),
+                {{200, std::string(300, '\xff')}}));
 
     const std::string report = (bin / "lisanza-report").string();
     const std::string viewer = (bin / "sheet-viewer-demo").string();

@@ -146,8 +146,8 @@ std::string RawTiff(std::uint32_t firstIfd, const std::vector<RawIfd>& ifds,
         for (const RawEntry& e : entries) {
             Put(bytes, at, e.tag, 2);
             Put(bytes, at + 2, e.type, 2);
-            Put(bytes, at + 4, 1, 4);
-            Put(bytes, at + 8, e.value, e.type == 3 ? 2 : 4);
+            Put(bytes, at + 4, e.count, 4);
+            Put(bytes, at + 8, e.value, e.type == 3 && e.count == 1 ? 2 : 4);
             at += 12;
         }
         Put(bytes, at, ifd.next, 4);

@@ -33,11 +33,13 @@ TiffPageSpec G4Page(std::uint32_t width, std::uint32_t height, const std::vector
 // Writes the pages into one file; returns its bytes too.
 std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages);
 
-// One IFD entry of a hand-made file: tag, type (3 SHORT, 4 LONG), one value.
+// One IFD entry of a hand-made file: tag, type (3 SHORT, 4 LONG) and its value;
+// with a count above 1, the value is the offset of the values.
 struct RawEntry {
     std::uint16_t tag;
     std::uint16_t type;
     std::uint32_t value;
+    std::uint32_t count = 1;
 };
 
 // A classic little-endian TIFF: header, then the given blocks of bytes at
