@@ -63,10 +63,10 @@ void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::st
 // the size its header claims: plain rows get exactly Width() steps; run-length
 // codes get no more steps than bytes of codes, a TIFF page or a PNG no more
 // than bits of its file (all Width() of them unless the file is smaller than
-// an eighth of that); and one step at least comes every 256 KiB of pixel
-// data, however few columns remain. A sheet with columns
-// always gets a step at the end of its pass, one without rows only that one.
-// A step may throw to stop the count.
+// an eighth of that); and one step at least comes every 256 KiB of pixel data
+// (of a TIFF page or a PNG, every 256 Ki pixels), however few columns remain.
+// A sheet with columns always gets a step at the end of its pass, one without
+// rows only that one. A step may throw to stop the count.
 std::int32_t CountWrittenPixels(const SheetPicture& picture,
                                 const std::function<void()>& afterEachColumn);
 
