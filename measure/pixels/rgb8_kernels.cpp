@@ -1,0 +1,104 @@
+#include "pixels/rgb8_kernels.h"
+
+#include <emmintrin.h> // SSE2, part of every x86-64 processor
+
+#include "pixels/luma.h"
+#include "pixels/rgb8_avx2.h"
+#include "pixels/wide_vectors.h"
+
+namespace tavo::pixels {
+
+namespace {
+
+template <int PixelBytes, bool RedFirst>
+void LumasOneByOne(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t* out)
+{
+    constexpr int kRed = RedFirst ? 0 : 2;
+    constexpr int kBlue = RedFirst ? 2 : 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* at = pixels + std::uint64_t{i} * PixelBytes;
+        out[i] = LumaOfRgb(at[kRed], at[1], at[kBlue]);
+    }
+}
+
+template <int PixelBytes, bool RedFirst>
+std::uint64_t CountOneByOne(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t n)
+{
+    constexpr int kRed = RedFirst ? 0 : 2;
+    constexpr int kBlue = RedFirst ? 2 : 0;
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* at = pixels + std::uint64_t{i} * PixelBytes;
+        total += LumaOfRgb(at[kRed], at[1], at[kBlue]) <= n;
+    }
+    return total;
+}
+
+// Blocks of 16 pixels told apart by their least and greatest bytes (see the
+// header); the blocks between, and the last pixels, one pixel at a time.
+template <int PixelBytes, bool RedFirst>
+std::uint64_t CountBlocks(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t n)
+{
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(n));
+    const __m128i fourth = _mm_set1_epi32(static_cast<int>(PixelBytes == 4 ? 0xFF000000u : 0));
+    auto load = [](const std::uint8_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    std::uint64_t total = 0;
+    std::uint32_t i = 0;
+    for (; count - i >= 16; i += 16) {
+        const std::uint8_t* at = pixels + std::uint64_t{i} * PixelBytes;
+        __m128i least = _mm_set1_epi8(-1), greatest = _mm_setzero_si128();
+        for (int k = 0; k < PixelBytes; ++k) {
+            const __m128i v = load(at + 16 * k);
+            least = _mm_min_epu8(least, _mm_or_si128(v, fourth));
+            greatest = _mm_max_epu8(greatest, _mm_andnot_si128(fourth, v));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, limit), least)) == 0)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(greatest, limit), limit)) == 0xFFFF) {
+            total += 16;
+            continue;
+        }
+        total += CountOneByOne<PixelBytes, RedFirst>(at, 16, n);
+    }
+    return total + CountOneByOne<PixelBytes, RedFirst>(
+                       pixels + std::uint64_t{i} * PixelBytes, count - i, n);
+}
+
+} // namespace
+
+void RgbLumas(const std::uint8_t* pixels, std::uint32_t count, int pixelBytes, bool redFirst,
+              std::uint8_t* out)
+{
+    std::uint32_t done = 0;
+    if (WideVectorsOn())
+        done = RgbLumasWide(pixels, count, pixelBytes, redFirst, out);
+    pixels += std::uint64_t{done} * static_cast<std::uint64_t>(pixelBytes);
+    count -= done;
+    out += done;
+    if (pixelBytes == 3)
+        redFirst ? LumasOneByOne<3, true>(pixels, count, out)
+                 : LumasOneByOne<3, false>(pixels, count, out);
+    else
+        redFirst ? LumasOneByOne<4, true>(pixels, count, out)
+                 : LumasOneByOne<4, false>(pixels, count, out);
+}
+
+std::uint64_t CountRgbAtMost(const std::uint8_t* pixels, std::uint32_t count, int pixelBytes,
+                             bool redFirst, std::uint8_t n)
+{
+    std::uint64_t total = 0;
+    std::uint32_t done = 0;
+    if (WideVectorsOn())
+        total = CountRgbAtMostWide(pixels, count, pixelBytes, redFirst, n, done);
+    pixels += std::uint64_t{done} * static_cast<std::uint64_t>(pixelBytes);
+    count -= done;
+    if (pixelBytes == 3)
+        return total + (redFirst ? CountBlocks<3, true>(pixels, count, n)
+                                 : CountBlocks<3, false>(pixels, count, n));
+    return total + (redFirst ? CountBlocks<4, true>(pixels, count, n)
+                             : CountBlocks<4, false>(pixels, count, n));
+}
+
+} // namespace tavo::pixels
