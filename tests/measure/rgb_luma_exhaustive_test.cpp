@@ -1,6 +1,6 @@
 // All 2^24 colours through the 8-bit colour kernels, in each byte order and
-// pixel size, on the AVX2 paths and without them: every luma is the rule's;
-// and the rule keeps the luma between a colour's least and greatest channel,
+// pixel size, on the AVX2 paths and without them: every luma is the rule's,
+// and so are the histogram and the ink counts; and the rule keeps the luma between a colour's least and greatest channel,
 // which the ink count's block test relies on.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "pixels/ink_counter.h"
 #include "pixels/luma.h"
 #include "pixels/luma_form.h"
+#include "pixels/luma_histogram.h"
 #include "pixels/wide_vectors.h"
 
 namespace {
@@ -49,6 +51,11 @@ TEST(RgbLumaExhaustive, EveryColourInEveryLayoutWithAndWithoutAvx2)
         {"rgbx", LumaForm::Rgb(8, {.ignored = 1}), 4, true},
         {"bgrx", LumaForm::Bgr(4), 4, false},
     };
+    LumaHistogram expected;
+    for (std::uint32_t c = 0; c < (1u << 24); ++c)
+        ++expected.bins[LumaOfRgb(c >> 16, c >> 8 & 0xFF, c & 0xFF)];
+    const std::uint8_t thresholds[] = {0, 29, 76, 128, 150, 226, 254};
+
     for (bool wide : {true, false}) {
         AllowWideVectors(wide);
         for (const Layout& layout : layouts) {
@@ -56,6 +63,11 @@ TEST(RgbLumaExhaustive, EveryColourInEveryLayoutWithAndWithoutAvx2)
             const auto bytes = static_cast<std::size_t>(layout.pixelBytes);
             std::vector<std::uint8_t> row(kWidth * bytes);
             std::vector<std::uint8_t> lumas(kWidth);
+            HistogramCounter counter(layout.form);
+            std::vector<InkCounter> inkCounters;
+            for (std::uint8_t n : thresholds)
+                inkCounters.emplace_back(layout.form, n);
+            std::vector<std::uint64_t> ink(std::size(thresholds));
             for (std::uint32_t y = 0; y < kRows; ++y) {
                 for (std::uint32_t x = 0; x < kWidth; ++x) {
                     const std::uint32_t c = ColourAt(y, x);
@@ -72,7 +84,13 @@ TEST(RgbLumaExhaustive, EveryColourInEveryLayoutWithAndWithoutAvx2)
                     ASSERT_EQ(lumas[x], LumaOfRgb(c >> 16, c >> 8 & 0xFF, c & 0xFF))
                         << "colour " << std::hex << c;
                 }
+                counter.AddRow(row.data(), kWidth);
+                for (std::size_t i = 0; i < std::size(thresholds); ++i)
+                    ink[i] += inkCounters[i].Count(row.data(), kWidth);
             }
+            EXPECT_EQ(counter.Histogram(), expected);
+            for (std::size_t i = 0; i < std::size(thresholds); ++i)
+                EXPECT_EQ(ink[i], expected.AtMost(thresholds[i])) << "at most " << int(thresholds[i]);
         }
     }
     AllowWideVectors(true);
