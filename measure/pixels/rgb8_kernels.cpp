@@ -1,5 +1,7 @@
 #include "pixels/rgb8_kernels.h"
 
+#include <array>
+
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
 
 #include "pixels/luma.h"
@@ -10,6 +12,32 @@ namespace tavo::pixels {
 
 namespace {
 
+// The luma's three products, looked up: weight * v for each channel, with the
+// rounding's 32768 in green's table. The sum is the rule's to the bit, and
+// three loads are cheaper than three multiplications.
+struct Products {
+    std::array<std::uint32_t, 256> red, green, blue;
+};
+
+constexpr Products MakeProducts()
+{
+    Products p{};
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        p.red[v] = kRedWeight * v;
+        p.green[v] = kGreenWeight * v + 32768;
+        p.blue[v] = kBlueWeight * v;
+    }
+    return p;
+}
+
+constexpr Products kProducts = MakeProducts();
+
+inline std::uint8_t Luma(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return static_cast<std::uint8_t>(
+        (kProducts.red[red] + kProducts.green[green] + kProducts.blue[blue]) >> 16);
+}
+
 template <int PixelBytes, bool RedFirst>
 void LumasOneByOne(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t* out)
 {
@@ -17,7 +45,7 @@ void LumasOneByOne(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t
     constexpr int kBlue = RedFirst ? 2 : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* at = pixels + std::uint64_t{i} * PixelBytes;
-        out[i] = LumaOfRgb(at[kRed], at[1], at[kBlue]);
+        out[i] = Luma(at[kRed], at[1], at[kBlue]);
     }
 }
 
@@ -29,7 +57,7 @@ std::uint64_t CountOneByOne(const std::uint8_t* pixels, std::uint32_t count, std
     std::uint64_t total = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* at = pixels + std::uint64_t{i} * PixelBytes;
-        total += LumaOfRgb(at[kRed], at[1], at[kBlue]) <= n;
+        total += Luma(at[kRed], at[1], at[kBlue]) <= n;
     }
     return total;
 }
