@@ -1,8 +1,11 @@
 #include "pixels/ink_counter.h"
 
+#include <algorithm>
+
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
 
 #include "byte_counts.h"
+#include "pixels/repeated_blocks.h"
 #include "pixels/rgb8_kernels.h"
 
 namespace tavo::pixels {
@@ -180,10 +183,29 @@ std::uint64_t InkCounter::Count(const std::uint8_t* row, std::uint32_t width) co
     case Method::EachPixel:
         break;
     }
-    std::uint64_t total = 0;
-    for (std::uint32_t x = 0; x < width; ++x)
-        total += form_.LumaAt(row, x) <= n_;
-    return total;
+    // The other forms, whole-byte pixels: the lumas of the stretches between
+    // runs of a repeated pixel, counted as bytes; a run as its pixel.
+    struct Visit {
+        const LumaForm& form;
+        const std::uint8_t* row;
+        std::uint8_t n;
+        std::uint64_t total = 0;
+        std::uint8_t last = 0;
+        void Stretch(std::uint32_t from, std::uint32_t to)
+        {
+            std::uint8_t lumas[1024];
+            while (from < to) {
+                const std::uint32_t count = std::min<std::uint32_t>(to - from, sizeof lumas);
+                form.Lumas(row, from, count, lumas);
+                total += CountBytesIn(lumas, count, 0, n);
+                last = lumas[count - 1];
+                from += count;
+            }
+        }
+        void Run(std::uint64_t count) { total += last <= n ? count : 0; }
+    } visit{form_, row, n_};
+    VisitRepeatedPixels(row, width, form_.PixelBytes(), visit);
+    return visit.total;
 }
 
 } // namespace tavo::pixels

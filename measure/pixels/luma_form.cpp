@@ -155,8 +155,53 @@ void LumaForm::Lumas(const std::uint8_t* row, std::uint32_t first, std::uint32_t
                  samples_, RedFirst(), out);
         return;
     }
-    for (std::uint32_t i = 0; i < count; ++i)
-        out[i] = LumaAt(row, first + i);
+    if (kind_ == Kind::Rgb && bits_ == 8 && alpha_ && samples_ == 4) {
+        RgbaLumas(row + 4 * std::uint64_t{first}, count, RedFirst(), out);
+    } else if (kind_ == Kind::Packed) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            out[i] = LumaAt(row, first + i);
+    } else if (bits_ == 8) {
+        kind_ == Kind::Rgb ? WholeLumas<8, true>(row, first, count, out)
+                           : WholeLumas<8, false>(row, first, count, out);
+    } else {
+        kind_ == Kind::Rgb ? WholeLumas<16, true>(row, first, count, out)
+                           : WholeLumas<16, false>(row, first, count, out);
+    }
+}
+
+// LumaAt's rule for whole-byte samples, compiled for each sample size and
+// colour, the other choices (alpha, byte order, min-is-white) taken the same
+// way at every pixel.
+template <int Bits, bool IsRgb>
+void LumaForm::WholeLumas(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* out) const
+{
+    const auto pixelBytes = static_cast<std::uint64_t>(samples_) * (Bits / 8);
+    const bool big = order_ == ByteOrder::Big;
+    const int alphaAt = IsRgb ? 3 : 1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* at = row + (std::uint64_t{first} + i) * pixelBytes;
+        auto sample = [at, big](int k) -> std::uint32_t {
+            if constexpr (Bits == 8)
+                return at[k];
+            const std::uint8_t* word = at + 2 * k;
+            return big ? std::uint32_t{word[0]} << 8 | word[1]
+                       : std::uint32_t{word[1]} << 8 | word[0];
+        };
+        const std::uint32_t alpha = alpha_ ? sample(alphaAt) : 0;
+        auto channel = [&](int k) -> std::uint32_t {
+            std::uint32_t value = sample(k);
+            if (minIsWhite_)
+                value = MinIsBlack(value, Bits);
+            if (alpha_)
+                value = Bits == 8 ? OverWhite8(value, alpha) : OverWhite16(value, alpha);
+            return Bits == 8 ? value : EightBitsOf16(value);
+        };
+        if constexpr (IsRgb)
+            out[i] = LumaOfRgb(channel(red_), channel(1), channel(blue_));
+        else
+            out[i] = static_cast<std::uint8_t>(channel(0));
+    }
 }
 
 } // namespace tavo::pixels

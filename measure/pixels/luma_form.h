@@ -81,6 +81,9 @@ private:
     static LumaForm Whole(Kind kind, int bits, int colourSamples, SampleOptions options);
     std::uint32_t Sample(const std::uint8_t* row, std::uint64_t index) const;
     std::uint32_t Channel(const std::uint8_t* row, std::uint64_t first, int offset) const;
+    template <int Bits, bool IsRgb>
+    void WholeLumas(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
+                    std::uint8_t* out) const;
 
     Kind kind_ = Kind::Packed;
     int bits_ = 8;

@@ -45,12 +45,7 @@ public:
 
 private:
     static constexpr int kSubHistograms = 8;
-    static constexpr std::uint32_t kBlockPixels = 16;
 
-    template <int UnitBytes>
-    void Walk(const std::uint8_t* row, std::uint32_t units, int unitBytes, bool raw);
-    std::uint8_t AddStretch(const std::uint8_t* row, std::uint32_t from, std::uint32_t to,
-                            bool raw);
     void AddKeys(const std::uint8_t* keys, std::uint32_t n);
     void Flush();
 

@@ -28,27 +28,43 @@ struct Weighing {
 
 // Eight pixels come in two 128-bit lanes of four: 4-byte pixels as they stand,
 // 3-byte ones as 16 bytes from the first pixel and 16 from 8 bytes on, whose
-// four pixels then start at the lane's byte 4.
-__attribute__((target("avx2"))) Weighing MakeWeighing(int pixelBytes, bool redFirst)
+// four pixels then start at the lane's byte 4. A table for each pixel size
+// and channel order: the (blue, green) indices, then the (red, green) ones.
+struct alignas(32) Shuffle {
+    std::int8_t blueGreen[32];
+    std::int8_t redGreen[32];
+};
+
+constexpr Shuffle MakeShuffle(int pixelBytes, bool redFirst)
 {
-    alignas(32) std::int8_t blueGreen[32];
-    alignas(32) std::int8_t redGreen[32];
+    Shuffle shuffle{};
     const int red = redFirst ? 0 : 2;
     const int blue = redFirst ? 2 : 0;
     for (int lane = 0; lane < 2; ++lane) {
         const int base = pixelBytes == 3 ? 4 * lane : 0;
         for (int k = 0; k < 4; ++k) {
             const int at = base + pixelBytes * k;
-            std::int8_t* bg = blueGreen + 16 * lane + 4 * k;
-            std::int8_t* rg = redGreen + 16 * lane + 4 * k;
-            bg[0] = static_cast<std::int8_t>(at + blue);
-            rg[0] = static_cast<std::int8_t>(at + red);
-            bg[2] = rg[2] = static_cast<std::int8_t>(at + 1);
-            bg[1] = bg[3] = rg[1] = rg[3] = -128; // a zero high byte
+            const int i = 16 * lane + 4 * k;
+            shuffle.blueGreen[i] = static_cast<std::int8_t>(at + blue);
+            shuffle.redGreen[i] = static_cast<std::int8_t>(at + red);
+            shuffle.blueGreen[i + 2] = shuffle.redGreen[i + 2] = static_cast<std::int8_t>(at + 1);
+            shuffle.blueGreen[i + 1] = shuffle.blueGreen[i + 3] = -128; // a zero high byte
+            shuffle.redGreen[i + 1] = shuffle.redGreen[i + 3] = -128;
         }
     }
-    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(blueGreen)),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(redGreen)),
+    return shuffle;
+}
+
+constexpr Shuffle kShuffles[2][2] = {
+    {MakeShuffle(3, false), MakeShuffle(3, true)},
+    {MakeShuffle(4, false), MakeShuffle(4, true)},
+};
+
+__attribute__((target("avx2"))) Weighing MakeWeighing(int pixelBytes, bool redFirst)
+{
+    const Shuffle& shuffle = kShuffles[pixelBytes == 4 ? 1 : 0][redFirst ? 1 : 0];
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle.blueGreen)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle.redGreen)),
             _mm256_set1_epi32(static_cast<int>(kGreenInBlue << 16 | kBlueWeight)),
             _mm256_set1_epi32(static_cast<int>(kGreenInRed << 16 | kRedWeight)),
             _mm256_set1_epi32(32768)};

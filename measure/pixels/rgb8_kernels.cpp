@@ -1,5 +1,6 @@
 #include "pixels/rgb8_kernels.h"
 
+#include <algorithm>
 #include <array>
 
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
@@ -94,7 +95,42 @@ std::uint64_t CountBlocks(const std::uint8_t* pixels, std::uint32_t count, std::
                        pixels + std::uint64_t{i} * PixelBytes, count - i, n);
 }
 
+// Whether the 16 pixels of 4 bytes from `at` on all have alpha 255.
+bool Opaque(const std::uint8_t* at)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i all = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    for (int k = 1; k < 4; ++k)
+        all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF;
+}
+
 } // namespace
+
+void RgbaLumas(const std::uint8_t* pixels, std::uint32_t count, bool redFirst,
+               std::uint8_t* out)
+{
+    const int red = redFirst ? 0 : 2;
+    const int blue = redFirst ? 2 : 0;
+    std::uint32_t i = 0;
+    while (i < count) {
+        std::uint32_t opaqueEnd = i;
+        while (count - opaqueEnd >= 16 && Opaque(pixels + 4 * std::uint64_t{opaqueEnd}))
+            opaqueEnd += 16;
+        if (opaqueEnd > i) {
+            // Over white, an opaque pixel is its colour: the alpha byte is
+            // then as good as not there.
+            RgbLumas(pixels + 4 * std::uint64_t{i}, opaqueEnd - i, 4, redFirst, out + i);
+            i = opaqueEnd;
+            continue;
+        }
+        for (const std::uint32_t end = std::min(count, i + 16); i < end; ++i) {
+            const std::uint8_t* at = pixels + 4 * std::uint64_t{i};
+            out[i] = LumaOfRgb(OverWhite8(at[red], at[3]), OverWhite8(at[1], at[3]),
+                               OverWhite8(at[blue], at[3]));
+        }
+    }
+}
 
 void RgbLumas(const std::uint8_t* pixels, std::uint32_t count, int pixelBytes, bool redFirst,
               std::uint8_t* out)

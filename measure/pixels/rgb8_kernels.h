@@ -13,6 +13,12 @@ namespace tavo::pixels {
 void RgbLumas(const std::uint8_t* pixels, std::uint32_t count, int pixelBytes, bool redFirst,
               std::uint8_t* out);
 
+// Red, green, blue (or blue, green, red) and alpha, 8 bits each: every pixel
+// over white paper. Stretches of opaque pixels, as most such scans hold only,
+// go as 4-byte colour; the others one at a time.
+void RgbaLumas(const std::uint8_t* pixels, std::uint32_t count, bool redFirst,
+               std::uint8_t* out);
+
 // How many of `count` pixels have a luma at most n. The luma lies between a
 // pixel's least and greatest channel, so a block of pixels with no byte at
 // most n (paper) has no ink and one with every byte at most n is all ink;

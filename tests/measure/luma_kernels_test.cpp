@@ -301,6 +301,32 @@ TEST_P(WideVectors, PaperRunsKeepEveryMark)
     }
 }
 
+// Colour with alpha where nearly every pixel is opaque, as most such scans
+// are: long stretches of opaque colours of every kind, a few pixels between.
+TEST_P(WideVectors, MostlyOpaqueColourIsItsColour)
+{
+    const FormCase f = {"rgb8+alpha", LumaForm::Rgb(8, {.alpha = true}), FormCase::Colour::Rgb,
+                        8, 4, true, false, false, {}, {}};
+    std::mt19937 random(41);
+    for (std::uint32_t width : {15u, 16u, 17u, 100u, 1000u}) {
+        std::vector<std::uint8_t> row(4 * std::size_t{width});
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+        for (int k = 0; k < 3; ++k)
+            row[4 * (random() % width) + 3] = static_cast<std::uint8_t>(random());
+        std::vector<std::uint8_t> expected(width), lumas(width);
+        LumaHistogram histogram;
+        for (std::uint32_t x = 0; x < width; ++x)
+            ++histogram.bins[expected[x] = ReferenceLuma(f, row.data(), x)];
+        f.form.Lumas(row.data(), 0, width, lumas.data());
+        EXPECT_EQ(lumas, expected) << width;
+        HistogramCounter counter(f.form);
+        counter.AddRow(row.data(), width);
+        EXPECT_EQ(counter.Histogram(), histogram) << width;
+        EXPECT_EQ(InkCounter(f.form, 100).Count(row.data(), width), histogram.AtMost(100)) << width;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Avx2, WideVectors, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
