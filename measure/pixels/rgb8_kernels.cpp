@@ -69,7 +69,7 @@ template <int PixelBytes, bool RedFirst>
 std::uint64_t CountBlocks(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t n)
 {
     const __m128i limit = _mm_set1_epi8(static_cast<char>(n));
-    const __m128i fourth = _mm_set1_epi32(static_cast<int>(PixelBytes == 4 ? 0xFF000000u : 0));
+    const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto load = [](const std::uint8_t* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
@@ -80,8 +80,8 @@ std::uint64_t CountBlocks(const std::uint8_t* pixels, std::uint32_t count, std::
         __m128i least = _mm_set1_epi8(-1), greatest = _mm_setzero_si128();
         for (int k = 0; k < PixelBytes; ++k) {
             const __m128i v = load(at + 16 * k);
-            least = _mm_min_epu8(least, _mm_or_si128(v, fourth));
-            greatest = _mm_max_epu8(greatest, _mm_andnot_si128(fourth, v));
+            least = _mm_min_epu8(least, PixelBytes == 4 ? _mm_or_si128(v, fourth) : v);
+            greatest = _mm_max_epu8(greatest, PixelBytes == 4 ? _mm_andnot_si128(fourth, v) : v);
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, limit), least)) == 0)
             continue;
