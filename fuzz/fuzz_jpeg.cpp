@@ -5,6 +5,8 @@
 // - a size outside the 32-bit pixel count, a count above the pixel total,
 // - progress that runs backwards or past its total,
 // - a count and a row decoding that disagree (in the count or in the failure),
+// - a window (its rows above passed over) whose rows or failure differ from
+//   the whole pass's,
 // - a grey pass that fails otherwise than the count, or a pixel counted black
 //   whose luma is not 0.
 #include <cstdint>
@@ -58,6 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }));
         });
     fuzz_input::CheckAgreement(kName, counted, shown);
+    // A window from a third of the way down, its rows above passed over.
+    const std::int32_t top = layout.height / 3;
+    const fuzz_input::Outcome window = fuzz_input::Run(kName, [&](fuzz_input::Outcome&) {
+        jpeg::DecodeJpegRegion(
+            file, layout, jpeg::JpegOutput::Rgb,
+            RowWindow{0, top, layout.width, layout.height - top},
+            AsColourRows(layout.width, [&](std::int32_t y, auto colours) {
+                for (std::size_t x = 0; x < colours.size(); ++x)
+                    if (black[static_cast<std::size_t>(y) * width + x] != (colours[x] == 0))
+                        fuzz_input::Finding(kName, "a window's rows differ from the whole pass's");
+            }));
+    });
+    if (window.failed != shown.failed || window.message != shown.message)
+        fuzz_input::Finding(kName, "a window fails otherwise than the whole pass");
     const fuzz_input::Outcome grey = fuzz_input::Run(kName, [&](fuzz_input::Outcome&) {
         jpeg::ReadJpegRows(file, layout, jpeg::JpegOutput::Grey, {},
                            [&](std::int32_t y, const PackedForm&, const std::uint8_t* row) {
