@@ -184,9 +184,9 @@ void LayOutSheets(ChartGeometry& geometry, const ChartRun& run, const ChartView&
     geometry.span = view.span > 0 ? Clamp(view.span, fewest, count) : count;
     geometry.first = Clamp(view.first, 0, count - geometry.span);
     geometry.slotWidth = plot.width() / geometry.span;
-    const double barWidth = geometry.slotWidth >= kSlotWithGap
-        ? std::min(geometry.slotWidth * 0.8, kWidestBar)
-        : geometry.slotWidth;
+    const bool touching = geometry.slotWidth < kSlotWithGap;
+    const double barWidth = touching ? geometry.slotWidth
+                                     : std::min(geometry.slotWidth * 0.8, kWidestBar);
     const double markSide = Clamp(barWidth, kNarrowestMark, kWidestMark);
 
     const std::vector<std::int32_t> order = SlotOrder(run, view.sorted);
@@ -205,7 +205,14 @@ void LayOutSheets(ChartGeometry& geometry, const ChartRun& run, const ChartView&
         bar.colour = colours[static_cast<std::size_t>(index)];
         if (sheet.figures) {
             const double top = heightOf(sheet.figures->MilliDensity);
-            bar.rect = QRectF(middle - barWidth / 2, top, barWidth, plot.bottom() - top);
+            // Bars that touch share their edges exactly, so that no seam
+            // shows between them where a device rounds them to its pixels.
+            const double left = touching ? plot.left() + (slot - geometry.first) * geometry.slotWidth
+                                         : middle - barWidth / 2;
+            const double right = touching
+                ? plot.left() + (slot + 1 - geometry.first) * geometry.slotWidth
+                : middle + barWidth / 2;
+            bar.rect = QRectF(QPointF(left, top), QPointF(right, plot.bottom()));
         } else {
             bar.failed = true;
             bar.rect = QRectF(middle - markSide / 2, plot.bottom() - markSide - 2, markSide,
@@ -275,6 +282,10 @@ void LayOutDistribution(ChartGeometry& geometry, const ChartRun& run)
             - static_cast<double>(Extended(bin.count) / scale.top) * plot.height();
         bin.rect = QRectF(left + gap / 2, top, right - left - gap, plot.bottom() - top);
         geometry.bins.push_back(bin);
+        // Its count above it, so that a sheet alone in its bar is not missed.
+        const std::string count = IntToStr(bin.count);
+        if (bin.count > 0 && TextWidth(count) <= bin.rect.width() + 4)
+            geometry.labels.push_back({{bin.rect.center().x(), top - 3}, TextAnchor::Middle, count});
     }
 
     // The lisanza's ticks, as many as their texts leave room for.

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <cmath>
+
 #include "chart_colours.h"
 
 namespace tavo::chart {
@@ -58,6 +60,17 @@ void DrawDenseBars(QPainter& painter, const ChartGeometry& geometry, double pixe
     }
 }
 
+// The bar on whole device pixels: its edges rounded, so that bars that touch
+// stay touching and bars apart keep one width.
+QRectF OnPixels(const QRectF& bar, const ChartGeometry& geometry, double pixel)
+{
+    const double left = std::round(bar.left() / pixel) * pixel;
+    const double right = bar.width() >= geometry.slotWidth
+        ? std::round(bar.right() / pixel) * pixel
+        : left + std::max(1.0, std::round(bar.width() / pixel)) * pixel;
+    return QRectF(QPointF(left, bar.top()), QPointF(right, bar.bottom()));
+}
+
 void DrawBars(QPainter& painter, const ChartGeometry& geometry, double pixel)
 {
     painter.save();
@@ -67,7 +80,7 @@ void DrawBars(QPainter& painter, const ChartGeometry& geometry, double pixel)
     } else {
         for (const ChartBar& bar : geometry.bars) {
             if (!bar.failed)
-                painter.fillRect(bar.rect, Colour(bar.colour));
+                painter.fillRect(OnPixels(bar.rect, geometry, pixel), Colour(bar.colour));
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Pen(kFailedColour, 1.5));
