@@ -114,6 +114,9 @@ void DrawHighlight(QPainter& painter, const ChartGeometry& geometry,
         // A bar thinner than a pixel is shown a few pixels wide, with its top.
         if (rect.width() < 3 * pixel)
             rect = QRectF(rect.center().x() - 1.5 * pixel, rect.top(), 3 * pixel, rect.height());
+        // A bar of no height (a blank page) still shows where it stands.
+        if (!bar.failed && rect.height() < 3 * pixel)
+            rect.setTop(rect.bottom() - 3 * pixel);
         painter.drawRect(rect.intersected(geometry.plot.adjusted(0, -2, 0, 0)));
         return;
     }
