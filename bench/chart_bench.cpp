@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "chart_file.h"
 #include "chart_geometry.h"
 #include "chart_painter.h"
 #include "chart_runs.h"
@@ -71,25 +72,19 @@ void Distribution(benchmark::State& state)
 }
 BENCHMARK(Distribution)->Arg(10000)->ArgName("sheets")->Unit(benchmark::kMillisecond);
 
-void ExportSvg(benchmark::State& state)
+// The file "Esporta grafico" writes: the SVG document, or the PNG picture
+// twice as fine as the chart.
+void Export(benchmark::State& state)
 {
     const ChartRun& run = Run(state.range(0));
+    const auto format = state.range(1) == 0 ? ChartFormat::Svg : ChartFormat::Png;
     std::size_t bytes = 0;
     for (auto _ : state)
-        bytes = ChartSvg(run, ChartMode::Sheets, false).size();
+        bytes = ChartFileBytes(run, ChartMode::Sheets, false, format).size();
     state.counters["kB"] = static_cast<double>(bytes) / 1000;
 }
-BENCHMARK(ExportSvg)->Arg(300)->Arg(10000)->ArgName("sheets")->Unit(benchmark::kMillisecond);
-
-void ExportPng(benchmark::State& state)
-{
-    const ChartRun& run = Run(state.range(0));
-    std::size_t bytes = 0;
-    for (auto _ : state)
-        bytes = ChartPng(run, ChartMode::Sheets, false).size();
-    state.counters["kB"] = static_cast<double>(bytes) / 1000;
-}
-BENCHMARK(ExportPng)->Arg(10000)->ArgName("sheets")->Unit(benchmark::kMillisecond);
+BENCHMARK(Export)->Args({300, 0})->Args({10000, 0})->Args({10000, 1})
+    ->ArgNames({"sheets", "png"})->Unit(benchmark::kMillisecond);
 
 // The pointer moving over 10,000 sheets: the sheet under it, pixel by pixel.
 void PointAt(benchmark::State& state)

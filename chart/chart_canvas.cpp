@@ -60,35 +60,47 @@ void ChartCanvas::LayOut()
     }
 }
 
+void ChartCanvas::Show(const ChartView& view)
+{
+    if (view.mode != view_.mode || view.sorted != view_.sorted)
+        highlight_ = {};
+    view_ = view;
+    LayOut();
+    update();
+    emit ViewChanged();
+}
+
 void ChartCanvas::SetMode(ChartMode mode)
 {
     if (view_.mode == mode)
         return;
-    view_.mode = mode;
-    highlight_ = {};
-    LayOut();
-    update();
-    emit ViewChanged();
+    ChartView view = view_;
+    view.mode = mode;
+    Show(view);
 }
 
 void ChartCanvas::SetSorted(bool sorted)
 {
     if (view_.sorted == sorted)
         return;
-    view_.sorted = sorted;
-    highlight_ = {};
-    LayOut();
-    update();
-    emit ViewChanged();
+    ChartView view = view_;
+    view.sorted = sorted;
+    Show(view);
 }
 
 void ChartCanvas::ShowAll()
 {
-    view_.first = 0;
-    view_.span = 0;
-    LayOut();
-    update();
-    emit ViewChanged();
+    ChartView view = view_;
+    view.first = 0;
+    view.span = 0;
+    Show(view);
+}
+
+void ChartCanvas::ShowFrom(double first)
+{
+    ChartView view = view_;
+    view.first = first;
+    Show(view);
 }
 
 void ChartCanvas::ZoomAbout(double factor, double x)
@@ -99,12 +111,10 @@ void ChartCanvas::ZoomAbout(double factor, double x)
     const double offset = std::clamp(x, plot.left(), plot.right()) - plot.left();
     const double slotAtX = geometry_.first + offset / geometry_.slotWidth;
     const double fewest = std::min<double>(geometry_.slotCount, kFewestSlotsShown);
-    const double span = std::clamp(geometry_.span / factor, fewest, double(geometry_.slotCount));
-    view_.span = span;
-    view_.first = slotAtX - offset / (plot.width() / span);
-    LayOut();
-    update();
-    emit ViewChanged();
+    ChartView view = view_;
+    view.span = std::clamp(geometry_.span / factor, fewest, double(geometry_.slotCount));
+    view.first = slotAtX - offset / (plot.width() / view.span);
+    Show(view);
 }
 
 QString ChartCanvas::HoverText() const
@@ -162,12 +172,8 @@ void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
             setCursor(Qt::ClosedHandCursor);
             QToolTip::hideText();
         }
-        if (dragged_ && geometry_.slotWidth > 0) {
-            view_.first = firstAtPress_ - (point.x() - pressedAt_->x()) / geometry_.slotWidth;
-            LayOut();
-            update();
-            emit ViewChanged();
-        }
+        if (dragged_ && geometry_.slotWidth > 0)
+            ShowFrom(firstAtPress_ - (point.x() - pressedAt_->x()) / geometry_.slotWidth);
         return;
     }
     Hover(point, event->globalPosition().toPoint());
@@ -233,10 +239,7 @@ void ChartCanvas::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
         if (view_.mode == ChartMode::Sheets) {
             const double step = geometry_.span * kPanShare;
-            view_.first = geometry_.first + (event->key() == Qt::Key_Left ? -step : step);
-            LayOut();
-            update();
-            emit ViewChanged();
+            ShowFrom(geometry_.first + (event->key() == Qt::Key_Left ? -step : step));
         }
         break;
     default:

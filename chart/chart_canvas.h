@@ -56,6 +56,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows the chart as view says, laid out anew.
+    void Show(const ChartView& view);
+    void ShowFrom(double first);
     void LayOut();
     void Hover(QPointF point, QPoint globalPoint);
     void ShowHoverTip(QPoint globalPoint);

@@ -79,6 +79,15 @@ public:
         Attribute("y2", line.to.y());
     }
 
+    // The pooled lisanza's dashed red line, across the plot or in the legend.
+    void PooledLine(const ChartLine& line, const char* className)
+    {
+        Line(line, className);
+        xml_.writeAttribute(QStringLiteral("stroke"), Colour(kPooledColour));
+        xml_.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1.5"));
+        xml_.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("6 3"));
+    }
+
     void Rect(const QRectF& rect, const char* className)
     {
         xml_.writeStartElement(QStringLiteral("rect"));
@@ -264,10 +273,7 @@ std::string ChartSvg(const ChartRun& run, ChartMode mode, bool sorted, QSizeF si
         WriteBins(svg, geometry);
 
     if (geometry.pooled) {
-        svg.Line(*geometry.pooled, "pooled");
-        xml.writeAttribute(QStringLiteral("stroke"), Colour(kPooledColour));
-        xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1.5"));
-        xml.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("6 3"));
+        svg.PooledLine(*geometry.pooled, "pooled");
         svg.End(PooledText(*run.pooledDensity));
     }
 
@@ -280,10 +286,7 @@ std::string ChartSvg(const ChartRun& run, ChartMode mode, bool sorted, QSizeF si
 
     WriteLabels(svg, geometry);
     if (geometry.legendLine) {
-        svg.Line(*geometry.legendLine, "legend");
-        xml.writeAttribute(QStringLiteral("stroke"), Colour(kPooledColour));
-        xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1.5"));
-        xml.writeAttribute(QStringLiteral("stroke-dasharray"), QStringLiteral("6 3"));
+        svg.PooledLine(*geometry.legendLine, "legend");
         svg.End();
     }
     xml.writeEndElement();
