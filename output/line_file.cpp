@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -149,14 +150,16 @@ Target TargetOf(std::string path)
     return {};
 }
 
-void WriteInPlace(const std::string& path, bool append,
-                  const std::vector<std::string>& lines)
+// Writes the whole text to an open descriptor; false at the first write that fails.
+using Payload = std::function<bool(int descriptor)>;
+
+void WriteInPlace(const std::string& path, bool append, const Payload& write)
 {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     Descriptor file(::open(path.c_str(), flags, 0666));
     if (file.Get() < 0)
         ThrowCannotCreate(path);
-    if (!WriteLines(file.Get(), lines) || !file.Close())
+    if (!write(file.Get()) || !file.Close())
         ThrowWriteError();
 }
 
@@ -179,8 +182,7 @@ std::optional<std::pair<std::string, int>> CreateTemporary(const std::string& fo
     return std::nullopt;
 }
 
-void Replace(const std::string& shownPath, const std::string& entry,
-             const std::vector<std::string>& lines)
+void Replace(const std::string& shownPath, const std::string& entry, const Payload& write)
 {
     struct stat old {};
     const bool existed = ::stat(entry.c_str(), &old) == 0;
@@ -204,30 +206,47 @@ void Replace(const std::string& shownPath, const std::string& entry,
         if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0)
             (void)::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
     }
-    const bool written = WriteLines(file.Get(), lines) && ::fsync(file.Get()) == 0;
+    const bool written = write(file.Get()) && ::fsync(file.Get()) == 0;
     if (!file.Close() || !written || ::rename(temporaryName.c_str(), entry.c_str()) != 0) {
         ::unlink(temporaryName.c_str());
         ThrowWriteError();
     }
 }
 
-} // namespace
-
-void WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines)
+void WriteToFile(const std::string& path, const Payload& write)
 {
     struct stat status {};
     if (path.empty() || (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
         ThrowCannotCreate(path);
     const Target target = TargetOf(path);
     if (target.replaced)
-        Replace(path, *target.replaced, lines);
+        Replace(path, *target.replaced, write);
     else
-        WriteInPlace(path, target.append, lines);
+        WriteInPlace(path, target.append, write);
+}
+
+} // namespace
+
+void WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines)
+{
+    WriteToFile(path, [&lines](int descriptor) { return WriteLines(descriptor, lines); });
 }
 
 void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& lines)
 {
     WriteLinesToFile(QFile::encodeName(fileName).toStdString(), lines);
+}
+
+void WriteBytesToFile(const std::string& path, std::string_view bytes)
+{
+    WriteToFile(path, [bytes](int descriptor) {
+        return WriteAll(descriptor, bytes.data(), bytes.size());
+    });
+}
+
+void WriteBytesToFile(const QString& fileName, std::string_view bytes)
+{
+    WriteBytesToFile(QFile::encodeName(fileName).toStdString(), bytes);
 }
 
 } // namespace tavo

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavo {
@@ -25,5 +26,10 @@ void WriteLinesToFile(const std::string& path, const std::vector<std::string>& l
 
 // The same for a name as Qt holds it (turned into the file system's bytes).
 void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& lines);
+
+// Writes the bytes as they stand (a picture, an SVG document), replacing the
+// file as WriteLinesToFile does and failing as it fails.
+void WriteBytesToFile(const std::string& path, std::string_view bytes);
+void WriteBytesToFile(const QString& fileName, std::string_view bytes);
 
 } // namespace tavo

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "line_file.h"
@@ -14,5 +15,8 @@ namespace tavo {
 // path: the file system's bytes; fileName: a name as Qt holds it.
 void SaveAndOpen(const std::string& path, const std::vector<std::string>& lines);
 void SaveAndOpen(const QString& fileName, const std::vector<std::string>& lines);
+
+// The same for bytes written as they stand (WriteBytesToFile).
+void SaveBytesAndOpen(const QString& fileName, std::string_view bytes);
 
 } // namespace tavo

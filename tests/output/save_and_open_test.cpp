@@ -85,6 +85,21 @@ TEST_F(SaveAndOpenTest, EveryLineEndsWithCrLfAndBytesStayAsTheyAre)
     EXPECT_EQ(ReadBytes(path), QByteArray());
 }
 
+// A picture or a drawing: its bytes as they stand (NUL, CR, LF and all), then
+// the same announcement and opening as a report.
+TEST_F(SaveAndOpenTest, BytesAreWrittenAsTheyStandThenAnnouncedAndOpened)
+{
+    const QString path = PathOf("chart.png");
+    WriteBytes(path, QByteArray(5000, 'x'));
+    const std::string bytes("\x89PNG\r\n\x1A\n\0\0tail\n", 15);
+    SaveBytesAndOpen(path, bytes);
+    EXPECT_EQ(ReadBytes(path), QByteArray::fromStdString(bytes));
+    EXPECT_EQ(FolderEntries(), QStringList{"chart.png"});
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].kind, Kind::InformationBox);
+    EXPECT_EQ(recorder.events[1].url, QUrl::fromLocalFile(path));
+}
+
 TEST_F(SaveAndOpenTest, AShorterReportReplacesALongerFileWhole)
 {
     const QString path = PathOf("report.txt");
@@ -195,10 +210,10 @@ std::string ErrorUnderSizeLimit(rlim_t limit, Call call)
 }
 
 // A write that fails part way, whether at a write of its own or only when the
-// last bytes are flushed, for the report, a large report and the page, over an
-// old file and where none was: the old file comes through byte for byte (or
-// there stays none), no temporary file is left behind, and nothing is
-// announced or opened.
+// last bytes are flushed, for the report, a large report, the page and a
+// picture, over an old file and where none was: the old file comes through
+// byte for byte (or there stays none), no temporary file is left behind, and
+// nothing is announced or opened.
 TEST_F(SaveAndOpenTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     const QByteArray old = "the old report\r\nsecond line\r\n";
@@ -214,6 +229,7 @@ TEST_F(SaveAndOpenTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
         {"report", [&] { SaveAndOpen(path, report); }},
         {"large report", [&] { SaveAndOpen(path, large); }},
         {"page", [&] { WriteNameplatePage(bytes, CalculationResult{3, 52.5L, 1.3125L, "Q10"}); }},
+        {"picture", [&] { SaveBytesAndOpen(path, std::string(3000, '\0')); }},
     };
     for (const Case& c : cases) {
         for (const bool existed : {true, false}) {

@@ -2,10 +2,10 @@
 
 #include "text/number_text.h"
 
-namespace tavo::viewer {
+namespace tavo {
 
 // The same words and conversions as the report's lines for one sheet, so the
-// viewer and the report read alike.
+// viewer, the chart and the report read alike.
 std::vector<std::string> SheetFigureTexts(std::int32_t width, std::int32_t height,
                                           const SheetFigures& figures)
 {
@@ -20,4 +20,4 @@ std::vector<std::string> SheetFigureTexts(std::int32_t width, std::int32_t heigh
     };
 }
 
-} // namespace tavo::viewer
+} // namespace tavo

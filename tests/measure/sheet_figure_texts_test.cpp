@@ -9,7 +9,7 @@
 
 namespace {
 
-using tavo::viewer::SheetFigureTexts;
+using tavo::SheetFigureTexts;
 
 class SheetFigureTextsTest : public ::testing::Test {
 protected:

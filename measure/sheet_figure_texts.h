@@ -6,7 +6,7 @@
 
 #include "sheet.h"
 
-namespace tavo::viewer {
+namespace tavo {
 
 // The sheet's size and figures worded as the report words them, in the number
 // texts in force: "Larghezza immagine: Wpx", "Altezza immagine: Hpx",
@@ -15,4 +15,4 @@ namespace tavo::viewer {
 std::vector<std::string> SheetFigureTexts(std::int32_t width, std::int32_t height,
                                           const SheetFigures& figures);
 
-} // namespace tavo::viewer
+} // namespace tavo
