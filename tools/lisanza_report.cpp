@@ -17,6 +17,7 @@
 
 #include "command_line.h"
 #include "error.h"
+#include "interrupt_signals.h"
 #include "locale/locale_loader.h"
 #include "machine_forms.h"
 #include "machine_run.h"
@@ -129,6 +130,7 @@ int Run(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    PrepareSignalsForSaving();
     // A failure no step expected ends the tool here, with its message and
     // status 1, never without a word.
     try {
