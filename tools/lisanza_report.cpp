@@ -24,6 +24,7 @@
 #include "messages.h"
 #include "printable_path.h"
 #include "nameplate_page_writer.h"
+#include "page_target.h"
 #include "sheet_list.h"
 #include "text_run.h"
 
@@ -84,6 +85,7 @@ int Run(int argc, char* argv[])
         if (paths.size() > std::size_t(INT_MAX))
             throw UsageError("too many sheets");
         RejectFolders(paths);
+        RejectPageOverInput(options, paths);
         // Every page of every file, in order: a document of several pages is
         // a sheet per page.
         sheets = tavo::SheetsOfFiles(paths);
