@@ -73,7 +73,8 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
     layout_->setContentsMargins(6, 6, 6, 6);
     layout_->setSpacing(6);
     commands_ = CreateCommandBar();
-    commands_->setEnabled(false);
+    for (QToolButton* button : commands_->findChildren<QToolButton*>())
+        button->setEnabled(false); // the legend stays readable
     layout_->addWidget(commands_);
     loading_ = new QLabel(QStringLiteral("Caricamento ..."), this);
     loading_->setObjectName(QStringLiteral("loading"));
@@ -183,7 +184,8 @@ void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
     view_->show(); // at once, not at the next event, so the layout counts it
     unsetCursor();
 
-    commands_->setEnabled(true);
+    for (QToolButton* button : commands_->findChildren<QToolButton*>())
+        button->setEnabled(true);
     connect(view_, &SheetView::ScaleChanged, this, &SheetViewerWindow::ShowScale);
     ShowScale(view_->Scale());
     FitFigures();
