@@ -258,6 +258,17 @@ QString EmptyFile(const QTemporaryDir& folder, const QString& name)
     return path;
 }
 
+// Shows the dialog on the folder, its previews read by held, and highlights
+// the file; true once its read has begun.
+bool HighlightWithHeldReads(PictureDialog& dialog, HeldReads& held, const QTemporaryDir& folder,
+    const QString& path)
+{
+    dialog.SetPreviewLoader(held.Loader());
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    return Highlight(dialog, path) && QTest::qWaitFor([&held] { return held.started > 0; });
+}
+
 } // namespace
 
 // While the highlighted file is read, the pane says so and the dialog goes on
@@ -268,11 +279,7 @@ void PictureDialogTest::previewIsReadWhileTheDialogAnswers()
     const QString path = EmptyFile(folder, QStringLiteral("a-long-name.png"));
     HeldReads held;
     PictureDialog dialog(nullptr);
-    dialog.SetPreviewLoader(held.Loader());
-    dialog.setDirectory(folder.path());
-    dialog.show();
-    QVERIFY(Highlight(dialog, path));
-    QTRY_COMPARE(held.started.load(), 1);
+    QVERIFY(HighlightWithHeldReads(dialog, held, folder, path));
     auto* preview = dialog.findChild<tavo::PicturePreview*>();
     QVERIFY(preview->Loading());
     QVERIFY(dialog.PreviewLoading());
@@ -307,11 +314,7 @@ void PictureDialogTest::anotherFileStopsTheReadAndAStaleReadNeverShows()
     HeldReads held;
     held.ignoreStop = true;
     PictureDialog dialog(nullptr);
-    dialog.SetPreviewLoader(held.Loader());
-    dialog.setDirectory(folder.path());
-    dialog.show();
-    QVERIFY(Highlight(dialog, first));
-    QTRY_COMPARE(held.started.load(), 1);
+    QVERIFY(HighlightWithHeldReads(dialog, held, folder, first));
 
     // The second read is held too; the first is told to stop.
     QVERIFY(Highlight(dialog, second));
@@ -336,11 +339,7 @@ void PictureDialogTest::closingTheDialogStopsTheRead()
     {
         HeldReads held;
         PictureDialog dialog(nullptr);
-        dialog.SetPreviewLoader(held.Loader());
-        dialog.setDirectory(folder.path());
-        dialog.show();
-        QVERIFY(Highlight(dialog, path));
-        QTRY_COMPARE(held.started.load(), 1);
+        QVERIFY(HighlightWithHeldReads(dialog, held, folder, path));
         dialog.reject();
         QVERIFY(!dialog.isVisible());
         QVERIFY(held.FirstStopRequested());
@@ -356,11 +355,7 @@ void PictureDialogTest::closingTheDialogStopsTheRead()
 
     HeldReads held;
     auto dialog = std::make_unique<PictureDialog>(nullptr);
-    dialog->SetPreviewLoader(held.Loader());
-    dialog->setDirectory(folder.path());
-    dialog->show();
-    QVERIFY(Highlight(*dialog, path));
-    QTRY_COMPARE(held.started.load(), 1);
+    QVERIFY(HighlightWithHeldReads(*dialog, held, folder, path));
     dialog.reset(); // only the stop lets the held read go
     QCOMPARE(held.ended.load(), 1);
 }

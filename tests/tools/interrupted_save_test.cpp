@@ -16,34 +16,13 @@
 
 #include "interrupt_signals.h"
 #include "line_file.h"
-#include "report_run.h"
-#include "sheet_writer.h"
+#include "report_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class InterruptedSave : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("tavo-interrupted-save-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
-};
+class InterruptedSave : public tavo::testing::ReportFolder {};
 
 // A child process set up as the tool sets itself up starts a save, writes
 // part of the page, says so through a pipe and waits there for good; the
@@ -54,7 +33,8 @@ TEST_F(InterruptedSave, ASignalTakesTheTemporaryFileAwayAndStillEndsTheProcess)
     const fs::path page = dir_ / "page.htm";
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const bool existed : {true, false}) {
-            SCOPED_TRACE(std::string(strsignal(signal)) + (existed ? ", over an old page" : ", a new page"));
+            SCOPED_TRACE(std::string(strsignal(signal)) +
+                         (existed ? ", over an old page" : ", a new page"));
             fs::remove(page);
             if (existed)
                 tavo::testing::WriteFile(page.string(), old);

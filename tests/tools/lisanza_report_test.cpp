@@ -50,16 +50,6 @@ protected:
     {
         return tavo::testing::RunReport(LISANZA_REPORT, "LC_ALL=" + locale, words, dir_);
     }
-
-    // The names in the test's folder, sorted.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 std::string Joined(const std::vector<std::string>& lines)
