@@ -8,9 +8,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "default_error_box.h"
 #include "file_dialog_columns.h"
@@ -140,6 +143,11 @@ bool PictureDialog::PreviewButtonEnabled() const
     return previewButton_->isEnabled();
 }
 
+void PictureDialog::SetPreviewLoader(PreviewLoader loader)
+{
+    loader_ = std::move(loader);
+}
+
 // The highlighted file as the calculation would load it, reduced by our own
 // reader: every sheet that can be measured previews, in memory that does not
 // grow with the sheet.
@@ -157,10 +165,29 @@ void PictureDialog::ShowPreviewOf(const QString& path)
     shownModified_ = modified;
     shownBytes_ = bytes;
 
-    viewer::PicturePreviewData shown;
-    if (!path.isEmpty() && file.isFile()) {
-        shown = viewer::LoadPicturePreview(PathBytes(path));
+    if (path.isEmpty() || !file.isFile()) {
+        previewLoad_.Stop();
+        ShowPreview({});
+        return;
     }
+    ShowPreview({});
+    preview_->ShowLoading();
+    PreviewLoader loader = loader_;
+    if (!loader) {
+        loader = [](const std::string& bytes, const std::stop_token& stop) {
+            return viewer::LoadPicturePreview(bytes, viewer::kOverviewLongSide, stop);
+        };
+    }
+    // The read has its own copies of the path and the loader; only what it
+    // hands back, run here while the dialog is, touches the dialog.
+    previewLoad_.Start([this, loader, pathBytes = PathBytes(path)](std::stop_token stop) {
+        auto shown = std::make_shared<viewer::PicturePreviewData>(loader(pathBytes, stop));
+        return [this, shown] { ShowPreview(*shown); };
+    });
+}
+
+void PictureDialog::ShowPreview(const viewer::PicturePreviewData& shown)
+{
     preview_->SetPicture(shown.picture, shown.sheetSize);
     previewButton_->setEnabled(!shown.picture.isNull());
     caption_->setText(shown.picture.isNull()
@@ -168,6 +195,33 @@ void PictureDialog::ShowPreviewOf(const QString& path)
             : QStringLiteral(" (%1x%2)")
                   .arg(shown.sheetSize.width())
                   .arg(shown.sheetSize.height()));
+}
+
+// Closed, the dialog reads nothing: a read under way stops, and the file is
+// read again when the dialog opens on it once more.
+void PictureDialog::done(int result)
+{
+    if (previewLoad_.Busy()) {
+        previewLoad_.Stop();
+        shownPath_.clear();
+        ShowPreview({});
+    }
+    QFileDialog::done(result);
+}
+
+void PictureDialog::showEvent(QShowEvent* event)
+{
+    QFileDialog::showEvent(event);
+    if (!shownPath_.isEmpty() || event->spontaneous()) {
+        return;
+    }
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid()) {
+            const QString path = current.data(QFileSystemModel::FilePathRole).toString();
+            Guarded([&] { ShowPreviewOf(path); });
+        }
+    }
 }
 
 void PictureDialog::ShowPreviewWindow()

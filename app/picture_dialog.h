@@ -4,6 +4,13 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "background_load.h"
+#include "picture_overview.h"
+
 class QLabel;
 class QToolButton;
 
@@ -14,6 +21,11 @@ class PicturePreview;
 // The picture dialog of "Aggiungi ...": a file dialog with a preview pane.
 // Several files may be chosen at once, and a typed name is taken even when no
 // such file exists (loading it is what fails then).
+//
+// The highlighted file's preview is read off the window's thread, the pane
+// saying "Caricamento ..." meanwhile, so that a huge scan never holds up the
+// dialog; highlighting another file or closing the dialog stops it, and a
+// stopped read never shows.
 class PictureDialog final : public QFileDialog {
     Q_OBJECT
 public:
@@ -29,9 +41,25 @@ public:
     // Opens the "Preview" window modally for the picture shown in the pane.
     void ShowPreviewWindow();
 
+    // How a preview is read: LoadPicturePreview, or a test's stand-in. It
+    // runs on a thread of its own.
+    using PreviewLoader =
+        std::function<viewer::PicturePreviewData(const std::string& path, const std::stop_token&)>;
+    void SetPreviewLoader(PreviewLoader loader);
+    // A preview is being read for the highlighted file.
+    bool PreviewLoading() const { return previewLoad_.Busy(); }
+    // Reads not ended yet, stopped ones too.
+    int PreviewReadsRunning() const { return previewLoad_.Running(); }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QStringList TypedFiles() const;
     void ShowPreviewOf(const QString& path);
+    void ShowPreview(const viewer::PicturePreviewData& shown);
 
     QLabel* caption_ = nullptr;
     QToolButton* previewButton_ = nullptr;
@@ -41,6 +69,8 @@ private:
     QString shownPath_;
     QDateTime shownModified_;
     qint64 shownBytes_ = -1;
+    PreviewLoader loader_;
+    viewer::BackgroundLoad previewLoad_; // last: stopped and waited for first
 };
 
 } // namespace tavo

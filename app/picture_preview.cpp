@@ -31,11 +31,22 @@ PicturePreview::PicturePreview(QWidget* parent) : QWidget(parent)
 
 void PicturePreview::SetPicture(const QImage& picture, QSize naturalSize)
 {
+    if (loading_) {
+        loading_ = false;
+        unsetCursor();
+    }
     picture_.Set(picture);
     naturalSize_ = picture.isNull()   ? QSize()
         : naturalSize.isEmpty()        ? picture.size()
                                        : naturalSize;
     update();
+}
+
+void PicturePreview::ShowLoading()
+{
+    SetPicture(QImage());
+    loading_ = true;
+    setCursor(Qt::BusyCursor);
 }
 
 void PicturePreview::paintEvent(QPaintEvent*)
@@ -47,7 +58,8 @@ void PicturePreview::paintEvent(QPaintEvent*)
     const QRect inside = rect().adjusted(1, 1, -1, -1);
     if (Picture().isNull()) {
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(inside, Qt::AlignCenter, QStringLiteral("(None)"));
+        painter.drawText(inside, Qt::AlignCenter,
+            loading_ ? QStringLiteral("Caricamento ...") : QStringLiteral("(None)"));
         return;
     }
     const QRect placed =

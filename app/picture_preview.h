@@ -28,6 +28,10 @@ public:
     void SetPicture(const QImage& picture, QSize naturalSize = QSize());
     const QImage& Picture() const { return picture_.Picture(); }
     QSize NaturalSize() const { return naturalSize_; }
+    // No picture yet: "Caricamento ..." shows, under a busy cursor, until
+    // SetPicture.
+    void ShowLoading();
+    bool Loading() const { return loading_; }
 
 signals:
     void DoubleClicked();
@@ -39,6 +43,7 @@ protected:
 private:
     ScaledPicture picture_;
     QSize naturalSize_;
+    bool loading_ = false;
 };
 
 } // namespace tavo

@@ -6,6 +6,7 @@
 // with --open-only it quits then, without timing the opening's steps once more.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -104,8 +105,12 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     timer.start();
     tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
+    QPointer<tavo::viewer::SheetViewerWindow> window = OpenedWindow();
+    // The window opens at once and loads the sheet off its thread; a sheet
+    // that fails closes it.
+    while (window && !window->View())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     const qint64 openedMs = timer.elapsed();
-    tavo::viewer::SheetViewerWindow* window = OpenedWindow();
     if (!window)
         return 1;
     if (size.isValid())

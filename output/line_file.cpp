@@ -2,12 +2,17 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -163,8 +168,43 @@ void WriteInPlace(const std::string& path, bool append, const Payload& write)
         ThrowWriteError();
 }
 
+// The temporary file of the save under way, where a signal handler can read
+// it at any moment: a fixed buffer, valid while `unfinishedKnown` is set. The
+// saving thread sets and clears it with every signal held back, so that a
+// temporary file never exists unknown and a name is never taken away once its
+// file has taken the old one's place.
+char unfinishedSave[PATH_MAX + 1];
+std::atomic<bool> unfinishedKnown{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+
+// Holds back every signal on this thread for its own lifetime.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t all;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void KnowUnfinished(const std::string& name)
+{
+    unfinishedKnown = false;
+    if (name.size() >= sizeof unfinishedSave)
+        return; // longer than any name the system opens
+    std::memcpy(unfinishedSave, name.c_str(), name.size() + 1);
+    unfinishedKnown = true;
+}
+
 // A new file of a name no other file has, in folder; created with the mode
-// that a new file gets (0666 less the umask).
+// that a new file gets (0666 less the umask), and known as the unfinished save.
 std::optional<std::pair<std::string, int>> CreateTemporary(const std::string& folder)
 {
     const auto seed = static_cast<unsigned long long>(
@@ -172,14 +212,29 @@ std::optional<std::pair<std::string, int>> CreateTemporary(const std::string& fo
     for (unsigned long long attempt = 0; attempt < 100; ++attempt) {
         const std::string name = folder + "/.tavo-save-" + std::to_string(::getpid()) + "-" +
                                  std::to_string((seed + attempt * 7919) % 1000000007ULL);
+        const SignalsHeld held;
         const int descriptor =
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0)
+        if (descriptor >= 0) {
+            KnowUnfinished(name);
             return std::pair(name, descriptor);
+        }
         if (errno != EEXIST)
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+// Puts the temporary file in entry's place, or takes it away; false when
+// either fails.
+bool Finish(const std::string& temporaryName, const std::string* entry)
+{
+    const SignalsHeld held;
+    unfinishedKnown = false;
+    if (entry && ::rename(temporaryName.c_str(), entry->c_str()) == 0)
+        return true;
+    ::unlink(temporaryName.c_str());
+    return false;
 }
 
 void Replace(const std::string& shownPath, const std::string& entry, const Payload& write)
@@ -206,14 +261,22 @@ void Replace(const std::string& shownPath, const std::string& entry, const Paylo
         if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0)
             (void)::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
     }
-    const bool written = write(file.Get()) && ::fsync(file.Get()) == 0;
-    if (!file.Close() || !written || ::rename(temporaryName.c_str(), entry.c_str()) != 0) {
-        ::unlink(temporaryName.c_str());
-        ThrowWriteError();
+    bool written = false;
+    try {
+        written = write(file.Get()) && ::fsync(file.Get()) == 0;
+    } catch (...) {
+        file.Close();
+        Finish(temporaryName, nullptr);
+        throw;
     }
+    const bool closed = file.Close();
+    if (!Finish(temporaryName, closed && written ? &entry : nullptr))
+        ThrowWriteError();
 }
 
-void WriteToFile(const std::string& path, const Payload& write)
+} // namespace
+
+void WriteFileWith(const std::string& path, const std::function<bool(int descriptor)>& write)
 {
     struct stat status {};
     if (path.empty() || (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
@@ -225,11 +288,20 @@ void WriteToFile(const std::string& path, const Payload& write)
         WriteInPlace(path, target.append, write);
 }
 
-} // namespace
-
 void WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines)
 {
-    WriteToFile(path, [&lines](int descriptor) { return WriteLines(descriptor, lines); });
+    WriteFileWith(path, [&lines](int descriptor) { return WriteLines(descriptor, lines); });
+}
+
+bool SaveReplaces(const std::string& path)
+{
+    return TargetOf(path).replaced.has_value();
+}
+
+void RemoveUnfinishedSave() noexcept
+{
+    if (unfinishedKnown)
+        ::unlink(unfinishedSave);
 }
 
 void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& lines)
@@ -239,7 +311,7 @@ void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& l
 
 void WriteBytesToFile(const std::string& path, std::string_view bytes)
 {
-    WriteToFile(path, [bytes](int descriptor) {
+    WriteFileWith(path, [bytes](int descriptor) {
         return WriteAll(descriptor, bytes.data(), bytes.size());
     });
 }

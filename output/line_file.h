@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,21 @@ void WriteLinesToFile(const QString& fileName, const std::vector<std::string>& l
 // file as WriteLinesToFile does and failing as it fails.
 void WriteBytesToFile(const std::string& path, std::string_view bytes);
 void WriteBytesToFile(const QString& fileName, std::string_view bytes);
+
+// The same save, with the bytes written by write into the descriptor it is
+// given (true when every write went well): the lines and the bytes above go
+// through here, and a test holds a save part way through this way.
+void WriteFileWith(const std::string& path, const std::function<bool(int descriptor)>& write);
+
+// Whether a save to path puts a new file in the place of an entry (a regular
+// file, a name not taken yet, or a link to either) rather than writing into
+// what path opens (a FIFO, a device, /dev/stdout).
+bool SaveReplaces(const std::string& path);
+
+// Takes away the temporary file of the save under way, if any, leaving the
+// file it was to replace as it was. Safe to call from a signal handler: a
+// process ended by a signal then leaves nothing half written behind. Of saves
+// on several threads at once, only the latest one started is known here.
+void RemoveUnfinishedSave() noexcept;
 
 } // namespace tavo

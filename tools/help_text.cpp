@@ -29,7 +29,9 @@ Options:
   -0, --null          the paths of --files-from end in a NUL byte instead of a
                         line end, as find -print0 writes them
   --html PAGE         after a run in which every sheet was measured, also
-                        write its nameplate as the HTML page PAGE
+                        write its nameplate as the HTML page PAGE; a PAGE
+                        that would replace a sheet, a list, a picture or
+                        the report is refused
   -h, --help          print this help and exit
   --version           print the version and that of Qt, and exit
   --                  every later word is a sheet, even one that starts with -
@@ -73,8 +75,8 @@ Exit status:
   0  every sheet was measured and every file written
   1  a sheet failed, or the report or the page could not be written
   2  the command line is wrong (an unknown option, a missing or wrong value,
-     no sheet, a folder as a sheet, a list that cannot be read); nothing is
-     written to standard output
+     no sheet, a folder as a sheet, a list that cannot be read, a page that
+     would replace a file the run reads or writes); nothing is written
 
 The numbers and the date of the text form follow LC_ALL, LC_NUMERIC, LC_TIME
 and LANG. See lisanza-report(1).

@@ -17,12 +17,14 @@
 
 #include "command_line.h"
 #include "error.h"
+#include "interrupt_signals.h"
 #include "locale/locale_loader.h"
 #include "machine_forms.h"
 #include "machine_run.h"
 #include "messages.h"
 #include "printable_path.h"
 #include "nameplate_page_writer.h"
+#include "page_target.h"
 #include "sheet_list.h"
 #include "text_run.h"
 
@@ -83,6 +85,7 @@ int Run(int argc, char* argv[])
         if (paths.size() > std::size_t(INT_MAX))
             throw UsageError("too many sheets");
         RejectFolders(paths);
+        RejectPageOverInput(options, paths);
         // Every page of every file, in order: a document of several pages is
         // a sheet per page.
         sheets = tavo::SheetsOfFiles(paths);
@@ -129,6 +132,7 @@ int Run(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    PrepareSignalsForSaving();
     // A failure no step expected ends the tool here, with its message and
     // status 1, never without a word.
     try {

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "load_stop.h"
 #include "sheet_marks.h"
 #include "sheet_rows.h"
 
@@ -71,15 +72,15 @@ struct Block {
 // when the first stretch of another comes.
 class MarkSink final : public SheetSpanSink {
 public:
-    MarkSink(const QRect& region, int factor, QImage& image)
+    MarkSink(const QRect& region, int factor, QImage& image, const std::stop_token& stop)
         : region_(region), factor_(factor), image_(image),
-          blocks_(static_cast<std::size_t>(image.width()))
+          blocks_(static_cast<std::size_t>(image.width())), stop_(stop)
     {
     }
 
     void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
     {
-        EnterBand(y);
+        EnterRow(y);
         std::int64_t at = x - region_.left();
         const std::int64_t end = at + count;
         while (at < end) {
@@ -93,7 +94,7 @@ public:
 
     void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) override
     {
-        EnterBand(y);
+        EnterRow(y);
         const std::int64_t first = x - region_.left();
         for (std::size_t i = 0; i < colours.size();) {
             const std::int64_t at = first + static_cast<std::int64_t>(i);
@@ -127,6 +128,16 @@ public:
     }
 
 private:
+    // A new row is where a stopped load ends.
+    void EnterRow(std::int32_t y)
+    {
+        if (y == row_)
+            return;
+        ThrowIfLoadStopped(stop_);
+        row_ = y;
+        EnterBand(y);
+    }
+
     void EnterBand(std::int32_t y)
     {
         const int band = (y - region_.top()) / factor_;
@@ -140,12 +151,15 @@ private:
     const std::int64_t factor_;
     QImage& image_;
     std::vector<Block> blocks_;
-    int band_ = -1; // the image row being gathered
+    const std::stop_token& stop_;
+    int band_ = -1;          // the image row being gathered
+    std::int64_t row_ = -1;  // the sheet row of the last stretch
 };
 
 } // namespace
 
-QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor)
+QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor,
+                      const std::stop_token& stop)
 {
     factor = std::max(factor, 1);
     const QRect wanted = region.intersected(QRect(0, 0, picture.Width(), picture.Height()));
@@ -160,9 +174,10 @@ QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int fact
         throw std::bad_alloc(); // Qt says no to an image it cannot hold
     image.fill(0xFFFFFFFFu); // bands no pixel of which is told are blank paper
 
-    MarkSink sink(wanted, factor, image);
+    MarkSink sink(wanted, factor, image, stop);
     VisitSheetRegion(picture, {wanted.left(), wanted.top(), wanted.width(), wanted.height()},
                      sink);
+    ThrowIfLoadStopped(stop); // also when no stretch came (a blank run-length sheet)
     sink.Finish();
     return image;
 }

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <stop_token>
+
 #include "sheet.h"
 
 namespace tavo::viewer {
@@ -24,8 +26,10 @@ int OverviewFactor(int width, int height, int longSide = kOverviewLongSide);
 // The pixels come from the region visitor, through the reader the count itself
 // uses; work follows the bytes behind the region, never the sheet's claimed
 // width. Memory: the image, one row of accumulators as wide as the image, and
-// a small piece of a row. Throws Error as the region visitor does, and
-// std::bad_alloc when the image cannot be had.
-QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor);
+// a small piece of a row. Throws Error as the region visitor does,
+// std::bad_alloc when the image cannot be had, and LoadStopped at the next
+// row of pixels once stop is requested.
+QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor,
+                      const std::stop_token& stop = {});
 
 } // namespace tavo::viewer

@@ -11,6 +11,7 @@
 
 #include "error.h"
 #include "error_messages.h"
+#include "load_stop.h"
 #include "sheet_rows.h"
 
 namespace tavo::viewer {
@@ -31,7 +32,7 @@ constexpr int kMaxFactor = 1 << 24;
 
 } // namespace
 
-QImage BuildPictureOverview(const SheetPicture& picture, int factor)
+QImage BuildPictureOverview(const SheetPicture& picture, int factor, const std::stop_token& stop)
 {
     factor = std::clamp(factor, 1, kMaxFactor);
     const int width = picture.Width();
@@ -49,6 +50,7 @@ QImage BuildPictureOverview(const SheetPicture& picture, int factor)
     const int lastColumnWidth = width - (columns - 1) * factor;
 
     const auto visit = [&](std::int32_t y, std::span<const std::uint32_t> colours) {
+        ThrowIfLoadStopped(stop);
         const std::uint32_t* pixel = colours.data();
         for (int column = 0; column < columns; ++column) {
             const int blockWidth = column + 1 < columns ? factor : lastColumnWidth;
@@ -89,7 +91,8 @@ QImage BuildPictureOverview(const SheetPicture& picture, int factor)
     return image;
 }
 
-PicturePreviewData LoadPicturePreview(const std::string& path, int longSide)
+PicturePreviewData LoadPicturePreview(const std::string& path, int longSide,
+                                      const std::stop_token& stop)
 {
     PicturePreviewData preview;
     if (path.empty())
@@ -97,10 +100,11 @@ PicturePreviewData LoadPicturePreview(const std::string& path, int longSide)
     try {
         SheetPicture sheet;
         LoadSheet(sheet, path);
+        HandStopToDecoders(sheet, stop);
         const QSize size(sheet.Width(), sheet.Height());
         try {
             preview.picture = BuildPictureOverview(
-                sheet, OverviewFactor(size.width(), size.height(), longSide));
+                sheet, OverviewFactor(size.width(), size.height(), longSide), stop);
         } catch (const Error& error) {
             // Only a picture without a bitmap (an icon, a metafile) is drawn
             // by Qt; damaged pixels stay unshown, as the count rejects them.

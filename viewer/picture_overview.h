@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <stop_token>
 #include <string>
 
 #include "mark_image.h"
@@ -16,8 +17,10 @@ namespace tavo::viewer {
 //
 // The pixels come from the row visitor, the reader the count itself uses, so
 // every sheet the count can measure has a picture. Memory: the image, and one
-// row of sums as wide as the image. Throws Error as the row visitor does.
-QImage BuildPictureOverview(const SheetPicture& picture, int factor);
+// row of sums as wide as the image. Throws Error as the row visitor does, and
+// LoadStopped at the next row once stop is requested.
+QImage BuildPictureOverview(const SheetPicture& picture, int factor,
+                            const std::stop_token& stop = {});
 
 // A file as a preview shows it: the size the calculation loads it with, and
 // its picture reduced to at most longSide pixels on its long side.
@@ -29,9 +32,11 @@ struct PicturePreviewData {
 // Loads the file as the calculation does and builds its overview. A file that
 // loads but whose pixels the reader cannot give (an icon) is read by Qt, whose
 // own size limits apply; a file that loads but cannot be drawn at all (a
-// metafile, damaged pixels) gives nothing. Never throws.
+// metafile, damaged pixels) gives nothing. Throws nothing but LoadStopped, at
+// the next row once stop is requested.
 // path: the file system's bytes; a document of several pages shows its first.
 PicturePreviewData LoadPicturePreview(const std::string& path,
-                                      int longSide = kOverviewLongSide);
+                                      int longSide = kOverviewLongSide,
+                                      const std::stop_token& stop = {});
 
 } // namespace tavo::viewer

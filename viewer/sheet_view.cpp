@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "default_error_box.h"
 #include "error.h"
+#include "load_stop.h"
 #include "mark_image.h"
 #include "mark_rendering.h"
 
@@ -187,6 +189,8 @@ void SheetView::DecodeTile()
         return;
     if (tile_.factor == factor && tile_.region.contains(visible))
         return;
+    if (tileLoad_.Busy() && coming_.factor == factor && coming_.region.contains(visible))
+        return; // the tile under way will do
     // A quarter of the visible part on every side, so that small pans need no
     // new tile; the corner on the block grid of the factor.
     const int marginX = visible.width() / 4;
@@ -196,14 +200,31 @@ void SheetView::DecodeTile()
     const QRect region = QRect(QPoint(left, top), visible.bottomRight() + QPoint(marginX, marginY))
                              .intersected(QRect(0, 0, sheet_.picture.Width(), sheet_.picture.Height()));
     tile_ = Tile{}; // the old tile's memory goes before the new one is built
-    try {
-        tile_.image = BuildMarkImage(sheet_.picture, region, factor);
-        tile_.region = region;
-        tile_.factor = factor;
-    } catch (...) {
-        // The file changed or went away since it was counted, or the like.
-        TileFailed(QString::fromStdString(ExceptionText(std::current_exception())));
-    }
+    coming_ = Tile{region, factor, QImage()};
+    // The work has its own copy of the picture (which shares the open file)
+    // and reads nothing of the view.
+    tileLoad_.Start([this, picture = sheet_.picture, region, factor](std::stop_token stop)
+                        -> BackgroundLoad::Done {
+        try {
+            auto tile = std::make_shared<Tile>(
+                Tile{region, factor, BuildMarkImage(picture, region, factor, stop)});
+            return [this, tile] { ShowTile(std::move(*tile)); };
+        } catch (const LoadStopped&) {
+            throw;
+        } catch (...) {
+            // The file changed or went away since it was counted, or the like.
+            const QString message =
+                QString::fromStdString(ExceptionText(std::current_exception()));
+            return [this, message] { TileFailed(message); };
+        }
+    });
+    viewport()->update();
+}
+
+void SheetView::ShowTile(Tile tile)
+{
+    coming_ = Tile{};
+    tile_ = std::move(tile);
     viewport()->update();
 }
 
@@ -211,6 +232,7 @@ void SheetView::TileFailed(const QString& message)
 {
     // The overview stays; no further tile is tried, so the box shows once.
     tile_ = Tile{};
+    coming_ = Tile{};
     tilesFailed_ = true;
     ShowDefaultError(message);
 }
@@ -230,6 +252,8 @@ void SheetView::paintEvent(QPaintEvent*)
     if (!tilesFailed_ && WantedFactor() < sheet_.overviewFactor
         && (!tile || tile->factor != WantedFactor()))
         tileTimer_.start();
+    if (WantedFactor() >= sheet_.overviewFactor && tileLoad_.Busy())
+        tileLoad_.Stop(); // zoomed out again: the overview is as good
 
     const QImage& source = tile ? tile->image : sheet_.overview;
     if (screen_.visible != visible || screen_.page != page || screen_.sourceKey != source.cacheKey()) {

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "background_load.h"
 #include "viewed_sheet.h"
 
 namespace tavo::viewer {
@@ -13,7 +14,9 @@ namespace tavo::viewer {
 // The sheet with its marks, fitted to the view or zoomed, panned by dragging
 // or with the scroll bars. Up to the overview's resolution it draws from the
 // overview; beyond it, from a tile decoded at the resolution the zoom needs for
-// the visible part and a margin around it (only the last tile is kept).
+// the visible part and a margin around it (only the last tile is kept). Tiles
+// are decoded off the window's thread, the overview standing in meanwhile; a
+// tile that the zoom or the scroll bars have left behind is stopped.
 class SheetView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -27,7 +30,7 @@ public:
     // overview's factor, or a tile's.
     int ShownFactor() const;
     // A tile is due: the view waits for the zoom to settle, then decodes it.
-    bool TilePending() const { return tileTimer_.isActive(); }
+    bool TilePending() const { return tileTimer_.isActive() || tileLoad_.Busy(); }
     // The sheet point under a point of the viewport.
     QPointF SheetPointAt(const QPointF& viewportPoint) const;
 
@@ -69,6 +72,7 @@ private:
     void UpdateScrollBars();
     void ApplyScale(double scale, const QPointF& anchor);
     void DecodeTile();
+    void ShowTile(Tile tile);
     void TileFailed(const QString& message);
 
     // The last picture drawn, with what it was drawn from and where.
@@ -83,11 +87,13 @@ private:
     double scale_ = 1;
     bool fitting_ = true;
     Tile tile_;
+    Tile coming_; // the tile being decoded, its image not yet there
     QTimer tileTimer_;
     bool tilesFailed_ = false;
     Screen screen_;
     bool dragging_ = false;
     QPoint dragFrom_;
+    BackgroundLoad tileLoad_; // last: stopped and waited for first
 };
 
 } // namespace tavo::viewer

@@ -2,8 +2,6 @@
 
 #include "default_error_box.h"
 #include "sheet_viewer_window.h"
-#include "viewed_sheet.h"
-#include "wait_cursor.h"
 
 namespace tavo {
 
@@ -15,14 +13,7 @@ void OpenSheetViewer(QWidget* parent, const std::string& path)
 void OpenSheetViewer(QWidget* parent, const SheetRef& ref)
 {
     Guarded([&] {
-        viewer::ViewedSheet sheet;
-        {
-            // A large scan takes a moment to read: the cursor says so, and is
-            // back before any box shows.
-            const WaitCursor waiting;
-            sheet = viewer::LoadViewedSheet(ref);
-        }
-        auto* window = new viewer::SheetViewerWindow(std::move(sheet), parent);
+        auto* window = new viewer::SheetViewerWindow(ref, parent);
         window->show();
     });
 }

@@ -11,9 +11,10 @@ namespace tavo {
 // Opens the viewer of the sheet (a file by its bytes, and the page of a
 // document; a path alone is its first page): a window of its own (not modal,
 // deleted when closed, owned by parent) that shows which pixels the count
-// counts. The sheet is loaded, counted and its figures formed as the
-// calculation does; when that fails, the default error box shows the
-// calculation's message and no window opens. Never throws.
+// counts. The window opens at once; the sheet is loaded, counted and its
+// figures formed as the calculation does, off the window's thread; when that
+// fails, the window closes and the default error box shows the calculation's
+// message. Never throws.
 // The window opens centred on parent's window, wide enough for its figures.
 // It may open while a calculation runs: it only reads the file, through a
 // picture of its own, and changes nothing the run reads.

@@ -10,7 +10,11 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
+#include "default_error_box.h"
+#include "error.h"
+#include "load_stop.h"
 #include "sheet_figure_texts.h"
 #include "sheet_marks.h"
 #include "sheet_view.h"
@@ -48,50 +52,74 @@ QLabel* Swatch(QWidget* parent, std::uint32_t colour)
     return label;
 }
 
+// Kept on the screen, its title bar first.
+QRect KeptOnScreen(QRect frame, const QRect& screen)
+{
+    frame.moveLeft(std::max(screen.left(), std::min(frame.left(), screen.right() - frame.width() + 1)));
+    frame.moveTop(std::max(screen.top(), std::min(frame.top(), screen.bottom() - frame.height() + 1)));
+    return frame;
+}
+
 } // namespace
 
-SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidget(parent, Qt::Window)
+SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loader loader)
+    : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(SheetTitle(sheet.ref));
+    setWindowTitle(SheetTitle(ref));
     setObjectName(QStringLiteral("sheetViewer"));
 
-    view_ = new SheetView(std::move(sheet), this);
-    view_->setObjectName(QStringLiteral("view"));
-    view_->setToolTip(SheetTitle(view_->Sheet().ref, true));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(6, 6, 6, 6);
+    layout_->setSpacing(6);
+    commands_ = CreateCommandBar();
+    for (QToolButton* button : commands_->findChildren<QToolButton*>())
+        button->setEnabled(false); // the legend stays readable
+    layout_->addWidget(commands_);
+    loading_ = new QLabel(QStringLiteral("Caricamento ..."), this);
+    loading_->setObjectName(QStringLiteral("loading"));
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setToolTip(SheetTitle(ref, true));
+    layout_->addWidget(loading_, 1);
+    figures_ = new QLabel(this);
+    figures_->setObjectName(QStringLiteral("figures"));
+    figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    figures_->setWordWrap(true);
+    layout_->addWidget(figures_);
+    setCursor(Qt::BusyCursor);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
-    layout->addWidget(CreateCommandBar());
-    layout->addWidget(view_, 1);
-    QLabel* figures = CreateFiguresLine();
-    layout->addWidget(figures);
-
-    connect(view_, &SheetView::ScaleChanged, this, &SheetViewerWindow::ShowScale);
-    ShowScale(view_->Scale());
-
-    // About a page's proportions, and wide enough for the figures to keep to
-    // their lines, within the screen; centred on the window it was opened from.
+    // About a page's proportions within the screen, centred on the window it
+    // was opened from; widened for the figures once they are known.
     const QRect screen = (parent ? parent->screen() : this->screen())->availableGeometry();
     const int height = screen.height() * 85 / 100;
-    const QMargins margins = layout->contentsMargins();
-    const int figuresWidth = figures->fontMetrics().size(0, figures->text()).width()
-        + 2 * figures->margin() + margins.left() + margins.right();
-    resize(std::min(screen.width(), std::max(height * 4 / 5, figuresWidth)), height);
+    resize(std::min(screen.width(), std::max(height * 4 / 5, minimumSizeHint().width())), height);
     if (parent) {
         // The frame is taken to be as thick as the main window's, which the
         // same desktop draws.
         const QWidget* main = parent->window();
         QRect frame(QPoint(), size() + main->frameGeometry().size() - main->size());
         frame.moveCenter(main->frameGeometry().center());
-        // Kept on the screen, its title bar first.
-        frame.moveLeft(std::max(screen.left(),
-                                std::min(frame.left(), screen.right() - frame.width() + 1)));
-        frame.moveTop(std::max(screen.top(),
-                               std::min(frame.top(), screen.bottom() - frame.height() + 1)));
-        move(frame.topLeft());
+        move(KeptOnScreen(frame, screen).topLeft());
     }
+
+    if (!loader)
+        loader = [](const SheetRef& sheet, const std::stop_token& stop) {
+            return LoadViewedSheet(sheet, stop);
+        };
+    // The work has its own copies of the reference and the loader and reads
+    // nothing of the window; only what it hands back, run on the window's
+    // thread while the window is there, touches the window.
+    loads_.Start([this, ref, loader](std::stop_token stop) -> BackgroundLoad::Done {
+        try {
+            auto sheet = std::make_shared<ViewedSheet>(loader(ref, stop));
+            return [this, sheet] { ShowSheet(std::move(*sheet)); };
+        } catch (const LoadStopped&) {
+            throw;
+        } catch (...) {
+            const QString message = QString::fromStdString(ExceptionText(std::current_exception()));
+            return [this, message] { Fail(message); };
+        }
+    });
 }
 
 QWidget* SheetViewerWindow::CreateCommandBar()
@@ -111,10 +139,17 @@ QWidget* SheetViewerWindow::CreateCommandBar()
                                      QStringLiteral("Adatta il foglio alla finestra"), {});
     QToolButton* actualSize = CommandButton(this, QStringLiteral("actualSize"), QStringLiteral("1:1"),
                                             QStringLiteral("Un pixel del foglio per pixel dello schermo"), {});
-    connect(zoomOut->defaultAction(), &QAction::triggered, view_, &SheetView::ZoomOut);
-    connect(zoomIn->defaultAction(), &QAction::triggered, view_, &SheetView::ZoomIn);
-    connect(fit->defaultAction(), &QAction::triggered, view_, &SheetView::FitToWindow);
-    connect(actualSize->defaultAction(), &QAction::triggered, view_, &SheetView::ShowActualSize);
+    // The view comes once the sheet is loaded; until then the keys do nothing.
+    const auto toView = [this](QToolButton* button, void (SheetView::*command)()) {
+        connect(button->defaultAction(), &QAction::triggered, this, [this, command] {
+            if (view_)
+                (view_->*command)();
+        });
+    };
+    toView(zoomOut, &SheetView::ZoomOut);
+    toView(zoomIn, &SheetView::ZoomIn);
+    toView(fit, &SheetView::FitToWindow);
+    toView(actualSize, &SheetView::ShowActualSize);
 
     zoomLabel_ = new QLabel(bar);
     zoomLabel_->setObjectName(QStringLiteral("zoom"));
@@ -138,7 +173,32 @@ QWidget* SheetViewerWindow::CreateCommandBar()
     return bar;
 }
 
-QLabel* SheetViewerWindow::CreateFiguresLine()
+void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
+{
+    view_ = new SheetView(std::move(sheet), this);
+    view_->setObjectName(QStringLiteral("view"));
+    view_->setToolTip(SheetTitle(view_->Sheet().ref, true));
+    delete layout_->replaceWidget(loading_, view_);
+    delete loading_;
+    loading_ = nullptr;
+    view_->show(); // at once, not at the next event, so the layout counts it
+    unsetCursor();
+
+    for (QToolButton* button : commands_->findChildren<QToolButton*>())
+        button->setEnabled(true);
+    connect(view_, &SheetView::ScaleChanged, this, &SheetViewerWindow::ShowScale);
+    ShowScale(view_->Scale());
+    FitFigures();
+}
+
+void SheetViewerWindow::Fail(const QString& message)
+{
+    // As if the window had never opened: it goes before the box shows.
+    close();
+    ShowDefaultError(message);
+}
+
+void SheetViewerWindow::FitFigures()
 {
     const ViewedSheet& sheet = view_->Sheet();
     QStringList texts;
@@ -148,12 +208,26 @@ QLabel* SheetViewerWindow::CreateFiguresLine()
     // Size and counts on the first line, ratio and lisanza on the second, so
     // that no figure is parted from its name.
     const QString separator = QStringLiteral("   \u00B7   ");
-    auto* line = new QLabel(texts.mid(0, 4).join(separator) + QLatin1Char('\n') + texts.mid(4).join(separator),
-                            this);
-    line->setObjectName(QStringLiteral("figures"));
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->setWordWrap(true);
-    return line;
+    figures_->setText(texts.mid(0, 4).join(separator) + QLatin1Char('\n') + texts.mid(4).join(separator));
+
+    // Wide enough for the figures to keep to their lines, within the screen,
+    // about the same centre; laid out at once, not at the next event.
+    layout_->activate();
+    const QRect screen = this->screen()->availableGeometry();
+    const QMargins margins = layout_->contentsMargins();
+    const int wanted = figures_->fontMetrics().size(0, figures_->text()).width()
+        + 2 * figures_->margin() + margins.left() + margins.right();
+    const int width = std::min(screen.width(), wanted);
+    if (width <= this->width()) {
+        return;
+    }
+    QRect frame = frameGeometry();
+    const QPoint centre = frame.center();
+    frame.setWidth(frame.width() + width - this->width());
+    frame.moveCenter(centre);
+    resize(width, height());
+    move(KeptOnScreen(frame, screen).topLeft());
+    layout_->activate();
 }
 
 void SheetViewerWindow::ShowScale(double scale)

@@ -3,21 +3,25 @@
 #include <QByteArray>
 #include <QFile>
 
+#include "load_stop.h"
 #include "mark_image.h"
 
 namespace tavo::viewer {
 
-ViewedSheet LoadViewedSheet(const SheetRef& ref)
+ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop)
 {
     ViewedSheet sheet;
     sheet.ref = ref;
     LoadSheet(sheet.picture, ref);
+    HandStopToDecoders(sheet.picture, stop);
     const std::int32_t width = sheet.picture.Width();
     const std::int32_t height = sheet.picture.Height();
-    const std::int32_t black = CountWrittenPixels(sheet.picture, [] {});
+    const std::int32_t black =
+        CountWrittenPixels(sheet.picture, [&stop] { ThrowIfLoadStopped(stop); });
     sheet.figures = FormSheetFigures(black, width, height);
     sheet.overviewFactor = OverviewFactor(width, height);
-    sheet.overview = BuildMarkImage(sheet.picture, QRect(0, 0, width, height), sheet.overviewFactor);
+    sheet.overview = BuildMarkImage(sheet.picture, QRect(0, 0, width, height),
+                                    sheet.overviewFactor, stop);
     return sheet;
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <stop_token>
+
 #include "sheet_ref.h"
 
 #include "sheet.h"
@@ -20,8 +22,9 @@ struct ViewedSheet {
 };
 
 // Loads, counts and forms the figures exactly as the calculation does (with
-// its messages on failure: throws Error), then builds the overview.
-ViewedSheet LoadViewedSheet(const SheetRef& ref);
+// its messages on failure: throws Error), then builds the overview. Throws
+// LoadStopped at the next column or row once stop is requested.
+ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop = {});
 
 // The sheet as a title shows it: the file's name, and " [pagina k/n]" for a
 // page of a document; path: the full path instead of the name.

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTreeView>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QImage>
 #include <QImageReader>
 #include <QScreen>
@@ -11,10 +13,17 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
+#include "load_stop.h"
 #include "picture_dialog.h"
 #include "picture_preview.h"
 #include "picture_preview_window.h"
@@ -36,6 +45,9 @@ private slots:
     void settings();
     void previewOfTheHighlightedFile();
     void previewOfALargeScanComesFromOurOwnReader();
+    void previewIsReadWhileTheDialogAnswers();
+    void anotherFileStopsTheReadAndAStaleReadNeverShows();
+    void closingTheDialogStopsTheRead();
     void previewWindowShowsTheNaturalSizeAndClosesOnEsc();
     void previewWindowSize_data();
     void previewWindowSize();
@@ -92,6 +104,24 @@ void PictureDialogTest::settings()
     QVERIFY(!dialog.PreviewButtonEnabled());
 }
 
+namespace {
+
+// Moves the list's cursor onto the file, as the user's click or arrow key
+// does, once the folder's listing holds it. (selectFile would only type the
+// name into the file-name field, which it leaves alone while that has focus.)
+bool Highlight(PictureDialog& dialog, const QString& path)
+{
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+    if (!model || !QTest::qWaitFor([&] { return model->index(path).isValid(); }))
+        return false;
+    list->selectionModel()->setCurrentIndex(
+        model->index(path), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
+} // namespace
+
 void PictureDialogTest::previewOfTheHighlightedFile()
 {
     QTemporaryDir folder;
@@ -109,11 +139,11 @@ void PictureDialogTest::previewOfTheHighlightedFile()
     PictureDialog dialog(nullptr);
     dialog.setDirectory(folder.path());
     dialog.show();
-    dialog.selectFile(picture);
+    QVERIFY(Highlight(dialog, picture));
     QTRY_COMPARE(dialog.PreviewCaption(), QStringLiteral(" (64x32)"));
     QVERIFY(dialog.PreviewButtonEnabled());
 
-    dialog.selectFile(broken);
+    QVERIFY(Highlight(dialog, broken));
     QTRY_COMPARE(dialog.PreviewCaption(), QStringLiteral("Picture:"));
     QVERIFY(!dialog.PreviewButtonEnabled());
 }
@@ -141,7 +171,7 @@ void PictureDialogTest::previewOfALargeScanComesFromOurOwnReader()
     PictureDialog dialog(nullptr);
     dialog.setDirectory(folder.path());
     dialog.show();
-    dialog.selectFile(path);
+    QVERIFY(Highlight(dialog, path));
     QTRY_COMPARE(dialog.PreviewCaption(), QStringLiteral(" (3000x1000)"));
     QVERIFY(dialog.PreviewButtonEnabled());
 
@@ -161,6 +191,173 @@ void PictureDialogTest::previewOfALargeScanComesFromOurOwnReader()
     const int drawnHeight = (pane.width() - 2) / 3;
     QCOMPARE(QColor(pane.pixel(pane.width() / 2, drawnHeight + 6)),
         preview->palette().color(QPalette::Base));
+}
+
+namespace {
+
+// A preview reader that holds each read until the test lets it go, as a huge
+// scan would. A held read gives way to its stop unless told to ignore it, as
+// a decode deep in a long pass would; each read gives a picture as wide as
+// the file's name is long.
+struct HeldReads {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool released = false;
+    bool ignoreStop = false;
+    std::atomic<int> started{0};
+    std::atomic<int> ended{0};
+    std::stop_token firstStop;
+
+    PictureDialog::PreviewLoader Loader()
+    {
+        return [this](const std::string& path, const std::stop_token& stop) {
+            {
+                std::unique_lock lock(mutex);
+                if (started++ == 0)
+                    firstStop = stop;
+                if (ignoreStop)
+                    changed.wait(lock, [this] { return released; });
+                else
+                    changed.wait(lock, stop, [this] { return released; });
+            }
+            ++ended;
+            if (stop.stop_requested() && !ignoreStop)
+                throw tavo::viewer::LoadStopped{};
+            const int width = int(path.size() - path.rfind('/') - 1);
+            tavo::viewer::PicturePreviewData shown;
+            shown.picture = QImage(width, 10, QImage::Format_RGB32);
+            shown.picture.fill(Qt::white);
+            shown.sheetSize = shown.picture.size();
+            return shown;
+        };
+    }
+
+    void Release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+
+    bool FirstStopRequested()
+    {
+        const std::lock_guard lock(mutex);
+        return firstStop.stop_requested();
+    }
+};
+
+QString EmptyFile(const QTemporaryDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("x");
+    return path;
+}
+
+// Shows the dialog on the folder, its previews read by held, and highlights
+// the file; true once its read has begun.
+bool HighlightWithHeldReads(PictureDialog& dialog, HeldReads& held, const QTemporaryDir& folder,
+    const QString& path)
+{
+    dialog.SetPreviewLoader(held.Loader());
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    return Highlight(dialog, path) && QTest::qWaitFor([&held] { return held.started > 0; });
+}
+
+} // namespace
+
+// While the highlighted file is read, the pane says so and the dialog goes on
+// answering; the picture shows once it is read.
+void PictureDialogTest::previewIsReadWhileTheDialogAnswers()
+{
+    QTemporaryDir folder;
+    const QString path = EmptyFile(folder, QStringLiteral("a-long-name.png"));
+    HeldReads held;
+    PictureDialog dialog(nullptr);
+    QVERIFY(HighlightWithHeldReads(dialog, held, folder, path));
+    auto* preview = dialog.findChild<tavo::PicturePreview*>();
+    QVERIFY(preview->Loading());
+    QVERIFY(dialog.PreviewLoading());
+    QCOMPARE(dialog.PreviewCaption(), QStringLiteral("Picture:"));
+    QVERIFY(!dialog.PreviewButtonEnabled());
+    QCOMPARE(preview->cursor().shape(), Qt::BusyCursor);
+
+    bool fired = false;
+    QTimer::singleShot(0, &dialog, [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    dialog.resize(800, 450);
+    QTRY_COMPARE(dialog.size(), QSize(800, 450));
+    QVERIFY(preview->grab().width() > 0);
+    QVERIFY(dialog.PreviewLoading());
+
+    held.Release();
+    QTRY_COMPARE(dialog.PreviewCaption(), QStringLiteral(" (15x10)"));
+    QVERIFY(!preview->Loading());
+    QVERIFY(!dialog.PreviewLoading());
+    QVERIFY(dialog.PreviewButtonEnabled());
+    QCOMPARE(preview->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(held.started.load(), 1);
+}
+
+// Highlighting another file stops the read under way; a read that comes back
+// all the same (deep in a decode, past its last step) is dropped unseen.
+void PictureDialogTest::anotherFileStopsTheReadAndAStaleReadNeverShows()
+{
+    QTemporaryDir folder;
+    const QString first = EmptyFile(folder, QStringLiteral("first.png"));
+    const QString second = EmptyFile(folder, QStringLiteral("second-file.png"));
+    HeldReads held;
+    held.ignoreStop = true;
+    PictureDialog dialog(nullptr);
+    QVERIFY(HighlightWithHeldReads(dialog, held, folder, first));
+
+    // The second read is held too; the first is told to stop.
+    QVERIFY(Highlight(dialog, second));
+    QTRY_COMPARE(held.started.load(), 2);
+    QVERIFY(held.FirstStopRequested());
+    QCOMPARE(dialog.PreviewCaption(), QStringLiteral("Picture:"));
+    QVERIFY(dialog.PreviewLoading());
+
+    held.Release(); // both come back, the stale one too
+    QTRY_COMPARE(held.ended.load(), 2);
+    QTRY_COMPARE(dialog.PreviewReadsRunning(), 0);
+    QCOMPARE(dialog.PreviewCaption(), QStringLiteral(" (15x10)"));
+    QCOMPARE(dialog.findChild<tavo::PicturePreview*>()->NaturalSize(), QSize(15, 10));
+}
+
+// Closing the dialog stops the read; opened again on the same file, it reads
+// it anew. A dialog deleted during a read waits for it to stop, and no more.
+void PictureDialogTest::closingTheDialogStopsTheRead()
+{
+    QTemporaryDir folder;
+    const QString path = EmptyFile(folder, QStringLiteral("sheet.png"));
+    {
+        HeldReads held;
+        PictureDialog dialog(nullptr);
+        QVERIFY(HighlightWithHeldReads(dialog, held, folder, path));
+        dialog.reject();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(held.FirstStopRequested());
+        QTRY_COMPARE(dialog.PreviewReadsRunning(), 0);
+        QCOMPARE(dialog.PreviewCaption(), QStringLiteral("Picture:"));
+        QVERIFY(!dialog.findChild<tavo::PicturePreview*>()->Loading());
+
+        held.Release();
+        dialog.show();
+        QTRY_COMPARE(dialog.PreviewCaption(), QStringLiteral(" (9x10)"));
+        QCOMPARE(held.started.load(), 2);
+    }
+
+    HeldReads held;
+    auto dialog = std::make_unique<PictureDialog>(nullptr);
+    QVERIFY(HighlightWithHeldReads(*dialog, held, folder, path));
+    dialog.reset(); // only the stop lets the held read go
+    QCOMPARE(held.ended.load(), 1);
 }
 
 void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()

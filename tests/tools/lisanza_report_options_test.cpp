@@ -5,6 +5,10 @@
 
 #include <QtGlobal>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,93 @@ TEST_F(ReportOptions, MessagesNameTheProgramAndTheSheet)
         EXPECT_EQ(csv.status, 1);
         EXPECT_EQ(csv.err, "lisanza-report: " + c.message + "\n");
     }
+}
+
+// A page that would be written over a file the run reads (a sheet, by any of
+// its names, or a list) or over the report on standard output, or over a
+// picture (the slip of "--html *.bmp"), is a usage error that names it, and
+// nothing is written anywhere.
+TEST_F(ReportOptions, APageOverWhatTheRunReadsOrWritesIsAUsageError)
+{
+    namespace fs = std::filesystem;
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    const std::string b = Sheet("b.bmp", 4, 1, 0);
+    const std::string c = Sheet("c.bmp", 1, 1, 1);
+    const std::string list = File("sheets.list", a + "\n" + b + "\n");
+    const std::string hardLink = (dir_ / "hard.htm").string();
+    fs::create_hard_link(b, hardLink);
+    const std::string softLink = (dir_ / "soft.htm").string();
+    fs::create_symlink("c.bmp", softLink);
+    const std::string report = File("report.txt", "the old report\r\n");
+    const std::string html = " names ";
+    const auto replaced = [](const std::string& what) {
+        return what + "; the page would replace it";
+    };
+    const struct {
+        std::vector<std::string> words;
+        std::string before; // shell commands before the tool
+        std::string output; // where standard output goes; empty: the folder's "out"
+        std::string message;
+    } cases[] = {
+        {{"--html", a, a}, "", "", replaced("--html " + a + html + "sheet 1 (" + a + ")")},
+        {{"--format", "csv", "--html", a, b, a}, "", "",
+         replaced("--html " + a + html + "sheet 2 (" + a + ")")},
+        {{"--html", hardLink, a, b}, "", "",
+         replaced("--html " + hardLink + html + "sheet 2 (" + b + ")")},
+        {{"--html", softLink, a, "--files-from", list, c}, "", "",
+         replaced("--html " + softLink + html + "sheet 2 (" + c + ")")},
+        {{"--files-from", list, "--html", list}, "", "",
+         replaced("--html " + list + html + "the list " + list)},
+        {{"--files-from", "-", "--html", list}, "exec <'" + list + "';", "",
+         replaced("--html " + list + html + "the list on standard input")},
+        {{"--html", report, a}, "", report,
+         "--html " + report + html + "the file of standard output; "
+                                     "the page would replace the report"},
+        {{"--format", "csv", "--html", a, b, c}, "", "",
+         replaced("--html " + a + html + "a picture, not a page")},
+        {{"--html=" + (dir_ / "B.BMP").string(), a}, "", "",
+         replaced("--html " + (dir_ / "B.BMP").string() + html + "a picture, not a page")},
+    };
+    fs::copy_file(b, dir_ / "B.BMP");
+
+    const auto contents = [this] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename() != "err" && entry.path().filename() != "out")
+                files[entry.path().filename().string()] =
+                    fs::is_symlink(entry.symlink_status())
+                        ? "-> " + fs::read_symlink(entry.path()).string()
+                        : tavo::testing::ReadAll(entry.path());
+        return files;
+    };
+    const std::map<std::string, std::string> before = contents();
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words)
+            shown += "[" + word + "] ";
+        SCOPED_TRACE(shown);
+        const ReportOutcome outcome = tavo::testing::RunReport(
+            LISANZA_REPORT, "LC_ALL=C", c.words, dir_, c.before, c.output);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "lisanza-report: " + c.message + "\n");
+        std::map<std::string, std::string> expected = before;
+        if (!c.output.empty())
+            expected[fs::path(c.output).filename().string()] = ""; // emptied by the shell
+        EXPECT_EQ(contents(), expected);
+        tavo::testing::WriteFile(report, before.at("report.txt"));
+    }
+
+    // The page may still follow the report into standard output's file, and
+    // a page of a new name is written.
+    const std::string page = (dir_ / "page.htm").string();
+    const ReportOutcome intoOutput = tavo::testing::RunReport(
+        LISANZA_REPORT, "LC_ALL=C", {"--html", "/dev/stdout", a}, dir_, "", report);
+    EXPECT_EQ(intoOutput.status, 0) << intoOutput.err;
+    EXPECT_NE(tavo::testing::ReadAll(report).find("<!DOCTYPE"), std::string::npos);
+    const ReportOutcome newPage = Run({"--html", page, "--files-from", list});
+    EXPECT_EQ(newPage.status, 0) << newPage.err;
+    EXPECT_NE(tavo::testing::ReadAll(page).find("<!DOCTYPE"), std::string::npos);
 }
 
 } // namespace

@@ -50,16 +50,6 @@ protected:
     {
         return tavo::testing::RunReport(LISANZA_REPORT, "LC_ALL=" + locale, words, dir_);
     }
-
-    // The names in the test's folder, sorted.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -197,33 +187,34 @@ TEST_F(LisanzaReport, StandardOutputThatCannotBeWrittenIsAFailureWithItsMessage)
     EXPECT_EQ(outcome.err, "lisanza-report: standard output: Stream write error.\n");
 }
 
-// Under a file-size limit (with SIGXFSZ ignored, a write past it fails), the
-// report fits and the page does not: the page's old file comes through byte
-// for byte, a page that did not exist stays absent, and no temporary file is
-// left behind.
+// Under a file-size limit, the report fits and the page does not: whether
+// SIGXFSZ was ignored already or not, the page's write fails as a write, the
+// old file comes through byte for byte, a page that did not exist stays
+// absent, and no temporary file is left behind.
 TEST_F(LisanzaReport, APageThatCannotBeWrittenWholeLeavesTheOldFileAsItWas)
 {
     const std::string a = Sheet("a.bmp", 2, 2, 1, SheetForm::Mono1);
     const std::string old = "<html>the old page</html>\r\n";
-    for (const bool existed : {true, false}) {
-        SCOPED_TRACE(existed ? "over an old page" : "a new page");
-        const fs::path page = dir_ / "page.htm";
-        fs::remove(page);
-        if (existed)
-            tavo::testing::WriteFile(page.string(), old);
-        // 1024 bytes: two blocks of 512 under sh.
-        const Outcome outcome = tavo::testing::RunReport(
-            LISANZA_REPORT, "LC_ALL=C", {"--html", page.string(), a}, dir_,
-            "trap '' XFSZ; ulimit -f 2;");
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err,
-                  "lisanza-report: page " + page.string() + ": Stream write error.\n");
-        EXPECT_TRUE(outcome.out.ends_with(" mVoK\r\n")) << outcome.out;
-        if (existed) {
-            EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out", "page.htm"}));
-            EXPECT_EQ(ReadAll(page), old);
-        } else {
-            EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out"}));
+    // 1024 bytes: two blocks of 512 under sh.
+    for (const std::string limit : {"trap '' XFSZ; ulimit -f 2;", "ulimit -f 2;"}) {
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(limit + (existed ? " over an old page" : " a new page"));
+            const fs::path page = dir_ / "page.htm";
+            fs::remove(page);
+            if (existed)
+                tavo::testing::WriteFile(page.string(), old);
+            const Outcome outcome = tavo::testing::RunReport(
+                LISANZA_REPORT, "LC_ALL=C", {"--html", page.string(), a}, dir_, limit);
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.err,
+                      "lisanza-report: page " + page.string() + ": Stream write error.\n");
+            EXPECT_TRUE(outcome.out.ends_with(" mVoK\r\n")) << outcome.out;
+            if (existed) {
+                EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out", "page.htm"}));
+                EXPECT_EQ(ReadAll(page), old);
+            } else {
+                EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "err", "out"}));
+            }
         }
     }
 }

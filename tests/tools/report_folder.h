@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ protected:
     ReportOutcome Run(const std::vector<std::string>& words, const std::string& locale = "C")
     {
         return RunReport(LISANZA_REPORT, "LC_ALL=" + locale, words, dir_);
+    }
+
+    // The names in the test's folder, sorted.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::filesystem::path dir_;

@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <random>
+#include <stop_token>
 
 #include "../measure/sheet_test_support.h"
+#include "load_stop.h"
+#include "mark_image.h"
 #include "picture_overview.h"
 #include "sheet_kind.h"
 #include "sheet_rows.h"
+#include "viewed_sheet.h"
 
 using tavo::SheetPicture;
 using tavo::testing::Mask;
@@ -170,9 +174,15 @@ TEST(PicturePreview, WhatDoesNotLoadShowsNothing)
 
 // Every file of the writers' tables that the count measures previews, at the
 // size the count loads it with, and its preview is the picture the count reads.
+// A stopped load ends at the next step of every reader: the preview, the
+// viewer's opening and a tile of it give nothing but LoadStopped.
 TEST(PicturePreview, EverySheetOfTheWritersTablesPreviews)
 {
     namespace fs = std::filesystem;
+    using tavo::viewer::LoadStopped;
+    std::stop_source stopSource;
+    stopSource.request_stop();
+    const std::stop_token stopped = stopSource.get_token();
     int files = 0;
     for (const char* table : {"bmp-writers", "tiff-writers", "png-writers"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(TAVO_TEST_DATA) / table)) {
@@ -194,6 +204,13 @@ TEST(PicturePreview, EverySheetOfTheWritersTablesPreviews)
             ASSERT_FALSE(preview.picture.isNull());
             EXPECT_EQ(preview.sheetSize, QSize(picture.Width(), picture.Height()));
             EXPECT_EQ(preview.picture, BuildPictureOverview(picture, 1));
+
+            EXPECT_THROW(LoadPicturePreview(path, tavo::viewer::kOverviewLongSide, stopped),
+                         LoadStopped);
+            EXPECT_THROW(tavo::viewer::LoadViewedSheet(tavo::SheetRef{path}, stopped), LoadStopped);
+            EXPECT_THROW(tavo::viewer::BuildMarkImage(
+                             picture, QRect(0, 0, picture.Width(), picture.Height()), 1, stopped),
+                         LoadStopped);
         }
     }
     EXPECT_GT(files, 100);

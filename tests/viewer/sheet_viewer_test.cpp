@@ -7,7 +7,14 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+
 #include "default_error_box.h"
+#include "load_stop.h"
 #include "sheet_marks.h"
 #include "sheet_view.h"
 #include "sheet_viewer.h"
@@ -40,6 +47,8 @@ private slots:
     void actualSizeShowsThePixelsAtFullResolution();
     void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded_data();
     void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded();
+    void opensAtOnceAndAnswersWhileTheSheetLoads();
+    void closingTheWindowStopsTheLoad();
 
 private:
     QString WriteSheet(const QString& name, const std::string& bytes);
@@ -153,7 +162,8 @@ SheetViewerWindow* SheetViewerTest::Open(const QString& path, QSize size)
     SheetViewerWindow* window = OpenedWindow();
     if (window) {
         window->resize(size);
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitForWindowExposed(window) ||
+            !QTest::qWaitFor([window] { return window->View() != nullptr; }))
             return nullptr;
     }
     return window;
@@ -171,6 +181,7 @@ void SheetViewerTest::opensAWindowOfItsOwnTitledWithTheFileName()
     QVERIFY(window);
     QCOMPARE(ViewerWindowCount(), 1);
     QVERIFY(window->isVisible());
+    QTRY_VERIFY(window->View());
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), &mainWindow);
     QCOMPARE(window->windowModality(), Qt::NonModal);
@@ -218,6 +229,7 @@ void SheetViewerTest::aPageOfADocumentIsTitledWithItsPage()
     tavo::OpenSheetViewer(&mainWindow, tavo::SheetRef{bytes, 2, 2});
     QPointer<SheetViewerWindow> window = OpenedWindow();
     QVERIFY(window);
+    QTRY_VERIFY(window->View());
     QVERIFY(shell_->events.empty());
     QCOMPARE(window->windowTitle(), QStringLiteral("document.tif [pagina 2/2]"));
     const QString figures = window->findChild<QLabel*>(QStringLiteral("figures"))->text();
@@ -257,6 +269,7 @@ void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures()
     SheetViewerWindow* window = OpenedWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->View());
     const QRect placed = window->frameGeometry();
     QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
                  .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
@@ -317,7 +330,8 @@ void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage()
 
     tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
 
-    QCOMPARE(ViewerWindowCount(), 0);
+    // The window that opened at once closes before the box shows.
+    QTRY_COMPARE(ViewerWindowCount(), 0);
     QCOMPARE(shell_->events.size(), std::size_t{1});
     QCOMPARE(shell_->events[0].kind, ShellRecorder::Kind::DefaultErrorBox);
     QCOMPARE(shell_->events[0].text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
@@ -450,6 +464,123 @@ void SheetViewerTest::zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded()
     QTRY_VERIFY(!view->TilePending());
     QCOMPARE(view->ShownFactor(), factor);
     QCOMPARE(Marks(view).counted.size(), scale >= 1 ? qRound(scale) * qRound(scale) : 1);
+}
+
+namespace {
+
+// A loader that holds the load until the test lets it go, as a huge scan
+// would, and gives way at once when the load's stop is requested. The loads
+// share it, so that a test that fails early leaves no load waiting on a
+// loader that is gone.
+struct HeldLoader : std::enable_shared_from_this<HeldLoader> {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool released = false;
+    std::atomic<int> started{0};
+    std::atomic<bool> sawStop{false};
+
+    SheetViewerWindow::Loader Loader()
+    {
+        return [self = shared_from_this()](const tavo::SheetRef& ref, const std::stop_token& stop) {
+            ++self->started;
+            {
+                std::unique_lock lock(self->mutex);
+                self->changed.wait(lock, stop, [&self] { return self->released; });
+            }
+            if (stop.stop_requested()) {
+                self->sawStop = true;
+                throw tavo::viewer::LoadStopped{};
+            }
+            return tavo::viewer::LoadViewedSheet(ref, stop);
+        };
+    }
+
+    void Release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+} // namespace
+
+// The window opens before the sheet is read and says that it loads; the
+// program's events go on meanwhile; then the sheet shows with its figures.
+void SheetViewerTest::opensAtOnceAndAnswersWhileTheSheetLoads()
+{
+    const QString path = WriteSheet(QStringLiteral("wide.bmp"), WideSheet());
+    QWidget mainWindow;
+    mainWindow.show();
+    const auto held = std::make_shared<HeldLoader>();
+    auto* window = new SheetViewerWindow(tavo::SheetRef{QFile::encodeName(path).toStdString()},
+                                         &mainWindow, held->Loader());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("wide.bmp"));
+    QVERIFY(window->Loading());
+    QVERIFY(window->View() == nullptr);
+    auto* loading = window->findChild<QLabel*>(QStringLiteral("loading"));
+    QVERIFY(loading && loading->isVisible());
+    QCOMPARE(loading->text(), QStringLiteral("Caricamento ..."));
+    QVERIFY(!Button(window, "zoomIn")->isEnabled());
+    QTest::keyClick(window, Qt::Key_Plus); // nothing to zoom yet: nothing happens
+
+    // The event loop runs while the load is held: timers fire, the window
+    // repaints and takes a new size.
+    bool fired = false;
+    QTimer::singleShot(0, window, [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    const QSize resized = window->size() + QSize(40, -40);
+    window->resize(resized);
+    QTRY_COMPARE(window->size(), resized);
+    QVERIFY(window->grab().width() > 0);
+    QCOMPARE(held->started.load(), 1);
+    QVERIFY(window->Loading());
+
+    held->Release();
+    QTRY_VERIFY(window->View() != nullptr);
+    QVERIFY(!window->Loading());
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("loading")) == nullptr);
+    QVERIFY(Button(window, "zoomIn")->isEnabled());
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("figures"))
+                ->text()
+                .contains(QStringLiteral("Larghezza immagine: 3000px")));
+    const double fitted = window->View()->Scale();
+    QTest::keyClick(window, Qt::Key_Plus);
+    QCOMPARE(window->View()->Scale(), fitted * 1.25);
+    QVERIFY(shell_->events.empty());
+    QVERIFY(!held->sawStop);
+}
+
+// Closing the window stops the load: the held loader is let go by its stop
+// alone (nothing else ever releases it), the window goes, and nothing is shown
+// of the load afterwards.
+void SheetViewerTest::closingTheWindowStopsTheLoad()
+{
+    const QString path = WriteSheet(QStringLiteral("wide.bmp"), WideSheet());
+    const auto held = std::make_shared<HeldLoader>();
+    QPointer<SheetViewerWindow> window = new SheetViewerWindow(
+        tavo::SheetRef{QFile::encodeName(path).toStdString()}, nullptr, held->Loader());
+    window->show();
+    QTRY_COMPARE(held->started.load(), 1);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(held->sawStop);
+    QCOMPARE(ViewerWindowCount(), 0);
+    QVERIFY(shell_->events.empty());
+
+    // Deleted outright, as its main window takes it along.
+    const auto second = std::make_shared<HeldLoader>();
+    auto* owned = new SheetViewerWindow(tavo::SheetRef{QFile::encodeName(path).toStdString()},
+                                        nullptr, second->Loader());
+    owned->show();
+    QTRY_COMPARE(second->started.load(), 1);
+    delete owned;
+    QVERIFY(second->sawStop);
+    QVERIFY(shell_->events.empty());
 }
 
 QTEST_MAIN(SheetViewerTest)
