@@ -1,0 +1,117 @@
+#include "formats/pdf/pdf_document.h"
+
+#include <mutex>
+
+#include <qpdf/Pl_Discard.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFLogger.hh>
+
+#include "byte_source.h"
+#include "error.h"
+#include "error_messages.h"
+#include "formats/pdf/pdf_input.h"
+
+namespace tavo::pdf {
+
+namespace {
+
+constexpr std::size_t kMaxReason = 200;
+
+// A logger that says nothing: qpdf never writes to the terminal.
+std::shared_ptr<QPDFLogger> SilentLogger()
+{
+    auto logger = QPDFLogger::create();
+    auto discard = std::make_shared<Pl_Discard>();
+    logger->setInfo(discard);
+    logger->setWarn(discard);
+    logger->setError(discard);
+    return logger;
+}
+
+// What qpdf says where no document of ours is at hand goes to its default
+// logger, which prints: silenced once.
+void SilenceDefaultLogger()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto logger = QPDFLogger::defaultLogger();
+        auto discard = std::make_shared<Pl_Discard>();
+        logger->setInfo(discard);
+        logger->setWarn(discard);
+        logger->setError(discard);
+    });
+}
+
+} // namespace
+
+std::string QpdfReason(const std::exception& e)
+{
+    if (const auto* qpdf = dynamic_cast<const QPDFExc*>(&e))
+        return qpdf->getMessageDetail();
+    return e.what();
+}
+
+std::string NotValid(const std::string& reason)
+{
+    std::string line = reason.substr(0, kMaxReason);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    }
+    if (line.empty())
+        return messages::kBitmapNotValid;
+    return std::string(messages::kBitmapNotValid) + " (" + line + ")";
+}
+
+PdfDocument::PdfDocument(const ByteSource& file)
+    : input_(std::make_shared<ByteSourceInput>(file))
+{
+    SilenceDefaultLogger();
+    qpdf_.setLogger(SilentLogger());
+    qpdf_.setSuppressWarnings(true);
+    qpdf_.setAttemptRecovery(true);
+    try {
+        qpdf_.processInputSource(input_);
+    } catch (const QPDFExc& e) {
+        CheckRead();
+        if (e.getErrorCode() == qpdf_e_password)
+            throw Error("PDF document is protected by a password");
+        Fail(e);
+    } catch (const std::runtime_error& e) {
+        Fail(e);
+    } catch (const std::logic_error& e) {
+        Fail(e);
+    }
+    CheckRead();
+}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::StartQuiet()
+{
+    qpdf_.getWarnings();
+}
+
+void PdfDocument::CheckQuiet(const std::string& expected)
+{
+    CheckRead();
+    for (const QPDFExc& warning : qpdf_.getWarnings()) {
+        const std::string detail = warning.getMessageDetail();
+        if (expected.empty() || !detail.ends_with(expected))
+            throw Error(NotValid(detail));
+    }
+}
+
+void PdfDocument::CheckRead() const
+{
+    if (!input_->ReadFailure().empty())
+        throw Error(input_->ReadFailure());
+}
+
+void PdfDocument::Fail(const std::exception& e) const
+{
+    CheckRead();
+    throw Error(NotValid(QpdfReason(e)));
+}
+
+} // namespace tavo::pdf
