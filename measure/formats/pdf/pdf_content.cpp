@@ -194,10 +194,15 @@ private:
         if (data.empty())
             return;
         QPDFObjectHandle stream = document_.Qpdf().newStream(data);
+        const std::size_t mark = document_.WarningMark();
         QPDFObjectHandle::parseContentStream(stream, this);
         if (failure_)
             std::rethrow_exception(failure_);
-        document_.CheckQuiet();
+        // What the parser found wrong in the contents (qpdf names them so);
+        // repairs to objects read meanwhile are the document's.
+        document_.CheckWarnings(mark, PdfDocument::kNow, [](const QPDFExc& warning) {
+            return warning.getFilename().starts_with("content stream");
+        });
     }
 
     double Number(std::size_t fromEnd) const

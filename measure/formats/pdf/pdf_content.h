@@ -48,8 +48,8 @@ struct DrawnImage {
 //       a clip cuts it: clipping paths count when each is one convex outline
 //       of straight lines holding the image; any other clip (curves, several
 //       outlines, text) is taken as cutting it,
-// and for damage "Bitmap image is not valid (...)". Every stream it reads
-// must read without a warning (see PdfDocument::CheckQuiet).
+// and for damage "Bitmap image is not valid (...)": every content stream it
+// reads must decode and parse without a warning.
 DrawnImage FindPageImage(PdfDocument& document, QPDFObjectHandle page);
 
 } // namespace tavo::pdf

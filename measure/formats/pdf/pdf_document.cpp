@@ -1,5 +1,6 @@
 #include "formats/pdf/pdf_document.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <qpdf/Pl_Discard.hh>
@@ -87,18 +88,21 @@ PdfDocument::PdfDocument(const ByteSource& file)
 
 PdfDocument::~PdfDocument() = default;
 
-void PdfDocument::StartQuiet()
+std::size_t PdfDocument::WarningMark()
 {
-    qpdf_.getWarnings();
+    for (QPDFExc& warning : qpdf_.getWarnings())
+        warnings_.push_back(std::move(warning));
+    return warnings_.size();
 }
 
-void PdfDocument::CheckQuiet(const std::string& expected)
+void PdfDocument::CheckWarnings(std::size_t from, std::size_t to,
+                                const std::function<bool(const QPDFExc&)>& counts)
 {
     CheckRead();
-    for (const QPDFExc& warning : qpdf_.getWarnings()) {
-        const std::string detail = warning.getMessageDetail();
-        if (expected.empty() || !detail.ends_with(expected))
-            throw Error(NotValid(detail));
+    WarningMark();
+    for (std::size_t i = from; i < std::min(to, warnings_.size()); ++i) {
+        if (counts(warnings_[i]))
+            throw Error(NotValid(warnings_[i].getMessageDetail()));
     }
 }
 

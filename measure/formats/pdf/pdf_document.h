@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 namespace tavo {
@@ -15,10 +18,11 @@ namespace tavo::pdf {
 class ByteSourceInput;
 
 // A PDF document open through qpdf over the ByteSource, its warnings kept from
-// the terminal. qpdf repairs what damage it can while it opens a document
-// (a lost cross-reference table, wrong stream lengths): a repaired document
-// is read on, and its page is measured only when the streams the page is made
-// of read without a single warning (Quiet).
+// the terminal. qpdf repairs what damage it can in a document's structure (a
+// lost cross-reference table, a stream's wrong length) as it opens it and
+// reads its objects: a repaired document is read on, and its page is measured
+// only when the streams that make the page (its contents, its image) decode
+// without a single warning (see WarningsSince).
 class PdfDocument {
 public:
     // Throws Error: "PDF document is protected by a password" when it opens
@@ -31,12 +35,14 @@ public:
 
     QPDF& Qpdf() { return qpdf_; }
 
-    // Forgets qpdf's warnings so far: what follows is to be read whole.
-    void StartQuiet();
-    // Throws Error for what went wrong since StartQuiet: the file's own read
-    // failure, else qpdf's first warning as "Bitmap image is not valid (...)".
-    // Warnings that end with `expected` are not counted.
-    void CheckQuiet(const std::string& expected = "");
+    // qpdf's warnings so far, as a mark to look at those after it.
+    std::size_t WarningMark();
+    // Throws Error for what went wrong between two marks (`to` past the
+    // last: up to now): the file's own read failure, else the first warning
+    // that `counts` accepts, as "Bitmap image is not valid (<qpdf's reason>)".
+    static constexpr std::size_t kNow = static_cast<std::size_t>(-1);
+    void CheckWarnings(std::size_t from, std::size_t to,
+                       const std::function<bool(const QPDFExc&)>& counts);
     // Throws the file's read failure when there was one.
     void CheckRead() const;
 
@@ -46,6 +52,7 @@ public:
 private:
     std::shared_ptr<ByteSourceInput> input_;
     QPDF qpdf_;
+    std::vector<QPDFExc> warnings_; // taken from qpdf, in order
 };
 
 // "Bitmap image is not valid (reason)", the reason made one short line.

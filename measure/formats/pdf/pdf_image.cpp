@@ -7,6 +7,7 @@
 #include "error_messages.h"
 #include "formats/pdf/pdf_content.h"
 #include "formats/pdf/pdf_document.h"
+#include "formats/pdf/pdf_flate.h"
 #include "formats/pdf/pdf_stream_data.h"
 
 namespace tavo::pdf {
@@ -82,6 +83,12 @@ void ReadCodec(PdfImage& image, const std::vector<Filter>& filters)
     image.codec = Codec::Qpdf;
     for (std::size_t i = 0; i < filters.size(); ++i) {
         const std::string& name = filters[i].name;
+        if (name == "/FlateDecode" && i + 1 == filters.size()) {
+            image.codec = Codec::Flate;
+            image.codecAt = i;
+            image.flate = ReadFlateParameters(filters[i].parameters);
+            continue;
+        }
         if (IsGeneralFilter(name))
             continue;
         if (i + 1 != filters.size())
@@ -202,7 +209,8 @@ PdfImage ReadPdfImage(PdfDocument& document, const DrawnImage& drawn)
     return image;
 }
 
-std::string CodedBytes(PdfDocument& document, const PdfImage& image)
+void PipeCoded(PdfDocument& document, const PdfImage& image,
+               const std::function<bool(const unsigned char*, std::size_t)>& take)
 {
     QPDFObjectHandle stream = image.stream;
     if (image.codecAt > 0) {
@@ -222,8 +230,22 @@ std::string CodedBytes(PdfDocument& document, const PdfImage& image)
     const qpdf_stream_decode_level_e level = image.codecAt > 0 ? qpdf_dl_specialized : qpdf_dl_none;
     if (level != qpdf_dl_none && !CanDecode(stream, level))
         throw Error(NotValid("image filters that cannot be decoded"));
-    return ReadStream(document, stream, level, kMaxCodedBytes,
-                      messages::BitmapTooBig(image.width, image.height));
+    PipeStream(document, stream, level, take);
+}
+
+std::string CodedBytes(PdfDocument& document, const PdfImage& image)
+{
+    std::string data;
+    bool over = false;
+    PipeCoded(document, image, [&](const unsigned char* bytes, std::size_t length) {
+        over = length > kMaxCodedBytes - data.size();
+        if (!over)
+            data.append(reinterpret_cast<const char*>(bytes), length);
+        return !over;
+    });
+    if (over)
+        throw Error(messages::BitmapTooBig(image.width, image.height));
+    return data;
 }
 
 } // namespace tavo::pdf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,19 @@ struct DrawnImage;
 // The largest stored row the reader takes, as the TIFF reader's row budget.
 inline constexpr std::uint64_t kMaxRowBytes = 16u << 20;
 
-// Who decodes an image's pixels: qpdf (Flate, LZW, run-length, ASCII hex and
-// base-85, with their predictors, or none), libtiff (CCITT fax), OpenJPEG
-// (JPEG 2000), the JPEG reader (DCT).
-enum class Codec { Qpdf, Ccitt, Jpx, Dct };
+// Who decodes an image's pixels: qpdf (LZW, run-length, ASCII hex and
+// base-85, with their predictors, or none), zlib (Flate as the last filter,
+// the filters before it qpdf's), libtiff (CCITT fax), OpenJPEG (JPEG 2000),
+// the JPEG reader (DCT).
+enum class Codec { Qpdf, Flate, Ccitt, Jpx, Dct };
+
+// Flate's decode parameters: the predictor and the rows it works on.
+struct FlateParameters {
+    long long predictor = 1; // 1 none, 2 TIFF's, 10 .. 15 PNG's (each row says which)
+    long long colours = 1;
+    long long bits = 8;
+    long long columns = 1;
+};
 
 struct CcittParameters {
     long long k = 0; // < 0 Group 4, 0 Group 3 one-dimensional, > 0 Group 3 mixed
@@ -40,6 +50,7 @@ struct PdfImage {
     // the chain), and the codec's parameters.
     std::size_t codecAt = 0;
     CcittParameters ccitt;
+    FlateParameters flate;
     bool mask = false;            // an image mask, painting in maskColour
     std::uint32_t maskColour = 0; // 0xRRGGBB
     // The colour space and bits per component; a JPEG 2000 image may leave
@@ -58,7 +69,12 @@ struct PdfImage {
 PdfImage ReadPdfImage(PdfDocument& document, const DrawnImage& drawn);
 
 // The codec's input: the stream as stored (decrypted), the filters before the
-// codec's decoded; at most kMaxCodedBytes.
+// codec's decoded by qpdf, piece by piece into take (see PipeStream).
+void PipeCoded(PdfDocument& document, const PdfImage& image,
+               const std::function<bool(const unsigned char*, std::size_t)>& take);
+
+// The same, whole: at most kMaxCodedBytes, else Error "Bitmap image is too big
+// to measure".
 inline constexpr std::size_t kMaxCodedBytes = 256u << 20;
 std::string CodedBytes(PdfDocument& document, const PdfImage& image);
 

@@ -58,7 +58,7 @@ std::vector<QPDFObjectHandle> PageObjects(QPDF& qpdf, std::size_t most)
             continue;
         }
         if (kid.isIndirect() && !inner.insert(kid.getObjGen()).second)
-            throw Error(NotValid("page tree that loops"));
+            throw Error(NotValid("page tree that reaches a node twice"));
         if (levels.size() == kMaxTreeDepth)
             throw Error(NotValid("page tree nested too deeply"));
         QPDFObjectHandle kids = kid.getKey("/Kids");

@@ -15,7 +15,7 @@ inline constexpr std::size_t kMaxTreeDepth = 64;
 
 // The page objects in the order the document shows them. The tree is walked
 // node by node: the root's /Count is checked first, a node reached a second
-// time (a loop) or nested past kMaxTreeDepth is damage, and the walk stops at
+// time (a loop, or paths that meet) or nested past kMaxTreeDepth is damage, and the walk stops at
 // the first page past `most`. Throws Error: "PDF document has more than
 // <most> pages", or "Bitmap image is not valid (...)" for a broken tree.
 std::vector<QPDFObjectHandle> PageObjects(QPDF& qpdf, std::size_t most);

@@ -29,7 +29,6 @@ PdfImage PageImage(PdfDocument& document, QPDFObjectHandle pageObject, PdfPage& 
 {
     if (!pageObject.isIndirect())
         throw Error(NotValid("page that is not an object of its own"));
-    document.StartQuiet();
     const DrawnImage drawn = FindPageImage(document, pageObject);
     PdfImage image = ReadPdfImage(document, drawn);
     const Matrix& m = drawn.placement;
@@ -157,7 +156,9 @@ void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowW
             if (y < window.top)
                 return true;
             visit(y, form, row);
-            return y + 1 < bottom;
+            // A window down to the last row reads the image to its end, as
+            // the count does (its checksum checked).
+            return y + 1 < bottom || bottom >= page.height;
         },
         [] {});
 }

@@ -78,7 +78,8 @@ void DecodePdfPageRows(const ByteSource& file, const PdfPage& page, const RowVis
 
 // The window's rows for a viewer, top row first, each whole as stored (the
 // caller takes the window's columns). Rows above the window are decoded and
-// passed over, the decoding stops after its last row. Memory: a row (a band
+// passed over, the decoding stops after its last row (a window down to the
+// image's last row reads the image's data to its end, as the count does). Memory: a row (a band
 // of rows or tiles for JPEG 2000) and the decoder's own.
 void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowWindow& window,
                          const PackedRowVisitor& visit);

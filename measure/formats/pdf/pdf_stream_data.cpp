@@ -28,17 +28,26 @@ void FunctionPipeline::write(const unsigned char* data, std::size_t length)
         failure_ = std::current_exception();
     }
     ended_ = true;
+    if (atEnd_)
+        atEnd_();
     throw EndOfTake();
 }
 
 void PipeStream(PdfDocument& document, QPDFObjectHandle stream, qpdf_stream_decode_level_e level,
                 const FunctionPipeline::Take& take)
 {
-    FunctionPipeline pipeline(take);
+    // The stream's object read first: qpdf's repairs to it (a wrong length)
+    // are the document's, not the stream data's.
+    stream.getDict();
+    const std::size_t mark = document.WarningMark();
+    std::size_t endMark = 0;
+    FunctionPipeline pipeline(take, [&] { endMark = document.WarningMark(); });
     bool filtered = false;
     bool whole = false;
     try {
         whole = stream.pipeStreamData(&pipeline, &filtered, 0, level, false, false);
+    } catch (const EndOfTake&) {
+        // Data held in memory (an inline image's): qpdf lets the end through.
     } catch (const std::runtime_error& e) {
         if (pipeline.Failure())
             std::rethrow_exception(pipeline.Failure());
@@ -48,8 +57,8 @@ void PipeStream(PdfDocument& document, QPDFObjectHandle stream, qpdf_stream_deco
     }
     if (pipeline.Failure())
         std::rethrow_exception(pipeline.Failure());
-    // Ended early, qpdf says so in a warning of its own: any other is damage.
-    document.CheckQuiet(pipeline.Ended() ? EndOfTake().what() : "");
+    document.CheckWarnings(mark, pipeline.Ended() ? endMark : PdfDocument::kNow,
+                           [](const QPDFExc&) { return true; });
     if (!whole && !pipeline.Ended())
         throw Error(NotValid("stream data that cannot be decoded"));
 }

@@ -21,7 +21,11 @@ class FunctionPipeline final : public Pipeline {
 public:
     using Take = std::function<bool(const unsigned char* data, std::size_t length)>;
 
-    explicit FunctionPipeline(Take take) : Pipeline("tavo", nullptr), take_(std::move(take)) {}
+    // atEnd is called when take ends the stream, before qpdf hears of it.
+    FunctionPipeline(Take take, std::function<void()> atEnd)
+        : Pipeline("tavo", nullptr), take_(std::move(take)), atEnd_(std::move(atEnd))
+    {
+    }
 
     void write(const unsigned char* data, std::size_t length) override;
     void finish() override {}
@@ -31,6 +35,7 @@ public:
 
 private:
     Take take_;
+    std::function<void()> atEnd_;
     bool ended_ = false;
     std::exception_ptr failure_;
 };
@@ -38,7 +43,9 @@ private:
 // Pipes the stream's data through its filters up to level (qpdf_dl_none: as
 // stored, decrypted) into take. Returns when take returned false or the data
 // ended; throws what take threw, and Error "Bitmap image is not valid (...)"
-// with qpdf's reason when the data is damaged or a filter cannot be applied.
+// with qpdf's reason when the data is damaged or a filter cannot be applied
+// (a warning of qpdf's while the data flows: what it says after take ended
+// the stream, about the rest it did not decode, does not count).
 void PipeStream(PdfDocument& document, QPDFObjectHandle stream, qpdf_stream_decode_level_e level,
                 const FunctionPipeline::Take& take);
 
