@@ -127,16 +127,14 @@ public:
     {
         resources_ = Inherited(page, "/Resources");
         QPDFObjectHandle contents = page.getKey("/Contents");
-        std::string data;
         if (contents.isArray()) {
-            for (int i = 0; i < contents.getArrayNItems(); ++i) {
-                data += ReadContent(contents.getArrayItem(i));
-                data += '\n';
-            }
+            for (int i = 0; i < contents.getArrayNItems(); ++i)
+                Spend(contents.getArrayItem(i));
         } else if (!contents.isNull()) {
-            data = ReadContent(contents);
+            Spend(contents);
         }
-        Parse(data);
+        if (!contents.isNull())
+            Parse(contents);
     }
 
     DrawnImage Result() const
@@ -175,27 +173,31 @@ public:
     void handleEOF() override {}
 
 private:
-    std::string ReadContent(QPDFObjectHandle stream)
+    // Takes a content stream's decoded size from the budget, decoding it once
+    // without keeping it: qpdf's parser then holds what the budget allows.
+    void Spend(QPDFObjectHandle stream)
     {
         if (!stream.isStream())
             throw Error(NotValid("page contents that are not a stream"));
         if (!CanDecode(stream, qpdf_dl_specialized))
             throw Error(NotValid("page contents in a compression that cannot be decoded"));
-        std::string data = ReadStream(document_, stream, qpdf_dl_specialized, budget_,
-                                      "PDF pages of more than "
-                                          + std::to_string(kMaxContentBytes >> 20)
-                                          + " MiB of contents cannot be measured");
-        budget_ -= data.size();
-        return data;
+        bool over = false;
+        PipeStream(document_, stream, qpdf_dl_specialized,
+                   [&](const unsigned char*, std::size_t length) {
+                       over = length > budget_;
+                       budget_ -= over ? 0 : length;
+                       return !over;
+                   });
+        if (over)
+            throw Error("PDF pages of more than " + std::to_string(kMaxContentBytes >> 20)
+                        + " MiB of contents cannot be measured");
     }
 
-    void Parse(const std::string& data)
+    // Parses a content stream, or an array of them, as one.
+    void Parse(QPDFObjectHandle contents)
     {
-        if (data.empty())
-            return;
-        QPDFObjectHandle stream = document_.Qpdf().newStream(data);
         const std::size_t mark = document_.WarningMark();
-        QPDFObjectHandle::parseContentStream(stream, this);
+        QPDFObjectHandle::parseContentStream(contents, this);
         if (failure_)
             std::rethrow_exception(failure_);
         // What the parser found wrong in the contents (qpdf names them so);
@@ -291,7 +293,7 @@ private:
             if (operands_.empty() || !operands_.back().isInlineImage())
                 throw Error(NotValid("inline image without its data"));
             QPDFObjectHandle stream =
-                document_.Qpdf().newStream(operands_.back().getInlineImageValue());
+                document_.Scratch().newStream(operands_.back().getInlineImageValue());
             stream.replaceDict(inlineDictionary_);
             DrawImage(stream);
         }
@@ -407,7 +409,8 @@ private:
             resources_ = dictionary.getKey("/Resources");
         const std::size_t savedDepth = saved_.size();
         forms_.push_back(form.getObjGen());
-        Parse(ReadContent(form));
+        Spend(form);
+        Parse(form);
         forms_.pop_back();
         saved_.resize(std::min(saved_.size(), savedDepth));
         state_ = outer;

@@ -64,13 +64,22 @@ std::string NotValid(const std::string& reason)
     return std::string(messages::kBitmapNotValid) + " (" + line + ")";
 }
 
+namespace {
+
+void Silence(QPDF& qpdf)
+{
+    qpdf.setLogger(SilentLogger());
+    qpdf.setSuppressWarnings(true);
+    qpdf.setAttemptRecovery(true);
+}
+
+} // namespace
+
 PdfDocument::PdfDocument(const ByteSource& file)
     : input_(std::make_shared<ByteSourceInput>(file))
 {
     SilenceDefaultLogger();
-    qpdf_.setLogger(SilentLogger());
-    qpdf_.setSuppressWarnings(true);
-    qpdf_.setAttemptRecovery(true);
+    Silence(qpdf_);
     try {
         qpdf_.processInputSource(input_);
     } catch (const QPDFExc& e) {
@@ -88,10 +97,24 @@ PdfDocument::PdfDocument(const ByteSource& file)
 
 PdfDocument::~PdfDocument() = default;
 
+QPDF& PdfDocument::Scratch()
+{
+    if (!scratch_) {
+        scratch_ = std::make_unique<QPDF>();
+        Silence(*scratch_);
+        scratch_->emptyPDF();
+    }
+    return *scratch_;
+}
+
 std::size_t PdfDocument::WarningMark()
 {
-    for (QPDFExc& warning : qpdf_.getWarnings())
-        warnings_.push_back(std::move(warning));
+    for (QPDF* qpdf : {&qpdf_, scratch_.get()}) {
+        if (qpdf == nullptr)
+            continue;
+        for (QPDFExc& warning : qpdf->getWarnings())
+            warnings_.push_back(std::move(warning));
+    }
     return warnings_.size();
 }
 

@@ -34,6 +34,10 @@ public:
     PdfDocument& operator=(const PdfDocument&) = delete;
 
     QPDF& Qpdf() { return qpdf_; }
+    // An empty document of its own for streams made here (an inline image's):
+    // a new object in the document itself costs qpdf a pass over all its
+    // objects. Its warnings count as the document's.
+    QPDF& Scratch();
 
     // qpdf's warnings so far, as a mark to look at those after it.
     std::size_t WarningMark();
@@ -52,6 +56,7 @@ public:
 private:
     std::shared_ptr<ByteSourceInput> input_;
     QPDF qpdf_;
+    std::unique_ptr<QPDF> scratch_;
     std::vector<QPDFExc> warnings_; // taken from qpdf, in order
 };
 
