@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <qpdf/QPDFObjectHandle.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
 

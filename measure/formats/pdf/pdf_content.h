@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include <qpdf/QPDFObjectHandle.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 #include "formats/pdf/pdf_geometry.h"
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include <qpdf/Pl_Discard.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 #include "byte_source.h"
 #include "error.h"

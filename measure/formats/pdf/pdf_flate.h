@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qpdf/QPDFObjectHandle.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 #include "formats/pdf/pdf_image.h"
 #include "formats/pdf/pdf_rows.h"

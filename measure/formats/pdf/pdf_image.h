@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <qpdf/QPDFObjectHandle.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 #include "formats/pdf/pdf_colour.h"
 

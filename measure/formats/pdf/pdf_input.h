@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <qpdf/InputSource.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 namespace tavo {
 class ByteSource;

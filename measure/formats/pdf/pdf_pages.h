@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
 

@@ -5,9 +5,7 @@
 #include <functional>
 #include <string>
 
-#include <qpdf/Constants.h>
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDFObjectHandle.hh>
+#include "formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
 
