@@ -404,7 +404,7 @@ void ReadJpxRows(PdfDocument& document, const PdfImage& image, const RowSink& si
                  const std::function<void()>& pulse)
 {
     if (image.mask)
-        Unsupported("masks in JPEG 2000");
+        throw Error("PDF image masks in JPEG 2000 cannot be measured");
     const std::string bytes = CodedBytes(document, image);
     Decoder decoder(bytes);
     const opj_image_t& header = *decoder.Image();
@@ -413,15 +413,16 @@ void ReadJpxRows(PdfDocument& document, const PdfImage& image, const RowSink& si
         || header.y1 - header.y0 != static_cast<std::uint32_t>(image.height))
         throw Error(NotValid("JPEG 2000 image of another size than its dictionary's"));
     const Plan plan = MakePlan(image, header);
-    if (decoder.TileSamples() > kMaxJpxTileSamples
-        || (decoder.Tiles() == 1 && std::uint64_t{header.numcomps} * static_cast<std::uint64_t>(image.width)
-                    * static_cast<std::uint64_t>(image.height) > kMaxJpxTileSamples))
+    const bool oneTile = decoder.Tiles() == 1;
+    if (oneTile ? static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height)
+                      > kMaxJpxOneTilePixels
+                : decoder.TileSamples() > kMaxJpxTileSamples)
         throw Error(messages::BitmapTooBig(image.width, image.height));
-    const std::uint64_t bandRows = decoder.Tiles() == 1 ? 64 : decoder.TileHeight();
+    const std::uint64_t bandRows = oneTile ? 64 : decoder.TileHeight();
     if (static_cast<std::uint64_t>(image.width) * plan.components.size() * bandRows
         > kMaxJpxBandSamples)
         throw Error(messages::BitmapTooBig(image.width, image.height));
-    if (decoder.Tiles() == 1)
+    if (oneTile)
         InBands(decoder, plan, sink, pulse);
     else
         TileByTile(decoder, plan, sink, pulse);

@@ -8,15 +8,19 @@ namespace tavo::pdf {
 
 struct PdfImage;
 
-// JPEG 2000 through OpenJPEG, which decodes a tile at a time: an image of
+// JPEG 2000 through OpenJPEG, which decodes a tile at a time. An image of
 // many tiles is decoded tile by tile, its rows handed on a band of tiles at a
-// time; an image of one tile in bands of rows (OpenJPEG keeps about 1.5 bytes
-// a pixel of the tile meanwhile). Tiles of more than kMaxJpxTileSamples
-// samples are too big to measure; so are images of more than that in one tile.
-inline constexpr std::uint64_t kMaxJpxTileSamples = std::uint64_t{1} << 28;
-// The rows handed on at once: about kJpxBandSamples samples for one tile,
-// a band of tiles otherwise, at most kMaxJpxBandSamples either way.
-inline constexpr std::uint64_t kJpxBandSamples = std::uint64_t{4} << 20;
+// time: OpenJPEG holds a tile's samples as 32-bit integers, and tiles of more
+// than kMaxJpxTileSamples samples are too big to measure. An image of one tile
+// is decoded in bands of about kJpxBandSamples samples, OpenJPEG keeping
+// about 2 bytes a pixel of the tile meanwhile (60 MiB for a 600-dpi A4 page
+// of grey, 83 MiB of colour): one of more than kMaxJpxOneTilePixels pixels is
+// too big to measure. The codestream itself is held in memory (see
+// kMaxCodedBytes).
+inline constexpr std::uint64_t kMaxJpxTileSamples = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t kMaxJpxOneTilePixels = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t kJpxBandSamples = std::uint64_t{1} << 20;
+// The rows handed on at once, a band of tiles across the image, at most.
 inline constexpr std::uint64_t kMaxJpxBandSamples = std::uint64_t{32} << 20;
 
 // The image's rows; pulse is called after each tile or band, the long steps
