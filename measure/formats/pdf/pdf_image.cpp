@@ -198,6 +198,8 @@ PdfImage ReadPdfImage(PdfDocument& document, const DrawnImage& drawn)
         throw Error(NotValid("image of " + std::to_string(bits) + " bits per component"));
     if (image.space && image.space->family == ColourSpace::Family::Indexed && bits > 8)
         throw Error(NotValid("indexed image of " + std::to_string(bits) + " bits per component"));
+    if (image.codec == Codec::Ccitt && image.space && image.space->components != 1)
+        throw Error(NotValid("CCITT image in " + image.space->name + " colours"));
     if (image.codec == Codec::Ccitt && bits != 1)
         throw Error(NotValid("CCITT image of " + std::to_string(bits) + " bits per component"));
     image.bits = bits;

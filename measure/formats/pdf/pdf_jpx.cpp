@@ -242,7 +242,7 @@ class Band {
 public:
     Band(const Plan& plan, std::uint32_t width, std::uint32_t rows)
         : plan_(plan), form_(plan.image, plan.bits, false, false, false), scaler_(plan),
-          width_(width), sampleBytes_(plan.bits / 8),
+          sampleBytes_(plan.bits / 8),
           rowBytes_(std::uint64_t{width} * plan.components.size() * static_cast<std::uint64_t>(sampleBytes_)),
           rows_(static_cast<std::size_t>(rowBytes_ * rows))
     {
@@ -277,7 +277,6 @@ private:
     const Plan& plan_;
     RowForm form_;
     Scaler scaler_;
-    std::uint32_t width_;
     int sampleBytes_;
     std::uint64_t rowBytes_;
     std::vector<std::uint8_t> rows_;
