@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,17 @@ inline std::string BitmapTooBig(std::int64_t width, std::int64_t height)
 {
     return "Bitmap image is too big to measure (" + std::to_string(width) + " x "
         + std::to_string(height) + " pixels)";
+}
+
+// The message with the page of a document it is about: "... (page 2)", or
+// inside the message's own closing bracket, "... (palette page without colour
+// map, page 2)".
+inline std::string OnPage(const std::string& message, std::size_t number)
+{
+    const std::string page = "page " + std::to_string(number);
+    if (!message.empty() && message.back() == ')')
+        return message.substr(0, message.size() - 1) + ", " + page + ")";
+    return message + " (" + page + ")";
 }
 
 // A text that does not read as a number, shown as it was given.

@@ -16,16 +16,6 @@ namespace tavo::tiff {
 
 namespace {
 
-// The message with the page it is about: "... (page 2)", or inside the
-// message's own closing bracket, "... (palette page without colour map, page 2)".
-std::string OnPage(const std::string& message, std::size_t number)
-{
-    const std::string page = "page " + std::to_string(number);
-    if (!message.empty() && message.back() == ')')
-        return message.substr(0, message.size() - 1) + ", " + page + ")";
-    return message + " (" + page + ")";
-}
-
 // The current directory's page, checked: its size, a form that can be
 // measured, rows within the budget. In a document of several pages the
 // failure names the page (counted as the rows of the list count them), so
@@ -41,7 +31,7 @@ TiffPage CheckedPage(TIFF* tiff, std::size_t number)
     } catch (const Error& e) {
         if (number == 1 && TIFFLastDirectory(tiff))
             throw; // the file's only directory: the file is the page
-        throw Error(OnPage(e.what(), number));
+        throw Error(messages::OnPage(e.what(), number));
     }
 }
 
