@@ -4,13 +4,17 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "byte_source.h"
+#include "decode_budget.h"
 #include "error.h"
 #include "error_messages.h"
+#include "tiff/tiff_directory.h"
 #include "tiff/tiff_form.h"
 #include "tiff/tiff_handle.h"
 #include "tiff/tiff_reader.h"
+#include "tiff/tiff_strips.h"
 
 namespace tavo::tiff {
 
@@ -26,16 +30,26 @@ std::string OnPage(const std::string& message, std::size_t number)
     return message + " (" + page + ")";
 }
 
-// The current directory's page, checked: its size, a form that can be
-// measured, rows within the budget. In a document of several pages the
-// failure names the page (counted as the rows of the list count them), so
-// that one page among hundreds can be found.
-TiffPage CheckedPage(TIFF* tiff, std::size_t number)
+// The current directory's page, checked: its size, nothing libtiff took for
+// damage while reading its directory, the colour space it stores, a form
+// that can be measured, rows within the budget. In a document of several
+// pages the failure names the page (counted as the rows of the list count
+// them), so that one page among hundreds can be found.
+TiffPage CheckedPage(TiffHandle& handle, const StoredDirectory& stored, std::size_t number)
 {
+    TIFF* tiff = handle.Get();
     try {
         const TiffPage page = ReadPageSize(tiff);
-        const PackedForm form = ReadPageForm(tiff);
-        if (form.RowBytes(static_cast<std::uint64_t>(page.width)) > kMaxRowBand)
+        if (handle.Failed())
+            handle.Fail();
+        std::uint16_t photometric = 0;
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        // libtiff reads a palette page of 8 bits without a colour map as grey.
+        if (stored.photometric == PHOTOMETRIC_PALETTE && photometric != PHOTOMETRIC_PALETTE)
+            throw Error(std::string(messages::kBitmapNotValid)
+                        + " (palette page without colour map)");
+        const PageForm form = ReadPageForm(tiff);
+        if (form.form.RowBytes(static_cast<std::uint64_t>(page.width)) > kMaxRowBand)
             throw Error(messages::BitmapTooBig(page.width, page.height));
         return page;
     } catch (const Error& e) {
@@ -52,12 +66,19 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     TiffHandle handle(file, TiffHandle::Strips::Whole);
     TIFF* tiff = handle.Get();
     TiffLayout layout;
+    PageData data(file.Size());
+    std::vector<std::uint64_t> pageBytes;
     for (std::size_t directory = 1;; ++directory) {
+        const StoredDirectory stored = ReadStoredDirectory(file, tiff, TIFFCurrentDirOffset(tiff));
         std::uint32_t subfileType = 0;
         TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType);
-        if ((subfileType & FILETYPE_REDUCEDIMAGE) == 0)
-            layout.pages.push_back(CheckedPage(tiff, layout.pages.size() + 1));
-        handle.ClearFailure(); // complaints about tags that were then skipped
+        if ((subfileType & FILETYPE_REDUCEDIMAGE) == 0) {
+            const std::size_t number = layout.pages.size() + 1;
+            layout.pages.push_back(CheckedPage(handle, stored, number));
+            pageBytes.push_back(data.Add(tiff, number));
+        } else if (handle.Failed()) {
+            handle.Fail(); // a damaged thumbnail: the file is damaged
+        }
         if (TIFFLastDirectory(tiff))
             break;
         if (directory == kMaxDirectories)
@@ -68,6 +89,9 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     }
     if (layout.pages.empty())
         throw Error(std::string(messages::kBitmapNotValid) + " (no full-size page)");
+    data.CheckNoneShared();
+    for (std::size_t i = 0; i < layout.pages.size(); ++i)
+        layout.pages[i].workAllowed = AllowedWork(pageBytes[i], layout.pages.size());
     return layout;
 }
 

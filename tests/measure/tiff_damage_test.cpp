@@ -176,23 +176,26 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
 }
 
 // A chain of tiny one-pixel pages, the n-th linking to page next(n), or
-// ending the chain where next(n) is kEnd; `edit` may change any page's entries.
+// ending the chain where next(n) is kEnd, each with its own byte of pixels
+// (the n-th at kData + n); `edit` may change any page's entries.
 constexpr std::int64_t kEnd = -1;
 std::string Chain(std::uint32_t pages, const std::function<std::int64_t(std::uint32_t)>& next,
                   const std::function<void(std::uint32_t, RawIfd&)>& edit = {})
 {
     constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
+    const std::uint32_t first = kData + (pages + 1) / 2 * 2; // on a word boundary
     std::vector<RawIfd> ifds;
     for (std::uint32_t n = 0; n < pages; ++n) {
         RawIfd ifd = StripPage(1, 1, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 1);
+        SetEntry(ifd, 273, kData + n);
         if (edit)
             edit(n, ifd);
-        ifd.offset = kData + 2 + n * kIfdBytes;
+        ifd.offset = first + n * kIfdBytes;
         const std::int64_t to = next(n);
-        ifd.next = to == kEnd ? 0 : kData + 2 + static_cast<std::uint32_t>(to) * kIfdBytes;
+        ifd.next = to == kEnd ? 0 : first + static_cast<std::uint32_t>(to) * kIfdBytes;
         ifds.push_back(ifd);
     }
-    return RawTiff(kData + 2, ifds, {{kData, std::string(2, '\0')}});
+    return RawTiff(first, ifds, {{kData, std::string(first - kData, '\0')}});
 }
 
 TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)

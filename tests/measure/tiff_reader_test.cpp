@@ -104,15 +104,15 @@ std::vector<FormCase> FormCases()
         {"grey 8, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 8, 1), {255}, {{0}, {254}, {1}}},
         {"grey 16 Deflate", Spec(PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_ADOBE_DEFLATE), {0},
          {{65535}, {1}, {255}, {256}}},
-        {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 17},
-         {{255, 0}, {1, 255}}},
+        {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
+         {{255, 0}, {1, 255}, {0, 0}, {0, 254}}},
         {"palette 1, black at 1", Spec(PHOTOMETRIC_PALETTE, 1, 1), {1}, {{0}}},
         {"palette 8, two black entries", Spec(PHOTOMETRIC_PALETTE, 8, 1), {0},
          {{1}, {2}, {3}, {4}}},
         {"RGB 8", Spec(PHOTOMETRIC_RGB, 8, 3), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
-        {"RGBA 8, alpha ignored", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 0},
-         {{255, 255, 255, 0}, {0, 0, 1, 255}}},
+        {"RGBA 8, black when opaque", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
+         {{255, 255, 255, 0}, {0, 0, 1, 255}, {0, 0, 0, 0}, {0, 0, 0, 254}}},
         {"RGB 16", Spec(PHOTOMETRIC_RGB, 16, 3), {0, 0, 0},
          {{0, 0, 1}, {255, 0, 0}, {65535, 65535, 65535}}},
         {"grey 8 in strips of 3 rows", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
@@ -134,7 +134,7 @@ std::vector<FormCase> FormCases()
     palette.colourMap = Map({{0, 0, 0}, {0, 0, 256}, {1, 1, 1}, {65535, 0, 0}}, 256);
     palette.colourMap[200] = palette.colourMap[456] = palette.colourMap[712] = 0;
     named("grey and alpha").extraSamples = 1;
-    named("RGBA 8, alpha ignored").extraSamples = 1;
+    named("RGBA 8, black when opaque").extraSamples = 1;
     named("grey 8 in strips of 3 rows").rowsPerStrip = 3;
     named("bilevel tiled").tileSize = 16;
     named("RGB tiled").tileSize = 16;
@@ -254,8 +254,6 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
         TiffPageSpec spec;
         const char* message;
     };
-    TiffPageSpec separate = Spec(PHOTOMETRIC_RGB, 8, 3);
-    separate.planar = PLANARCONFIG_SEPARATE;
     TiffPageSpec floating = Spec(PHOTOMETRIC_MINISBLACK, 16, 1);
     floating.sampleFormat = SAMPLEFORMAT_IEEEFP;
     const Case cases[] = {
@@ -263,7 +261,6 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
          "TIFF pages in CMYK colours cannot be measured"},
         {"YCbCr", Spec(PHOTOMETRIC_YCBCR, 8, 3), "TIFF pages in YCbCr colours cannot be measured"},
         {"Lab", Spec(PHOTOMETRIC_CIELAB, 8, 3), "TIFF pages in Lab colours cannot be measured"},
-        {"separate planes", separate, "TIFF pages with separate colour planes cannot be measured"},
         {"floating point", floating,
          "TIFF pages of signed or floating-point samples cannot be measured"},
         {"12-bit grey", Spec(PHOTOMETRIC_MINISBLACK, 12, 1),
