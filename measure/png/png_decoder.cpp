@@ -79,13 +79,15 @@ int ReadStream(spng_ctx*, void* user, void* into, std::size_t length)
                 stream->nextChunk = end;
             }
         }
-        if (stream->position >= size)
+        if (stream->position >= size) {
+            stream->endReached = true;
             return SPNG_IO_EOF;
+        }
         const std::size_t n = static_cast<std::size_t>(
             std::min<std::uint64_t>({length, stream->nextChunk - stream->position,
                                      size - stream->position}));
         if (!Take(*stream, stream->position, out, n))
-            return stream->readFailure.empty() ? SPNG_IO_EOF : SPNG_IO_ERROR;
+            return SPNG_IO_ERROR; // the file shrank or its read failed
         stream->position += n;
         out += n;
         length -= n;
@@ -211,7 +213,10 @@ void PngDecoder::Fail(int code) const
 {
     if (!stream_.readFailure.empty())
         throw Error(stream_.readFailure);
-    const std::string what = code == SPNG_IO_EOF ? "the data ends early" : spng_strerror(code);
+    // libspng may meet the end reading ahead and fail only at its next call,
+    // then for its state: the end is the reason either way.
+    const std::string what =
+        code == SPNG_IO_EOF || stream_.endReached ? "the data ends early" : spng_strerror(code);
     throw Error(std::string(messages::kBitmapNotValid) + " (" + what + ")");
 }
 

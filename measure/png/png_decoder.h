@@ -58,6 +58,7 @@ public:
         std::size_t buffered = 0;
         std::unique_ptr<std::uint8_t[]> buffer;
         std::string readFailure;
+        bool endReached = false; // libspng asked for bytes past the end
     };
 
 private:

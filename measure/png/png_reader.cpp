@@ -55,6 +55,25 @@ std::uint64_t StoredRows(const PngDecoder& decoder)
     return rows;
 }
 
+// The work (decode_budget.h) of decoding every stored row, as DecoderPass
+// spends it.
+std::uint64_t StoredWork(const PngDecoder& decoder, const PackedForm& form)
+{
+    const std::uint64_t width = decoder.Width();
+    const std::uint64_t height = decoder.Height();
+    if (!decoder.Interlaced())
+        return RowsWork(height, form.RowBytes(width));
+    std::uint64_t work = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (width <= kPassFirstColumn[pass] || height <= kPassFirstRow[pass])
+            continue;
+        const std::uint64_t rows =
+            (height - kPassFirstRow[pass] + kPassRowStep[pass] - 1) / kPassRowStep[pass];
+        work += RowsWork(rows, form.RowBytes(PassWidth(width, true, pass))); // < 2^31 * 2^23
+    }
+    return work;
+}
+
 // Checks the header against the memory budget and the 32-bit count.
 PackedForm CheckedForm(PngDecoder& decoder)
 {
@@ -142,6 +161,8 @@ PngLayout ReadPngLayout(const ByteSource& file)
     layout.interlaced = decoder.Interlaced();
     layout.bitsPerPixel = form.BitsPerPixel();
     layout.workAllowed = AllowedWork(file.Size(), 1);
+    if (StoredWork(decoder, form) > layout.workAllowed)
+        throw Error(messages::kDecodingPastItsBytes);
     return layout;
 }
 

@@ -29,4 +29,7 @@ struct PageForm {
 // samples, a compression libtiff lacks, ...).
 PageForm ReadPageForm(TIFF* tiff);
 
+// The work (decode_budget.h) that reading the current directory's rows takes.
+std::uint64_t PageWork(TIFF* tiff, const TiffPage& page, const PageForm& form);
+
 } // namespace tavo::tiff

@@ -32,10 +32,12 @@ std::string OnPage(const std::string& message, std::size_t number)
 
 // The current directory's page, checked: its size, nothing libtiff took for
 // damage while reading its directory, the colour space it stores, a form
-// that can be measured, rows within the budget. In a document of several
+// that can be measured, rows within the memory budget; work: what reading
+// its rows takes. In a document of several
 // pages the failure names the page (counted as the rows of the list count
 // them), so that one page among hundreds can be found.
-TiffPage CheckedPage(TiffHandle& handle, const StoredDirectory& stored, std::size_t number)
+TiffPage CheckedPage(TiffHandle& handle, const StoredDirectory& stored, std::size_t number,
+                     std::uint64_t& work)
 {
     TIFF* tiff = handle.Get();
     try {
@@ -51,11 +53,28 @@ TiffPage CheckedPage(TiffHandle& handle, const StoredDirectory& stored, std::siz
         const PageForm form = ReadPageForm(tiff);
         if (form.form.RowBytes(static_cast<std::uint64_t>(page.width)) > kMaxRowBand)
             throw Error(messages::BitmapTooBig(page.width, page.height));
+        work = PageWork(tiff, page, form);
         return page;
     } catch (const Error& e) {
         if (number == 1 && TIFFLastDirectory(tiff))
             throw; // the file's only directory: the file is the page
         throw Error(OnPage(e.what(), number));
+    }
+}
+
+// Each page's work against its part of the document's: a page that needs
+// more fails before any of its rows is decoded.
+void WeighWork(TiffLayout& layout, const std::vector<std::uint64_t>& needed,
+               const std::vector<std::uint64_t>& ownBytes)
+{
+    const std::size_t pages = layout.pages.size();
+    for (std::size_t i = 0; i < pages; ++i) {
+        TiffPage& page = layout.pages[i];
+        page.workAllowed = AllowedWork(ownBytes[i], pages);
+        if (needed[i] <= page.workAllowed)
+            continue;
+        const std::string message = messages::kDecodingPastItsBytes;
+        throw Error(pages == 1 ? message : OnPage(message, i + 1));
     }
 }
 
@@ -68,13 +87,16 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     TiffLayout layout;
     PageData data(file.Size());
     std::vector<std::uint64_t> pageBytes;
+    std::vector<std::uint64_t> pageWork;
     for (std::size_t directory = 1;; ++directory) {
         const StoredDirectory stored = ReadStoredDirectory(file, tiff, TIFFCurrentDirOffset(tiff));
         std::uint32_t subfileType = 0;
         TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType);
         if ((subfileType & FILETYPE_REDUCEDIMAGE) == 0) {
             const std::size_t number = layout.pages.size() + 1;
-            layout.pages.push_back(CheckedPage(handle, stored, number));
+            std::uint64_t work = 0;
+            layout.pages.push_back(CheckedPage(handle, stored, number, work));
+            pageWork.push_back(work);
             pageBytes.push_back(data.Add(tiff, number));
         } else if (handle.Failed()) {
             handle.Fail(); // a damaged thumbnail: the file is damaged
@@ -90,8 +112,7 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     if (layout.pages.empty())
         throw Error(std::string(messages::kBitmapNotValid) + " (no full-size page)");
     data.CheckNoneShared();
-    for (std::size_t i = 0; i < layout.pages.size(); ++i)
-        layout.pages[i].workAllowed = AllowedWork(pageBytes[i], layout.pages.size());
+    WeighWork(layout, pageWork, pageBytes);
     return layout;
 }
 

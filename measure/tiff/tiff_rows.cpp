@@ -90,7 +90,7 @@ void ReadStrippedRows(OpenedPage& opened, const TiffPage& page, int bits, Decode
     const ZeroedBytes joined =
         Zeroed(planes > 1 ? static_cast<std::size_t>(opened.form.form.RowBytes(width)) : 0);
     for (std::int32_t y = 0; y < page.height; ++y) {
-        budget.Spend(planes, scanline);
+        budget.Spend(1, scanline * planes);
         for (std::size_t p = 0; p < planes; ++p) {
             TiffHandle& handle = *opened.handles[p];
             const std::uint16_t sample = opened.form.planes.empty() ? 0 : opened.form.planes[p];
@@ -237,6 +237,26 @@ void ReadPageRows(const ByteSource& file, const TiffPage& page, RowSink&& sink)
 }
 
 } // namespace
+
+std::uint64_t PageWork(TIFF* tiff, const TiffPage& page, const PageForm& form)
+{
+    // As the rows above spend it: a band of tiles at a time, or a row of
+    // every plane at a time.
+    const std::uint64_t planes = form.planes.empty() ? 1 : form.planes.size();
+    const auto height = static_cast<std::uint64_t>(page.height);
+    if (!TIFFIsTiled(tiff))
+        return RowsWork(height, TIFFScanlineSize64(tiff) * planes);
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    if (tileWidth == 0 || tileHeight == 0)
+        return 0; // fails when its rows are read
+    const std::uint64_t across = (static_cast<std::uint64_t>(page.width) + tileWidth - 1)
+        / tileWidth;
+    const std::uint64_t bands = (height + tileHeight - 1) / tileHeight;
+    return RowsWork(bands * tileHeight, across * TIFFTileRowSize64(tiff) * planes);
+}
 
 std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
                                const PassProgress& progress)
