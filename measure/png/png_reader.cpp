@@ -207,6 +207,8 @@ void DecodePngStoredRows(const ByteSource& file, const PngLayout& layout,
                          const RowWindow& window, const PassRowVisitor& visit,
                          std::stop_token stop)
 {
+    if (stop.stop_requested())
+        return;
     DecoderPass decoding(file, layout);
     const auto top = static_cast<std::uint32_t>(window.top);
     const auto bottom = static_cast<std::uint32_t>(window.top + window.height);

@@ -285,6 +285,8 @@ void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWin
                       const PackedRowVisitor& visit, std::stop_token stop)
 {
     struct WindowDone {}; // the rows below the window are not decoded
+    if (stop.stop_requested())
+        return;
     const std::int32_t bottom = window.top + window.height;
     try {
         ReadPageRows(file, page,
