@@ -231,13 +231,21 @@ void PackedForm::FillPixelPattern()
 
 namespace {
 
-// Pixels of Bytes bytes each whose bytes, masked, are the pattern.
+// Pixels of Bytes bytes each whose bytes, masked, are the pattern. Each is
+// read as a whole word while one fits before the row's end (the mask drops
+// the next pixel's bytes), the last ones byte by byte.
 template <int Bytes>
 std::uint64_t CountPattern(const std::uint8_t* row, std::uint32_t width, std::uint64_t mask,
                            std::uint64_t pattern)
 {
+    const std::uint64_t whole = std::uint64_t{width} * Bytes >= 8
+        ? (std::uint64_t{width} * Bytes - 8) / Bytes + 1
+        : 0; // pixels whose word ends inside the row
     std::uint64_t count = 0;
-    for (std::uint32_t x = 0; x < width; ++x, row += Bytes) {
+    std::uint64_t x = 0;
+    for (; x < whole; ++x, row += Bytes)
+        count += (Load64(row) & mask) == pattern;
+    for (; x < width; ++x, row += Bytes) {
         std::uint64_t pixel = 0;
         std::memcpy(&pixel, row, Bytes);
         count += (pixel & mask) == pattern;
