@@ -119,6 +119,8 @@ private:
     PackedForm(Kind kind, int bits, int samples, const Transparency& transparency)
         : kind_(kind), bits_(bits), samples_(samples), transparency_(transparency)
     {
+        if (transparency_.alphaAt >= samples_)
+            transparency_.alphaAt = -1; // no such sample: opaque
     }
     std::uint32_t Sample(const std::uint8_t* row, std::uint64_t index) const;
     std::uint32_t PixelColour(const std::uint8_t* row, std::uint32_t x) const;

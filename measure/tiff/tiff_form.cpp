@@ -87,8 +87,9 @@ TiffPage ReadPageSize(TIFF* tiff)
 namespace {
 
 // The first extra sample that is alpha, as the pixel's sample number; an
-// extra sample of unspecified meaning is not alpha.
-Transparency AlphaOf(TIFF* tiff, int colourSamples)
+// extra sample of unspecified meaning is not alpha, nor one past the pixel's
+// samples.
+Transparency AlphaOf(TIFF* tiff, int colourSamples, int samples)
 {
     Transparency transparency;
     std::uint16_t count = 0;
@@ -96,6 +97,8 @@ Transparency AlphaOf(TIFF* tiff, int colourSamples)
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1 || kinds == nullptr)
         return transparency;
     for (std::uint16_t i = 0; i < count; ++i) {
+        if (colourSamples + i >= samples)
+            break;
         if (kinds[i] == EXTRASAMPLE_ASSOCALPHA || kinds[i] == EXTRASAMPLE_UNASSALPHA) {
             transparency.alphaAt = colourSamples + i;
             transparency.premultiplied = kinds[i] == EXTRASAMPLE_ASSOCALPHA;
@@ -153,7 +156,7 @@ PageForm ReadPageForm(TIFF* tiff)
 
     const bool anyBits = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
     const int colourSamples = photometric == PHOTOMETRIC_RGB ? 3 : 1;
-    Transparency transparency = AlphaOf(tiff, colourSamples);
+    Transparency transparency = AlphaOf(tiff, colourSamples, samples);
     std::vector<std::uint16_t> planes;
     int rowSamples = samples;
     if (separate) {

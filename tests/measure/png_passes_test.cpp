@@ -15,22 +15,6 @@ namespace {
 using namespace tavo;
 using namespace tavo::testing;
 
-// Bytes in memory that tally what is read of them.
-class TallyingSource final : public ByteSource {
-public:
-    explicit TallyingSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.Size(); }
-    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override
-    {
-        read += n;
-        bytes_.ReadExactlyAt(offset, into, n);
-    }
-    mutable std::uint64_t read = 0;
-
-private:
-    MemorySource bytes_;
-};
-
 // An interlaced grey picture of the pattern, and the pattern.
 struct Interlaced {
     Mask mask;
@@ -78,7 +62,7 @@ struct Tallied {
 class Tally final : public SheetPixelSink, public SheetSpanSink {
 public:
     Tally(std::int32_t width, std::int32_t height)
-        : width_(width), seen_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        : seen_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), width_(width)
     {
     }
 

@@ -346,8 +346,9 @@ TEST(TiffDamage, WarningsOfDamageFailThePageOthersDoNot)
         SCOPED_TRACE(c.name);
         const Outcome outcome = ReadAll(dir.Write("palette.tif", c.bytes));
         EXPECT_EQ(outcome.failure, c.failure);
-        if (c.failure.empty())
+        if (c.failure.empty()) {
             EXPECT_EQ(outcome.counts, std::vector<std::uint64_t>{4});
+        }
     }
     // In a document the failing page is named.
     const std::string good = PalettePage();
@@ -482,8 +483,9 @@ TEST(TiffDamage, PagesThatShareTheirDataAreRefused)
         SCOPED_TRACE(c.name);
         const Outcome outcome = ReadAll(dir.Write("shared.tif", document(c.strips)));
         EXPECT_EQ(outcome.failure, c.failure);
-        if (c.failure.empty())
+        if (c.failure.empty()) {
             EXPECT_EQ(outcome.counts.size(), c.strips.size());
+        }
     }
 }
 
@@ -572,22 +574,6 @@ TEST(TiffDamage, WorkBeyondWhatTheBytesPayForIsRefused)
                   .failure,
               pastItsBytes + ")");
 }
-
-// Bytes in memory that tally what is read of them.
-class TallyingSource final : public ByteSource {
-public:
-    explicit TallyingSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.Size(); }
-    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override
-    {
-        read += n;
-        bytes_.ReadExactlyAt(offset, into, n);
-    }
-    mutable std::uint64_t read = 0;
-
-private:
-    MemorySource bytes_;
-};
 
 // Each page of a long document costs what its own directory and strip cost,
 // not a walk along the directories before it.
