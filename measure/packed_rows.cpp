@@ -191,6 +191,11 @@ void PackedForm::FillByteCounts()
 {
     if (samples_ != 1 || bits_ > 8)
         return;
+    valueColour_.resize(std::size_t{1} << bits_);
+    for (std::uint32_t value = 0; value < valueColour_.size(); ++value) {
+        const auto one = static_cast<std::uint8_t>(value << (8 - bits_));
+        valueColour_[value] = PixelColour(&one, 0);
+    }
     blackInByte_.assign(256, 0);
     for (std::uint32_t byte = 0; byte < 256; ++byte) {
         const std::uint8_t one = static_cast<std::uint8_t>(byte);
@@ -296,10 +301,54 @@ std::uint64_t PackedForm::CountBlack(const std::uint8_t* row, std::uint32_t widt
     return black + CountBlackEvery(row, width, x, 1);
 }
 
+// Calls each(i, value) for the one sample of count pixels from column first
+// on, step columns apart (one sample of up to 8 bits a pixel).
+template <typename Each>
+void PackedForm::EverySample(const std::uint8_t* row, std::uint64_t first, std::uint64_t step,
+                             std::uint64_t count, Each&& each) const
+{
+    if (bits_ == 8) {
+        for (std::uint64_t i = 0, x = first; i < count; ++i, x += step)
+            each(i, row[x]);
+        return;
+    }
+    const auto bits = static_cast<unsigned>(bits_);
+    const unsigned mask = (1u << bits) - 1;
+    for (std::uint64_t i = 0, x = first; i < count; ++i, x += step) {
+        const std::uint64_t bit = x * bits;
+        each(i, (row[bit / 8] >> (8 - bits - bit % 8)) & mask);
+    }
+}
+
 std::uint64_t PackedForm::CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
                                           std::uint32_t first, std::uint32_t step) const
 {
+    if (first >= width)
+        return 0;
+    const std::uint64_t count = (std::uint64_t{width} - first + step - 1) / step;
     std::uint64_t black = 0;
+    if (!valueColour_.empty()) {
+        const std::uint32_t* colours = valueColour_.data();
+        EverySample(row, first, step, count,
+                    [&](std::uint64_t, std::uint32_t value) { black += colours[value] == 0; });
+        return black;
+    }
+    if (noneBlack_)
+        return 0;
+    if (pixelBytes_ != 0) {
+        // Whole-byte pixels: each compared as a masked word while one fits.
+        const auto bytes = static_cast<std::uint64_t>(pixelBytes_);
+        const std::uint64_t end = std::uint64_t{width} * bytes;
+        std::uint64_t x = first;
+        for (; x < width && x * bytes + 8 <= end; x += step)
+            black += (Load64(row + x * bytes) & blackMask_) == blackPattern_;
+        for (; x < width; x += step) {
+            std::uint64_t pixel = 0;
+            std::memcpy(&pixel, row + x * bytes, static_cast<std::size_t>(bytes));
+            black += (pixel & blackMask_) == blackPattern_;
+        }
+        return black;
+    }
     for (std::uint64_t x = first; x < width; x += step)
         black += PixelColour(row, static_cast<std::uint32_t>(x)) == 0;
     return black;
@@ -330,15 +379,20 @@ void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint
         }
         return;
     }
-    for (std::uint32_t i = 0; i < count; ++i)
-        out[i] = PixelColour(row, first + i);
+    ColoursEvery(row, first, 1, count, out);
 }
 
 void PackedForm::ColoursEvery(const std::uint8_t* row, std::uint32_t first, std::uint32_t step,
                               std::uint32_t count, std::uint32_t* out) const
 {
-    if (step == 1)
+    if (step == 1 && bits_ == 8 && Opaque())
         return Colours(row, first, count, out);
+    if (!valueColour_.empty()) {
+        const std::uint32_t* colours = valueColour_.data();
+        EverySample(row, first, step, count,
+                    [&](std::uint64_t i, std::uint32_t value) { out[i] = colours[value]; });
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i)
         out[i] = PixelColour(row, static_cast<std::uint32_t>(first + std::uint64_t{i} * step));
 }

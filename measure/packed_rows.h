@@ -126,6 +126,9 @@ private:
     std::uint32_t PixelColour(const std::uint8_t* row, std::uint32_t x) const;
     bool Opaque() const { return transparency_.alphaAt < 0 && !transparency_.keyed; }
     void FillByteCounts();
+    template <typename Each>
+    void EverySample(const std::uint8_t* row, std::uint64_t first, std::uint64_t step,
+                     std::uint64_t count, Each&& each) const;
     void FillPixelPattern();
 
     Kind kind_;
@@ -134,8 +137,10 @@ private:
     Transparency transparency_;
     bool maxIsBlack_ = false;
     std::vector<std::uint32_t> colours_; // palette
-    // For one sample of fewer than 8 bits: the black pixels in each byte value.
+    // For one sample of up to 8 bits: the black pixels in each byte value,
+    // and the colour of each sample value.
     std::vector<std::uint8_t> blackInByte_;
+    std::vector<std::uint32_t> valueColour_;
     // For pixels of 1 to 8 whole bytes, grey or RGB: a pixel is black exactly
     // when its bytes, read as one little-endian word and masked, are the pattern.
     int pixelBytes_ = 0; // 0: no pattern
