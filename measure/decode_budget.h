@@ -10,11 +10,12 @@
 // Work is reckoned in bytes of decoded rows as stored, each row counting
 // kRowWork bytes more for handing it on. A document may take kFreeWork of it
 // whatever its length, and kWorkPerByte more for every byte of the file: a
-// scan's codes yield far less (a 600-dpi fax page in G4 with writing on it,
-// some 160 bytes of rows per byte; a grey or colour scan, a few), while
-// deflate at its utmost yields 1,032. A TIFF document's pages share its work:
-// each page its part of the free work and kWorkPerByte for each byte of its
-// own strips. The readers weigh a picture's rows against its bytes before they
+// scan's codes yield far less (a 600-dpi G4 fax page of handwriting, some 20
+// bytes of rows a byte; a grey or colour scan, a few), while deflate at its
+// utmost yields 1,032 and a blank fax page some 5,500, which the free work
+// pays for (some 240 blank 600-dpi pages). A TIFF document's pages share its
+// work: each page its part of the free work and kWorkPerByte for each byte of
+// its own strips. The readers weigh a picture's rows against its bytes before they
 // decode any, and refuse it as too big to measure when they need more.
 namespace tavo {
 
