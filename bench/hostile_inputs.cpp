@@ -1,14 +1,17 @@
 // hostile-inputs [--keep DIR]
-// Files whose headers claim far more than their bytes hold (BMP, TIFF, PNG;
-// and one TIFF whose few bytes really code a page of 2^31 pixels), each run through
-// lisanza-report and the sheet viewer (sheet-viewer-demo, offscreen, its
-// opening and first paint, and the tile at 1:1 where asked) from this
-// program's own directory. Prints the wall time, the processor time (user and
-// system) and the peak memory of every run, and the processor time beyond the
-// same program's start-up on a 2 x 2 sheet (the least of three runs); exits 1
-// when that is 0.1 s or more, or the peak 64 MiB or more. The processor time
-// decides, since on a shared machine the wall time mostly says how busy it is.
-// Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// Files whose headers claim far more than their bytes hold (BMP, TIFF, PNG),
+// and files whose few bytes really code far more than a scan holds (a TIFF
+// page of 2^31 pixels, pages over one shared strip, PNGs of deflated zeros),
+// each run through lisanza-report and the sheet viewer (sheet-viewer-demo,
+// offscreen, its opening and first paint, and the tile at 1:1 where asked)
+// from this program's own directory. Prints the wall time, the processor time
+// (user and system) and the peak memory of every run, and the processor time
+// beyond the same program's start-up on a 2 x 2 sheet (the least of three
+// runs); exits 1 when that is 0.1 s or more (1 s for the files that decode
+// until the work their bytes pay for runs out), or the peak 64 MiB or more.
+// The processor time decides, since on a shared machine the wall time mostly
+// says how busy it is. Run it with QT_QPA_PLATFORM=offscreen where there is
+// no display.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,11 +218,45 @@ int main(int argc, char* argv[])
         RawTiff(8, onePage(StripPage(1 << 20, 2047, 1, 4, 200, 300)),
                 {{200, std::string(300, '\xff')}}));
 
+    // Work bought with few bytes: 10,000 pages of 46,340 x 46,340 over one
+    // strip of deflated zeros, and over one strip of white fax rows; one
+    // column of 2^31 - 1 deflated grey rows; an RGBA16 PNG of 524,287 x 4,096
+    // and a 1-bit one of 1 x 2^27 rows, both all zeros deflated.
+    const auto sharedStrip = [](std::uint16_t bits, std::uint16_t compression,
+                                const std::string& strip) {
+        constexpr std::uint32_t kSide = 46340;
+        constexpr std::uint32_t kPages = 10000;
+        constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
+        const auto first = static_cast<std::uint32_t>(16 + strip.size() + 1) / 2 * 2;
+        std::vector<tavo::testing::RawIfd> ifds;
+        for (std::uint32_t n = 0; n < kPages; ++n)
+            ifds.push_back({first + n * kIfdBytes,
+                            StripPage(kSide, kSide, bits, compression, 16,
+                                      static_cast<std::uint32_t>(strip.size())),
+                            n + 1 < kPages ? first + (n + 1) * kIfdBytes : 0});
+        return RawTiff(first, ifds, {{16, strip}});
+    };
+    const std::string tiffSharedDeflate = file("tiff-10000-pages-deflate.tif",
+        sharedStrip(8, 8, tavo::testing::ZerosDeflated(std::uint64_t{46340} * 46340)));
+    const std::string tiffSharedFax = file("tiff-10000-pages-fax.tif",
+        sharedStrip(1, 4, std::string((46340 + 7) / 8, '\xff')));
+    const std::string tallDeflate = tavo::testing::ZerosDeflated(INT32_MAX);
+    const std::string tiffTallDeflate = file("tiff-tall-deflate.tif",
+        RawTiff(8, onePage(StripPage(1, INT32_MAX, 8, 8, 200,
+                                     static_cast<std::uint32_t>(tallDeflate.size()))),
+                {{200, tallDeflate}}));
+    const std::string pngRgba16 = file("png-rgba16-wide.png",
+        CutPng(524287, 4096, 16, 6, false,
+               tavo::testing::ZerosDeflated(std::uint64_t{4096} * (1 + 524287 * 8))));
+    const std::string pngTallBits = file("png-tall-1bit.png",
+        CutPng(1, 1u << 27, 1, 0, false, tavo::testing::ZerosDeflated(std::uint64_t{2} << 27)));
+
     const std::string report = (bin / "lisanza-report").string();
     const std::string viewer = (bin / "sheet-viewer-demo").string();
     struct Run {
         const char* what;
         std::vector<std::string> command;
+        double mostSeconds = kMostSeconds; // of processor time beyond the start-up
     };
     const auto view = [&viewer](const std::string& path, bool actualSize = false) {
         std::vector<std::string> command = {viewer, path, "--time", "--open-only"};
@@ -261,6 +298,15 @@ int main(int argc, char* argv[])
         {"viewer: png palette 2^22 x 511", view(pngPalette)},
         {"report: tiff blank fax 2^20 x 2047, 500 bytes", {report, tiffBlankFax}},
         {"viewer: tiff blank fax 2^20 x 2047", view(tiffBlankFax)},
+        {"report: tiff 10000 pages, one deflate strip", {report, tiffSharedDeflate}, 1},
+        {"report: tiff 10000 pages, one fax strip", {report, tiffSharedFax}, 1},
+        {"report: tiff deflate 1 x 2^31-1, 2 MB", {report, tiffTallDeflate}, 1},
+        {"report: png rgba16 524287 x 4096, 16.7 MB", {report, pngRgba16}, 1},
+        {"report: png 1-bit 1 x 2^27, 261 KB", {report, pngTallBits}, 1},
+        {"viewer: tiff 10000 pages, one deflate strip", view(tiffSharedDeflate), 1},
+        {"viewer: tiff deflate 1 x 2^31-1, 2 MB", view(tiffTallDeflate), 1},
+        {"viewer: png rgba16 524287 x 4096, 16.7 MB", view(pngRgba16), 1},
+        {"viewer: png 1-bit 1 x 2^27, 261 KB", view(pngTallBits), 1},
     };
     // Start-up alone: the least of three runs on a small sheet.
     const auto startUp = [&](const std::vector<std::string>& command) {
@@ -281,7 +327,7 @@ int main(int argc, char* argv[])
         const Measured m = RunMeasured(run.command);
         const double startUpTime = run.command[0] == viewer ? viewerStart : reportStart;
         const double beyond = m.cpuSeconds - startUpTime;
-        const bool ok = beyond < kMostSeconds && m.peakKiB < kMostKiB;
+        const bool ok = beyond < run.mostSeconds && m.peakKiB < kMostKiB;
         within = within && ok;
         std::printf("%-46s %4d %7.3f %7.3f %9.3f %9.1f%s\n", run.what, m.status, m.seconds,
                     m.cpuSeconds, beyond, m.peakKiB / 1024.0, ok ? "" : "  over");

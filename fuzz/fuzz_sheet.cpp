@@ -6,7 +6,8 @@
 // - a size outside 0..2^31-1 pixels, a count above the pixel total,
 // - no column step for a sheet with columns, or more than its bytes pay for,
 // - a count and the viewer's decoding that disagree (in the count or in the
-//   failure), a stretch outside the sheet, rows out of their order.
+//   failure), a stretch outside the sheet, rows out of their order; likewise
+//   the pixels in stored order, each told once.
 // Work and memory must follow the input's bytes: run it with libFuzzer's
 // -timeout and -rss_limit_mb, which catch a header that is believed.
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "error.h"
@@ -151,6 +153,67 @@ Outcome CountShownBlack(const tavo::SheetPicture& picture)
     return outcome;
 }
 
+// The viewer's way when it needs only sums: every pixel once, in the order the
+// file stores them (an interlaced PNG pass by pass).
+class StoredBlack final : public tavo::SheetPixelSink {
+public:
+    explicit StoredBlack(const tavo::SheetPicture& picture)
+        : width_(picture.Width()), height_(picture.Height())
+    {
+    }
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t step, std::uint32_t count,
+             std::uint32_t colour) override
+    {
+        Check(x, y, step, count);
+        if (colour == 0)
+            black_ += count;
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::uint32_t step,
+                 std::span<const std::uint32_t> colours) override
+    {
+        Check(x, y, step, colours.size());
+        for (const std::uint32_t colour : colours)
+            black_ += colour == 0;
+    }
+
+    std::int64_t Black() const { return black_; }
+    std::int64_t Told() const { return told_; }
+
+private:
+    void Check(std::int32_t x, std::int32_t y, std::uint32_t step, std::uint64_t count)
+    {
+        if (count == 0 || step == 0 || x < 0 || y < 0 || y >= height_
+            || static_cast<std::int64_t>(x) + static_cast<std::int64_t>((count - 1) * step)
+                >= width_)
+            Finding("pixels in stored order outside the sheet");
+        told_ += static_cast<std::int64_t>(count);
+    }
+
+    const std::int64_t width_;
+    const std::int64_t height_;
+    std::int64_t black_ = 0;
+    std::int64_t told_ = 0;
+};
+
+Outcome CountStoredBlack(const tavo::SheetPicture& picture, bool wholly)
+{
+    Outcome outcome;
+    try {
+        StoredBlack sink(picture);
+        tavo::VisitSheetPixels(picture, {0, 0, picture.Width(), picture.Height()}, sink);
+        outcome.black = sink.Black();
+        if (wholly && sink.Told() != std::int64_t{picture.Width()} * picture.Height())
+            Finding("pixels in stored order not each told once");
+    } catch (const tavo::Error& e) {
+        outcome.failed = true;
+        outcome.message = e.what();
+        CheckMessage(outcome.message);
+    }
+    return outcome;
+}
+
 // The row visitor holds whole rows (a block of them for codes): every row of a
 // small sheet, the first rows of a tall one, none of a sheet wider than 2^20.
 Outcome CountVisitedBlack(const tavo::SheetPicture& picture)
@@ -215,6 +278,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (counted.failed != shown.failed || counted.message != shown.message
         || counted.black != shown.black)
         Finding("the count and the viewer's decoding disagree");
+    // Pixels in stored order, likewise; every one told once when the sheet's
+    // run-length codes do not leave some unset.
+    const bool everyPixel = decodedRows;
+    const Outcome stored = CountStoredBlack(picture, everyPixel && !counted.failed);
+    if (counted.failed != stored.failed || counted.message != stored.message
+        || counted.black != stored.black)
+        Finding("the count and the pixels in stored order disagree");
     // Rows a library decodes come until the damage is met: a failed pass's
     // black pixels so far are no figure.
     if (width <= (1 << 20)) {

@@ -68,6 +68,18 @@ inline std::string OnPage(const std::string& message, std::size_t number)
     return message + " (" + page + ")";
 }
 
+// A picture whose tiles alone are too big for the memory a page may take.
+inline std::string TileTooBig(std::int64_t width, std::int64_t height)
+{
+    return "Bitmap image is too big to measure (tiles of " + std::to_string(width) + " x "
+        + std::to_string(height) + " pixels)";
+}
+
+// A picture whose decoding would take far more work than its bytes pay for
+// (see decode_budget.h).
+inline constexpr char kDecodingPastItsBytes[] =
+    "Bitmap image is too big to measure (far more pixels than its bytes can hold)";
+
 // A text that does not read as a number, shown as it was given.
 inline std::string NotAFloatingPointValue(std::string_view text)
 {

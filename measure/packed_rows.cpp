@@ -53,25 +53,30 @@ std::uint32_t Load16(const std::uint8_t* at)
 
 } // namespace
 
-PackedForm PackedForm::Grey(int bits, bool maxIsBlack, int samples)
+PackedForm PackedForm::Grey(int bits, bool maxIsBlack, int samples,
+                            const Transparency& transparency)
 {
-    PackedForm form(Kind::Grey, bits, samples);
+    PackedForm form(Kind::Grey, bits, samples, transparency);
     form.maxIsBlack_ = maxIsBlack;
     form.FillByteCounts();
+    form.FillPixelPattern();
     return form;
 }
 
-PackedForm PackedForm::Palette(int bits, std::vector<std::uint32_t> colours)
+PackedForm PackedForm::Palette(int bits, std::vector<std::uint32_t> colours, int samples,
+                               const Transparency& transparency)
 {
-    PackedForm form(Kind::Palette, bits, 1);
+    PackedForm form(Kind::Palette, bits, samples, transparency);
     form.colours_ = std::move(colours);
     form.FillByteCounts();
     return form;
 }
 
-PackedForm PackedForm::Rgb(int bits, int samples)
+PackedForm PackedForm::Rgb(int bits, int samples, const Transparency& transparency)
 {
-    return PackedForm(Kind::Rgb, bits, samples);
+    PackedForm form(Kind::Rgb, bits, samples, transparency);
+    form.FillPixelPattern();
+    return form;
 }
 
 std::uint64_t PackedForm::RowBytes(std::uint64_t width) const
@@ -97,27 +102,85 @@ std::uint32_t PackedForm::Sample(const std::uint8_t* row, std::uint64_t index) c
     }
 }
 
+namespace {
+
+// A colour sample c laid over white paper by alpha a, both of largest value max
+// (see Transparency).
+std::uint32_t OverWhite(std::uint32_t c, std::uint32_t a, std::uint32_t max, bool premultiplied)
+{
+    if (premultiplied)
+        return std::min(max, c + (max - a));
+    return static_cast<std::uint32_t>((std::uint64_t{c} * a + std::uint64_t{max} * (max - a)
+                                       + max / 2) / max);
+}
+
+// A sample of largest value max as 8 bits for the eye: 0 only for 0.
+std::uint32_t Eight(std::uint32_t value, std::uint32_t max)
+{
+    if (max == 65535)
+        return Grey16(value) & 0xFF;
+    return max == 255 ? value : value * 255 / max;
+}
+
+} // namespace
+
+std::uint32_t OverWhite8(std::uint32_t colour, std::uint32_t alpha)
+{
+    std::uint32_t over = 0;
+    for (const unsigned shift : {16u, 8u, 0u})
+        over |= OverWhite(colour >> shift & 0xFF, alpha, 255, false) << shift;
+    return over;
+}
+
 std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) const
 {
     const std::uint64_t first =
         static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(samples_);
+    const std::uint32_t max = (1u << bits_) - 1;
+    const Transparency& clear = transparency_;
+    const std::uint32_t alpha =
+        clear.alphaAt < 0 ? max : Sample(row, first + static_cast<std::uint64_t>(clear.alphaAt));
     switch (kind_) {
     case Kind::Grey: {
-        const std::uint32_t max = (1u << bits_) - 1;
         const std::uint32_t sample = Sample(row, first);
-        const std::uint32_t light = maxIsBlack_ ? max - sample : sample;
-        if (bits_ == 16)
-            return Grey16(light);
-        return light * 255 / max * 0x010101u; // 0 only for 0
+        if (clear.keyed && sample == clear.key[0])
+            return 0xFFFFFFu;
+        std::uint32_t light = maxIsBlack_ ? max - sample : sample;
+        if (alpha != max)
+            light = OverWhite(light, alpha, max, clear.premultiplied);
+        return Eight(light, max) * 0x010101u;
     }
     case Kind::Palette: {
         const std::uint32_t index = Sample(row, first);
-        return index < colours_.size() ? colours_[index] : kSheetPastTable;
+        if (index >= colours_.size())
+            return kSheetPastTable;
+        const std::uint32_t colour = colours_[index];
+        if (alpha == max)
+            return colour;
+        std::uint32_t over = 0;
+        for (const unsigned shift : {16u, 8u, 0u}) {
+            const std::uint32_t c = colour >> shift & 0xFF;
+            // An 8-bit channel under an alpha of the index's depth.
+            over |= static_cast<std::uint32_t>((std::uint64_t{c} * alpha + 255u * (max - alpha)
+                                                + max / 2) / max) << shift;
+        }
+        return over;
     }
-    case Kind::Rgb:
+    case Kind::Rgb: {
+        std::uint32_t channels[3] = {Sample(row, first), Sample(row, first + 1),
+                                     Sample(row, first + 2)};
+        if (clear.keyed && channels[0] == clear.key[0] && channels[1] == clear.key[1]
+            && channels[2] == clear.key[2])
+            return 0xFFFFFFu;
+        if (alpha != max) {
+            for (std::uint32_t& c : channels)
+                c = OverWhite(c, alpha, max, clear.premultiplied);
+        }
         if (bits_ == 16)
-            return Rgb16(Sample(row, first), Sample(row, first + 1), Sample(row, first + 2));
-        return Sample(row, first) << 16 | Sample(row, first + 1) << 8 | Sample(row, first + 2);
+            return Rgb16(channels[0], channels[1], channels[2]);
+        return Eight(channels[0], max) << 16 | Eight(channels[1], max) << 8
+            | Eight(channels[2], max);
+    }
     }
     return 0;
 }
@@ -128,6 +191,11 @@ void PackedForm::FillByteCounts()
 {
     if (samples_ != 1 || bits_ > 8)
         return;
+    valueColour_.resize(std::size_t{1} << bits_);
+    for (std::uint32_t value = 0; value < valueColour_.size(); ++value) {
+        const auto one = static_cast<std::uint8_t>(value << (8 - bits_));
+        valueColour_[value] = PixelColour(&one, 0);
+    }
     blackInByte_.assign(256, 0);
     for (std::uint32_t byte = 0; byte < 256; ++byte) {
         const std::uint8_t one = static_cast<std::uint8_t>(byte);
@@ -136,12 +204,68 @@ void PackedForm::FillByteCounts()
     }
 }
 
+// The bytes of a black pixel of grey or RGB samples of whole bytes: its colour
+// samples 0 (or the largest, for a grey whose largest value is black), an
+// alpha the largest; the other samples play no part.
+void PackedForm::FillPixelPattern()
+{
+    const int bytesPerSample = bits_ / 8;
+    if ((bits_ != 8 && bits_ != 16) || samples_ * bytesPerSample > 8)
+        return;
+    const int colourSamples = kind_ == Kind::Rgb ? 3 : 1;
+    std::uint8_t mask[8] = {};
+    std::uint8_t pattern[8] = {};
+    const auto set = [&](int sample, std::uint8_t value) {
+        for (int b = 0; b < bytesPerSample; ++b) {
+            mask[sample * bytesPerSample + b] = 0xFF;
+            pattern[sample * bytesPerSample + b] = value;
+        }
+    };
+    for (int s = 0; s < colourSamples; ++s)
+        set(s, maxIsBlack_ ? 0xFF : 0);
+    if (transparency_.alphaAt >= 0)
+        set(transparency_.alphaAt, 0xFF);
+    pixelBytes_ = samples_ * bytesPerSample;
+    std::memcpy(&blackMask_, mask, 8);
+    std::memcpy(&blackPattern_, pattern, 8);
+    // Keyed: the black colour stored is the clear one, so no pixel is black.
+    const std::uint32_t black = maxIsBlack_ ? (1u << bits_) - 1 : 0;
+    noneBlack_ = transparency_.keyed && transparency_.key[0] == black
+        && (colourSamples == 1 || (transparency_.key[1] == 0 && transparency_.key[2] == 0));
+}
+
+namespace {
+
+// Pixels of Bytes bytes each whose bytes, masked, are the pattern. Each is
+// read as a whole word while one fits before the row's end (the mask drops
+// the next pixel's bytes), the last ones byte by byte.
+template <int Bytes>
+std::uint64_t CountPattern(const std::uint8_t* row, std::uint32_t width, std::uint64_t mask,
+                           std::uint64_t pattern)
+{
+    const std::uint64_t whole = std::uint64_t{width} * Bytes >= 8
+        ? (std::uint64_t{width} * Bytes - 8) / Bytes + 1
+        : 0; // pixels whose word ends inside the row
+    std::uint64_t count = 0;
+    std::uint64_t x = 0;
+    for (; x < whole; ++x, row += Bytes)
+        count += (Load64(row) & mask) == pattern;
+    for (; x < width; ++x, row += Bytes) {
+        std::uint64_t pixel = 0;
+        std::memcpy(&pixel, row, Bytes);
+        count += (pixel & mask) == pattern;
+    }
+    return count;
+}
+
+} // namespace
+
 std::uint64_t PackedForm::CountBlack(const std::uint8_t* row, std::uint32_t width) const
 {
     const std::uint64_t bitsPerPixel = static_cast<std::uint64_t>(bits_) * samples_;
     std::uint64_t black = 0;
     std::uint32_t x = 0;
-    if (kind_ == Kind::Grey && bits_ == 1 && samples_ == 1) {
+    if (kind_ == Kind::Grey && bits_ == 1 && samples_ == 1 && !transparency_.keyed) {
         // Bilevel: count the one bits.
         const std::uint64_t wholeBytes = width / 8;
         const std::uint64_t ones = CountSetBits(row, wholeBytes * 8);
@@ -149,26 +273,82 @@ std::uint64_t PackedForm::CountBlack(const std::uint8_t* row, std::uint32_t widt
         x = static_cast<std::uint32_t>(wholeBytes * 8);
     } else if (!blackInByte_.empty()) {
         const std::uint64_t wholeBytes = width * bitsPerPixel / 8;
-        if (bits_ == 8 && kind_ == Kind::Grey) {
+        if (bits_ == 8 && kind_ == Kind::Grey && !transparency_.keyed) {
             const std::uint8_t blackByte = maxIsBlack_ ? 0xFF : 0;
             black = CountEqualBytes(row, wholeBytes, &blackByte, 1);
         } else {
             black = CountThroughTable(row, wholeBytes, blackInByte_.data());
         }
         x = static_cast<std::uint32_t>(wholeBytes * 8 / bitsPerPixel);
-    } else if (kind_ == Kind::Rgb && bits_ == 8) {
-        for (; x < width; ++x) {
-            const std::uint8_t* at = row + static_cast<std::uint64_t>(x) * samples_;
-            black += (at[0] | at[1] | at[2]) == 0;
+    } else if (noneBlack_) {
+        return 0;
+    } else if (pixelBytes_ != 0) {
+        switch (pixelBytes_) {
+        case 2:
+            return CountPattern<2>(row, width, blackMask_, blackPattern_);
+        case 3:
+            return CountPattern<3>(row, width, blackMask_, blackPattern_);
+        case 4:
+            return CountPattern<4>(row, width, blackMask_, blackPattern_);
+        case 6:
+            return CountPattern<6>(row, width, blackMask_, blackPattern_);
+        case 8:
+            return CountPattern<8>(row, width, blackMask_, blackPattern_);
+        default:
+            break; // 5 or 7 bytes: one by one
         }
     }
     return black + CountBlackEvery(row, width, x, 1);
 }
 
+// Calls each(i, value) for the one sample of count pixels from column first
+// on, step columns apart (one sample of up to 8 bits a pixel).
+template <typename Each>
+void PackedForm::EverySample(const std::uint8_t* row, std::uint64_t first, std::uint64_t step,
+                             std::uint64_t count, Each&& each) const
+{
+    if (bits_ == 8) {
+        for (std::uint64_t i = 0, x = first; i < count; ++i, x += step)
+            each(i, row[x]);
+        return;
+    }
+    const auto bits = static_cast<unsigned>(bits_);
+    const unsigned mask = (1u << bits) - 1;
+    for (std::uint64_t i = 0, x = first; i < count; ++i, x += step) {
+        const std::uint64_t bit = x * bits;
+        each(i, (row[bit / 8] >> (8 - bits - bit % 8)) & mask);
+    }
+}
+
 std::uint64_t PackedForm::CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
                                           std::uint32_t first, std::uint32_t step) const
 {
+    if (first >= width)
+        return 0;
+    const std::uint64_t count = (std::uint64_t{width} - first + step - 1) / step;
     std::uint64_t black = 0;
+    if (!valueColour_.empty()) {
+        const std::uint32_t* colours = valueColour_.data();
+        EverySample(row, first, step, count,
+                    [&](std::uint64_t, std::uint32_t value) { black += colours[value] == 0; });
+        return black;
+    }
+    if (noneBlack_)
+        return 0;
+    if (pixelBytes_ != 0) {
+        // Whole-byte pixels: each compared as a masked word while one fits.
+        const auto bytes = static_cast<std::uint64_t>(pixelBytes_);
+        const std::uint64_t end = std::uint64_t{width} * bytes;
+        std::uint64_t x = first;
+        for (; x < width && x * bytes + 8 <= end; x += step)
+            black += (Load64(row + x * bytes) & blackMask_) == blackPattern_;
+        for (; x < width; x += step) {
+            std::uint64_t pixel = 0;
+            std::memcpy(&pixel, row + x * bytes, static_cast<std::size_t>(bytes));
+            black += (pixel & blackMask_) == blackPattern_;
+        }
+        return black;
+    }
     for (std::uint64_t x = first; x < width; x += step)
         black += PixelColour(row, static_cast<std::uint32_t>(x)) == 0;
     return black;
@@ -177,9 +357,9 @@ std::uint64_t PackedForm::CountBlackEvery(const std::uint8_t* row, std::uint32_t
 void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                          std::uint32_t* out) const
 {
-    // Samples of whole bytes, as nearly every scan stores them, taken as they
-    // stand; the same colours PixelColour gives.
-    if (bits_ == 8) {
+    // Opaque samples of whole bytes, as nearly every scan stores them, taken as
+    // they stand; the same colours PixelColour gives.
+    if (bits_ == 8 && Opaque()) {
         const auto stride = static_cast<std::size_t>(samples_);
         const std::uint8_t* at = row + std::size_t{first} * stride;
         const std::uint32_t flip = maxIsBlack_ ? 0xFFu : 0u;
@@ -199,8 +379,22 @@ void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint
         }
         return;
     }
+    ColoursEvery(row, first, 1, count, out);
+}
+
+void PackedForm::ColoursEvery(const std::uint8_t* row, std::uint32_t first, std::uint32_t step,
+                              std::uint32_t count, std::uint32_t* out) const
+{
+    if (step == 1 && bits_ == 8 && Opaque())
+        return Colours(row, first, count, out);
+    if (!valueColour_.empty()) {
+        const std::uint32_t* colours = valueColour_.data();
+        EverySample(row, first, step, count,
+                    [&](std::uint64_t i, std::uint32_t value) { out[i] = colours[value]; });
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i)
-        out[i] = PixelColour(row, first + i);
+        out[i] = PixelColour(row, static_cast<std::uint32_t>(first + std::uint64_t{i} * step));
 }
 
 std::uint32_t PackedForm::SameRun(const std::uint8_t* row, std::uint32_t x,
@@ -233,8 +427,9 @@ PackedRowVisitor AsColourRows(std::int32_t width, const ColourRowVisitor& visit)
 {
     const auto pixels = static_cast<std::uint32_t>(width);
     return [pixels, visit, colours = std::vector<std::uint32_t>(pixels)](
-               std::int32_t y, const PackedForm& form, const std::uint8_t* row) mutable {
-        form.Colours(row, 0, pixels, colours.data());
+               std::int32_t y, const PackedForm& form, const std::uint8_t* row,
+               std::uint32_t) mutable {
+        form.Colours(row, 0, pixels, colours.data()); // whole rows: from column 0
         visit(y, colours);
     };
 }

@@ -14,14 +14,19 @@ namespace tavo {
 
 namespace {
 
+// Thrown through a reader that knows no stop of its own, and caught here.
+struct Stopped {};
+
 // A stored row's window for a viewer: stretches of at least kLongStretch pixels
 // stored alike go whole as a run (a blank row of any width costs a few word
 // compares), the rest as colours. Stretches are looked for every kLongStretch
-// columns, so a row without any costs little more than its colours.
+// columns, so a row without any costs little more than its colours. The row
+// holds the pixels from column rowStart on.
 constexpr std::uint32_t kLongStretch = 64;
 
-void HandRow(const PackedForm& form, const std::uint8_t* row, std::int32_t y,
-             const SheetRegion& region, std::vector<std::uint32_t>& colours, SheetSpanSink& sink)
+void HandRow(const PackedForm& form, const std::uint8_t* row, std::uint32_t rowStart,
+             std::int32_t y, const SheetRegion& region, std::vector<std::uint32_t>& colours,
+             SheetSpanSink& sink)
 {
     const auto end =
         static_cast<std::uint32_t>(region.left) + static_cast<std::uint32_t>(region.width);
@@ -30,16 +35,16 @@ void HandRow(const PackedForm& form, const std::uint8_t* row, std::int32_t y,
         if (to == pending)
             return;
         colours.resize(to - pending);
-        form.Colours(row, pending, to - pending, colours.data());
+        form.Colours(row, pending - rowStart, to - pending, colours.data());
         sink.Colours(static_cast<std::int32_t>(pending), y, colours);
         pending = to;
     };
     for (std::uint32_t x = pending; x < end;) {
-        const std::uint32_t run = form.SameRun(row, x, end - x);
+        const std::uint32_t run = form.SameRun(row, x - rowStart, end - x);
         if (run >= kLongStretch) {
             flush(x);
             std::uint32_t colour = 0;
-            form.Colours(row, x, 1, &colour);
+            form.Colours(row, x - rowStart, 1, &colour);
             sink.Run(static_cast<std::int32_t>(x), y, run, colour);
             x += run;
             pending = x;
@@ -52,40 +57,150 @@ void HandRow(const PackedForm& form, const std::uint8_t* row, std::int32_t y,
     flush(end);
 }
 
+// Passes a reader's stretches on, until a stop is requested.
+class StoppableSink final : public SheetSpanSink {
+public:
+    StoppableSink(SheetSpanSink& sink, const std::stop_token& stop) : sink_(sink), stop_(stop) {}
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
+    {
+        if (stop_.stop_requested())
+            throw Stopped{};
+        sink_.Run(x, y, count, colour);
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) override
+    {
+        if (stop_.stop_requested())
+            throw Stopped{};
+        sink_.Colours(x, y, colours);
+    }
+
+private:
+    SheetSpanSink& sink_;
+    const std::stop_token& stop_;
+};
+
+// Stretches of a row, told to a pixel sink as stretches of step 1.
+class StepOneSink final : public SheetSpanSink {
+public:
+    explicit StepOneSink(SheetPixelSink& sink) : sink_(sink) {}
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
+    {
+        sink_.Run(x, y, 1, count, colour);
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) override
+    {
+        sink_.Colours(x, y, 1, colours);
+    }
+
+private:
+    SheetPixelSink& sink_;
+};
+
+std::shared_ptr<const LoadedPicture> WithPixels(const SheetPicture& picture)
+{
+    std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || loaded->width == 0 || loaded->height == 0)
+        return nullptr;
+    return loaded;
+}
+
 } // namespace
 
 void VisitSheetRows(const SheetPicture& picture,
-                    const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit)
+                    const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit,
+                    std::stop_token stop)
 {
-    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
-    if (!loaded || loaded->width == 0 || loaded->height == 0)
+    const std::shared_ptr<const LoadedPicture> loaded = WithPixels(picture);
+    if (!loaded)
         return;
-    if (loaded->kind == LoadedPicture::Kind::Tiff)
-        return tiff::DecodePageRows(*loaded->file, loaded->tiffPage, visit);
-    if (loaded->kind == LoadedPicture::Kind::Png)
-        return png::DecodePngRows(*loaded->file, loaded->png, visit);
-    if (loaded->kind != LoadedPicture::Kind::Bitmap)
-        throw Error(messages::kNotABitmap);
-    bmp::DecodeRows(*loaded->file, loaded->layout, visit);
+    const auto stoppable = [&](std::int32_t y, std::span<const std::uint32_t> colours) {
+        if (stop.stop_requested())
+            throw Stopped{};
+        visit(y, colours);
+    };
+    try {
+        if (loaded->kind == LoadedPicture::Kind::Tiff)
+            return tiff::DecodePageRows(*loaded->file, loaded->tiffPage, stoppable);
+        if (loaded->kind == LoadedPicture::Kind::Png) {
+            const png::PngLayout& layout = loaded->png;
+            return png::DecodePngRegion(*loaded->file, layout,
+                                        RowWindow{0, 0, layout.width, layout.height},
+                                        AsColourRows(layout.width, stoppable), stop);
+        }
+        if (loaded->kind != LoadedPicture::Kind::Bitmap)
+            throw Error(messages::kNotABitmap);
+        bmp::DecodeRows(*loaded->file, loaded->layout, stoppable);
+    } catch (const Stopped&) {
+    }
 }
 
-void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink)
+void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink,
+                      std::stop_token stop)
 {
-    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
-    if (!loaded || loaded->width == 0 || loaded->height == 0)
+    const std::shared_ptr<const LoadedPicture> loaded = WithPixels(picture);
+    if (!loaded)
         return;
     const RowWindow window{region.left, region.top, region.width, region.height};
     std::vector<std::uint32_t> colours;
-    const auto toSink = [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
-        HandRow(form, row, y, region, colours, sink);
+    const auto toSink = [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row,
+                            std::uint32_t rowStart) {
+        HandRow(form, row, rowStart, y, region, colours, sink);
     };
     if (loaded->kind == LoadedPicture::Kind::Tiff)
-        return tiff::DecodePageRegion(*loaded->file, loaded->tiffPage, window, toSink);
+        return tiff::DecodePageRegion(*loaded->file, loaded->tiffPage, window, toSink, stop);
     if (loaded->kind == LoadedPicture::Kind::Png)
-        return png::DecodePngRegion(*loaded->file, loaded->png, window, toSink);
+        return png::DecodePngRegion(*loaded->file, loaded->png, window, toSink, stop);
     if (loaded->kind != LoadedPicture::Kind::Bitmap)
         throw Error(messages::kNotABitmap);
-    bmp::DecodeRegion(*loaded->file, loaded->layout, region, sink);
+    StoppableSink stoppable(sink, stop);
+    try {
+        bmp::DecodeRegion(*loaded->file, loaded->layout, region, stoppable);
+    } catch (const Stopped&) {
+    }
+}
+
+bool SheetRowsComeInPasses(const SheetPicture& picture)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    return loaded && loaded->kind == LoadedPicture::Kind::Png && loaded->png.interlaced;
+}
+
+void VisitSheetPixels(const SheetPicture& picture, const SheetRegion& region,
+                      SheetPixelSink& sink, std::stop_token stop)
+{
+    if (!SheetRowsComeInPasses(picture)) {
+        StepOneSink stepOne(sink);
+        return VisitSheetRegion(picture, region, stepOne, stop);
+    }
+    const std::shared_ptr<const LoadedPicture> loaded = WithPixels(picture);
+    if (!loaded)
+        return;
+    const auto left = static_cast<std::uint32_t>(region.left);
+    const auto right = left + static_cast<std::uint32_t>(region.width);
+    std::vector<std::uint32_t> colours;
+    StepOneSink stepOne(sink);
+    png::DecodePngStoredRows(
+        *loaded->file, loaded->png, RowWindow{region.left, region.top, region.width, region.height},
+        [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row, std::uint32_t first,
+            std::uint32_t step) {
+            if (step == 1)
+                return HandRow(form, row, 0, y, region, colours, stepOne);
+            // The pass's first column in the region, then every step-th.
+            std::uint32_t x = first >= left ? first : first + (left - first + step - 1) / step * step;
+            while (x < right) {
+                const auto count = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>((right - x + step - 1) / step, 1u << 16));
+                colours.resize(count);
+                form.ColoursEvery(row, x, step, count, colours.data());
+                sink.Colours(static_cast<std::int32_t>(x), y, step, colours);
+                x += count * step;
+            }
+        },
+        stop);
 }
 
 } // namespace tavo

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stop_token>
 
 #include "bmp/bmp_format.h"
 #include "bmp/bmp_region.h"
@@ -23,8 +24,10 @@ inline constexpr std::uint32_t kSheetPastTable = bmp::kPastTable; // index beyon
 // its memory grows with the width (a row, or about 1 MiB of rows for a
 // run-length coded sheet). Throws Error as CountWrittenPixels does: an icon or
 // metafile with pixels gives "Can only modify an image if it contains a bitmap".
+// Returns early, having visited the rows so far, once stop is requested.
 void VisitSheetRows(const SheetPicture& picture,
-                    const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit);
+                    const std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>& visit,
+                    std::stop_token stop = {});
 
 // A viewer's way to a part of the loaded sheet: the pixels of region (inside
 // the sheet) as stretches of rows, in the order the file stores them (see
@@ -33,8 +36,43 @@ void VisitSheetRows(const SheetPicture& picture,
 // page or a PNG is decoded row by row down to the region's last row, which is
 // the most its compression allows; their rows come top down). Throws as
 // VisitSheetRows does.
+// An interlaced PNG is decoded once for the region, its pixels gathered in
+// memory as the file stores them (up to 16 MiB; a larger region takes a decoding
+// for each 16 MiB of it: a viewer that needs only sums takes VisitSheetPixels).
+// Returns early, having told the stretches so far, once stop is requested.
 using SheetRegion = bmp::Region;
 using SheetSpanSink = bmp::SpanSink;
-void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink);
+void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink,
+                      std::stop_token stop = {});
+
+// What receives a region's pixels when a viewer needs only sums over them
+// (the mean colour of a block, whether any pixel in it is black): stretches
+// of one row whose pixels lie `step` columns apart, clipped to the region.
+class SheetPixelSink {
+public:
+    // count pixels of one colour at (x, y), (x + step, y), (x + 2 step, y), ...
+    virtual void Run(std::int32_t x, std::int32_t y, std::uint32_t step, std::uint32_t count,
+                     std::uint32_t colour) = 0;
+    // colours.size() pixels from (x, y) on, step columns apart.
+    virtual void Colours(std::int32_t x, std::int32_t y, std::uint32_t step,
+                         std::span<const std::uint32_t> colours) = 0;
+
+protected:
+    ~SheetPixelSink() = default;
+};
+
+// Whether VisitSheetPixels hands the loaded sheet's rows out in passes (an
+// interlaced PNG: seven, each row coming up to four times with other
+// columns) rather than each row once, in the order VisitSheetRegion gives.
+bool SheetRowsComeInPasses(const SheetPicture& picture);
+
+// Every pixel of region (inside the sheet) once, in the order the file stores
+// them: for a sheet whose rows come in passes, pass by pass, in one decoding
+// of the file with the memory of a row, whatever the region; for any other,
+// as VisitSheetRegion tells them (step 1). A pixel is 0 exactly when the count
+// counts it. Throws as VisitSheetRegion does; returns early, having told the
+// pixels so far, once stop is requested.
+void VisitSheetPixels(const SheetPicture& picture, const SheetRegion& region,
+                      SheetPixelSink& sink, std::stop_token stop = {});
 
 } // namespace tavo

@@ -102,6 +102,38 @@ std::string ZlibCompress(const std::string& raw)
     return out;
 }
 
+std::string ZerosDeflated(std::uint64_t n)
+{
+    // After a full flush the compressor starts afresh: the same piece of zeros
+    // gives the same bytes every time, so the stream is a piece repeated.
+    constexpr std::size_t kPiece = 1u << 20;
+    const std::string zeros(kPiece, '\0');
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    std::string out(compressBound(kPiece) + 64, '\0');
+    const auto flushed = [&](std::size_t size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(size);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, flush);
+        return out.substr(0, out.size() - stream.avail_out);
+    };
+    std::string deflated = flushed(0, Z_FULL_FLUSH); // the two-byte header
+    const std::string piece = flushed(kPiece, Z_FULL_FLUSH);
+    for (std::uint64_t i = 0; i < n / kPiece; ++i)
+        deflated += piece;
+    deflated += flushed(static_cast<std::size_t>(n % kPiece), Z_FINISH);
+    deflateEnd(&stream);
+    // The Adler-32 of n zeros: 1 in the low half, n in the high one (mod 65521).
+    const std::uint32_t adler = static_cast<std::uint32_t>(n % 65521) << 16 | 1u;
+    for (int i = 0; i < 4; ++i)
+        deflated[deflated.size() - 4 + static_cast<std::size_t>(i)] =
+            static_cast<char>(adler >> (24 - 8 * i));
+    return deflated;
+}
+
 std::string PngBytes(const PngSpec& spec)
 {
     std::string bytes(kPngSignature, 8);

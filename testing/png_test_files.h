@@ -29,6 +29,8 @@ std::string PngHeaderData(std::uint32_t width, std::uint32_t height, int bits, i
 // The filtered rows (filter 0), in Adam7 pass order when interlaced, uncompressed.
 std::string PngRawRows(const PngSpec& spec);
 std::string ZlibCompress(const std::string& raw);
+// The zlib stream of n zero bytes, made quickly for any n (gigabytes of them).
+std::string ZerosDeflated(std::uint64_t n);
 // The whole file: signature, IHDR, PLTE when given, one IDAT, IEND.
 std::string PngBytes(const PngSpec& spec);
 

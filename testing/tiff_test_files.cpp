@@ -50,9 +50,10 @@ void Check(bool ok, const char* what)
 
 } // namespace
 
-std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages)
+std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages,
+                      bool bigTiff)
 {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFF* tiff = TIFFOpen(path.c_str(), bigTiff ? "w8" : "w");
     Check(tiff != nullptr, "cannot create the file");
     for (const TiffPageSpec& page : pages) {
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.subfileType);
@@ -64,10 +65,15 @@ std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& 
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, page.compression);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, page.planar);
         TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, page.sampleFormat);
-        if (page.photometric == PHOTOMETRIC_YCBCR)
+        if (page.photometric == PHOTOMETRIC_YCBCR && page.compression == COMPRESSION_JPEG) {
+            TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+            TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 100);
+            TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        } else if (page.photometric == PHOTOMETRIC_YCBCR) {
             TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+        }
         if (page.extraSamples > 0) {
-            std::vector<std::uint16_t> kinds(page.extraSamples, EXTRASAMPLE_UNASSALPHA);
+            std::vector<std::uint16_t> kinds(page.extraSamples, page.extraKind);
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, page.extraSamples, kinds.data());
         }
         if (!page.colourMap.empty()) {
@@ -76,33 +82,37 @@ std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& 
                          page.colourMap.data() + n, page.colourMap.data() + 2 * n);
         }
         const std::size_t perRow = std::size_t{page.width} * page.samples;
+        const bool separate = page.planar == PLANARCONFIG_SEPARATE;
         if (page.tileSize > 0) {
             TIFFSetField(tiff, TIFFTAG_TILEWIDTH, page.tileSize);
             TIFFSetField(tiff, TIFFTAG_TILELENGTH, page.tileSize);
             const std::size_t tileBytes = static_cast<std::size_t>(TIFFTileSize(tiff));
             const std::size_t tileRow = static_cast<std::size_t>(TIFFTileRowSize(tiff));
+            // A tile of each plane in turn when separate, of all samples else.
+            const std::uint32_t tileSamples = separate ? 1 : page.samples;
+            for (std::uint16_t plane = 0; plane < (separate ? page.samples : 1); ++plane)
             for (std::uint32_t top = 0; top < page.height; top += page.tileSize) {
                 for (std::uint32_t left = 0; left < page.width; left += page.tileSize) {
                     std::vector<std::uint8_t> tile(tileBytes, 0);
                     for (std::uint32_t r = 0; r < page.tileSize && top + r < page.height; ++r) {
                         std::vector<std::uint32_t> values(
-                            std::size_t{page.tileSize} * page.samples, 0);
+                            std::size_t{page.tileSize} * tileSamples, 0);
                         for (std::uint32_t c = 0; c < page.tileSize && left + c < page.width; ++c)
-                            for (std::uint32_t s = 0; s < page.samples; ++s)
-                                values[std::size_t{c} * page.samples + s] = page.values
+                            for (std::uint32_t s = 0; s < tileSamples; ++s)
+                                values[std::size_t{c} * tileSamples + s] = page.values
                                     [std::size_t{top + r} * perRow
-                                     + std::size_t{left + c} * page.samples + s];
+                                     + std::size_t{left + c} * page.samples + s + plane];
                         const auto packed = Pack(page, values.data(), values.size(), tileRow);
                         std::copy(packed.begin(), packed.end(), tile.begin() + r * tileRow);
                     }
-                    Check(TIFFWriteTile(tiff, tile.data(), left, top, 0, 0) >= 0, "tile");
+                    Check(TIFFWriteTile(tiff, tile.data(), left, top, 0, plane) >= 0, "tile");
                 }
             }
         } else {
             TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                          page.rowsPerStrip == 0 ? page.height : page.rowsPerStrip);
             const std::size_t rowBytes = static_cast<std::size_t>(TIFFScanlineSize(tiff));
-            if (page.planar == PLANARCONFIG_SEPARATE) { // one plane of rows per sample
+            if (separate) { // one plane of rows per sample
                 std::vector<std::uint32_t> plane(page.width);
                 for (std::uint16_t sample = 0; sample < page.samples; ++sample)
                     for (std::uint32_t y = 0; y < page.height; ++y) {

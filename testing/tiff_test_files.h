@@ -14,7 +14,8 @@ struct TiffPageSpec {
     std::uint16_t photometric = 1; // MinIsBlack
     std::uint16_t bits = 8;
     std::uint16_t samples = 1;
-    std::uint16_t extraSamples = 0; // of the samples, how many are alpha
+    std::uint16_t extraSamples = 0; // of the samples, how many are extra (last)
+    std::uint16_t extraKind = 2;    // what they hold: 2 alpha, 1 premultiplied alpha, 0 other
     std::uint16_t compression = 1;  // none
     std::uint16_t planar = 1;       // contiguous
     std::uint16_t sampleFormat = 1; // unsigned
@@ -23,6 +24,8 @@ struct TiffPageSpec {
     std::uint32_t subfileType = 0;
     std::vector<std::uint16_t> colourMap; // red, green, blue runs of 2^bits
     // Samples row by row, samples of a pixel side by side, one value each.
+    // YCbCr in JPEG takes red, green and blue, which libtiff's codec turns
+    // into YCbCr (in blocks of 2 x 2) as it writes them.
     std::vector<std::uint32_t> values;
 };
 
@@ -30,8 +33,9 @@ struct TiffPageSpec {
 // where black says (row by row).
 TiffPageSpec G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black);
 
-// Writes the pages into one file; returns its bytes too.
-std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages);
+// Writes the pages into one file, classic or BigTIFF; returns its bytes too.
+std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages,
+                      bool bigTiff = false);
 
 // One IFD entry of a hand-made file: tag, type (3 SHORT, 4 LONG) and its value;
 // with a count above 1, the value is the offset of the values.

@@ -14,32 +14,81 @@ namespace {
 
 constexpr std::size_t kStreamBuffer = 64u << 10;
 
-// libspng's reads, through the buffer. Never throws into libspng: a failed
-// read is kept and reported as an I/O error.
+// Copies n bytes from the file's offset `at` on through the buffer; false
+// when the file does not hold them or its read fails (kept as readFailure).
+bool Take(PngDecoder::Stream& stream, std::uint64_t at, std::uint8_t* out, std::size_t n)
+{
+    const std::uint64_t size = stream.file->Size();
+    while (n > 0) {
+        if (at < stream.bufferAt || at >= stream.bufferAt + stream.buffered) {
+            if (at >= size)
+                return false;
+            const std::size_t fill =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kStreamBuffer, size - at));
+            try {
+                stream.file->ReadExactlyAt(at, stream.buffer.get(), fill);
+            } catch (const Error& e) {
+                stream.readFailure = e.what();
+                stream.buffered = 0;
+                return false;
+            }
+            stream.bufferAt = at;
+            stream.buffered = fill;
+        }
+        const std::size_t offset = static_cast<std::size_t>(at - stream.bufferAt);
+        const std::size_t part = std::min(n, stream.buffered - offset);
+        std::memcpy(out, stream.buffer.get() + offset, part);
+        out += part;
+        at += part;
+        n -= part;
+    }
+    return true;
+}
+
+// Whether a chunk of this type is passed over: ancillary (its first letter in
+// lower case) and not the transparency, which decides colours.
+bool PassedOver(const std::uint8_t* type)
+{
+    return (type[0] & 0x20) != 0 && std::memcmp(type, "tRNS", 4) != 0;
+}
+
+// libspng's reads, through the buffer, the chunks it need not see passed over.
+// Never throws into libspng: a failed read is kept and reported as an I/O error.
 int ReadStream(spng_ctx*, void* user, void* into, std::size_t length)
 {
     auto* stream = static_cast<PngDecoder::Stream*>(user);
     auto* out = static_cast<std::uint8_t*>(into);
     const std::uint64_t size = stream->file->Size();
     while (length > 0) {
-        if (stream->begin == stream->end) {
-            if (stream->next >= size)
-                return SPNG_IO_EOF;
-            const std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(kStreamBuffer, size - stream->next));
-            try {
-                stream->file->ReadExactlyAt(stream->next, stream->buffer.get(), n);
-            } catch (const Error& e) {
-                stream->readFailure = e.what();
-                return SPNG_IO_ERROR;
+        if (stream->position == stream->nextChunk) {
+            // A chunk starts: its length and type say whether it is handed on.
+            std::uint8_t head[8];
+            if (!Take(*stream, stream->position, head, sizeof head)) {
+                if (!stream->readFailure.empty())
+                    return SPNG_IO_ERROR;
+                stream->nextChunk = UINT64_MAX; // a cut header: libspng finds the end
+            } else {
+                const std::uint64_t chunkLength = std::uint64_t{head[0]} << 24
+                    | std::uint64_t{head[1]} << 16 | std::uint64_t{head[2]} << 8 | head[3];
+                const std::uint64_t end = stream->position + 12 + chunkLength;
+                if (PassedOver(head + 4)) {
+                    stream->position = std::min(end, size);
+                    stream->nextChunk = end;
+                    continue;
+                }
+                stream->nextChunk = end;
             }
-            stream->next += n;
-            stream->begin = 0;
-            stream->end = n;
         }
-        const std::size_t n = std::min(length, stream->end - stream->begin);
-        std::memcpy(out, stream->buffer.get() + stream->begin, n);
-        stream->begin += n;
+        if (stream->position >= size) {
+            stream->endReached = true;
+            return SPNG_IO_EOF;
+        }
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>({length, stream->nextChunk - stream->position,
+                                     size - stream->position}));
+        if (!Take(*stream, stream->position, out, n))
+            return SPNG_IO_ERROR; // the file shrank or its read failed
+        stream->position += n;
         out += n;
         length -= n;
     }
@@ -63,8 +112,9 @@ PngDecoder::PngDecoder(const ByteSource& file)
 {
     stream_.file = &file;
     stream_.buffer = std::make_unique<std::uint8_t[]>(kStreamBuffer);
-    // Every chunk's CRC-32 is still checked, the image data's included, so the
-    // deflate stream's own checksum over the inflated rows adds nothing but time.
+    // Every chunk's CRC-32 that libspng sees is still checked, the image data's
+    // included, so the deflate stream's own checksum over the inflated rows adds
+    // nothing but time.
     context_ = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
     if (context_ == nullptr)
         throw Error(messages::kBitmapNotValid);
@@ -91,20 +141,33 @@ PngDecoder::~PngDecoder()
 PackedForm PngDecoder::Form()
 {
     const int bits = header_.bit_depth;
+    // A tRNS chunk names a colour that is clear, or gives palette entries alpha.
+    spng_trns trns{};
+    const bool hasTrns = spng_get_trns(context_, &trns) == 0;
+    Transparency keyed;
     switch (header_.color_type) {
     case SPNG_COLOR_TYPE_GRAYSCALE:
-        return PackedForm::Grey(bits, false, 1);
+        keyed.keyed = hasTrns;
+        keyed.key[0] = trns.gray;
+        return PackedForm::Grey(bits, false, 1, keyed);
     case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
-        return PackedForm::Grey(bits, false, 2);
+        return PackedForm::Grey(bits, false, 2, Transparency{.alphaAt = 1});
     case SPNG_COLOR_TYPE_TRUECOLOR:
-        return PackedForm::Rgb(bits, 3);
+        keyed.keyed = hasTrns;
+        keyed.key[0] = trns.red;
+        keyed.key[1] = trns.green;
+        keyed.key[2] = trns.blue;
+        return PackedForm::Rgb(bits, 3, keyed);
     case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
-        return PackedForm::Rgb(bits, 4);
+        return PackedForm::Rgb(bits, 4, Transparency{.alphaAt = 3});
     default: { // indexed; libspng has checked the type against the depth
         spng_plte palette{};
         if (const int code = spng_get_plte(context_, &palette); code != 0)
             Fail(code);
-        return PackedForm::Palette(bits, PaletteColours(palette));
+        std::vector<std::uint32_t> colours = PaletteColours(palette);
+        for (std::uint32_t i = 0; hasTrns && i < trns.n_type3_entries && i < colours.size(); ++i)
+            colours[i] = OverWhite8(colours[i], trns.type3_alpha[i]);
+        return PackedForm::Palette(bits, std::move(colours));
     }
     }
 }
@@ -150,7 +213,10 @@ void PngDecoder::Fail(int code) const
 {
     if (!stream_.readFailure.empty())
         throw Error(stream_.readFailure);
-    const std::string what = code == SPNG_IO_EOF ? "the data ends early" : spng_strerror(code);
+    // libspng may meet the end reading ahead and fail only at its next call,
+    // then for its state: the end is the reason either way.
+    const std::string what =
+        code == SPNG_IO_EOF || stream_.endReached ? "the data ends early" : spng_strerror(code);
     throw Error(std::string(messages::kBitmapNotValid) + " (" + what + ")");
 }
 

@@ -16,7 +16,8 @@ class ByteSource;
 namespace tavo::png {
 
 // The largest stored row the reader takes, and what libspng may keep of the
-// chunks it does not need for the pixels.
+// chunks it reads. The chunks the pixels do not need (text, ICC profiles,
+// EXIF, ...) never reach it: the stream passes them over unread.
 inline constexpr std::uint64_t kMaxRowBytes = 4u << 20;
 inline constexpr std::size_t kMaxChunkBytes = 4u << 20;
 inline constexpr std::size_t kMaxChunkCache = 8u << 20;
@@ -47,13 +48,17 @@ public:
 
     [[noreturn]] void Fail(int code) const;
 
+    // The file as libspng reads it: its bytes in order, less the ancillary
+    // chunks the pixels do not need (all but tRNS).
     struct Stream {
         const ByteSource* file = nullptr;
-        std::uint64_t next = 0; // file offset of the byte after the buffered ones
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::uint64_t position = 0;  // the file offset of the next byte handed on
+        std::uint64_t nextChunk = 8; // where the next chunk starts, after the signature
+        std::uint64_t bufferAt = 0;  // the file offset of the buffer's first byte
+        std::size_t buffered = 0;
         std::unique_ptr<std::uint8_t[]> buffer;
         std::string readFailure;
+        bool endReached = false; // libspng asked for bytes past the end
     };
 
 private:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stop_token>
 
 #include "packed_rows.h"
 
@@ -24,6 +25,9 @@ using RowVisitor = ColourRowVisitor;
 struct PngLayout {
     std::int32_t width = 0;
     std::int32_t height = 0;
+    bool interlaced = false;
+    int bitsPerPixel = 0; // as stored
+    std::uint64_t workAllowed = 0; // the decoding its bytes pay for (decode_budget.h)
 };
 
 // Reads the header and the palette. Throws Error: "Bitmap image is not valid
@@ -33,20 +37,42 @@ struct PngLayout {
 PngLayout ReadPngLayout(const ByteSource& file);
 
 // The black (pure black) pixels, in one pass over the rows. Data that ends
-// early or fails its checksums is an error, never blank paper.
+// early or fails its checksums is an error, never blank paper; so is data
+// that decodes to far more than its bytes pay for.
 std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
                               const PassProgress& progress);
 
 // The rows for a viewer, top row first: a pixel is colour 0 exactly when the
-// count counts it. Memory: a row; an interlaced image is decoded once for
-// each band of rows of about kInterlacedBand bytes as stored.
-inline constexpr std::uint64_t kInterlacedBand = 8u << 20;
+// count counts it. Memory: a row; an interlaced image, whose rows are complete
+// only after its last pass, is decoded once for each band of kInterlacedBand
+// bytes as stored (once, up to 16 MiB).
+inline constexpr std::uint64_t kInterlacedBand = 16u << 20;
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit);
 
-// The window's rows for a viewer, top row first, each whole as stored (the
-// caller takes the window's columns); the decoding stops after the window's
-// last row. Memory as above, the interlaced bands covering the window's rows only.
+// The window's rows for a viewer, top row first, each from a whole byte at or
+// left of the window's first column to its last (see PackedRowVisitor); the
+// decoding stops after the window's last row, or as soon as stop is requested
+// (it then returns, with the rows so far). An interlaced image is decoded
+// once for the window, each pass scattering the window's pixels into a band
+// of its rows (memory: the window's pixels as stored), or once per band of
+// kInterlacedBand bytes of them when the window is larger.
 void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
-                     const PackedRowVisitor& visit);
+                     const PackedRowVisitor& visit, std::stop_token stop = {});
+
+// Gets a stored row's pixels in the window: y, how they decide black, the row
+// (whole, the pixels of its pass at their places), and the columns of the
+// pass: first, first + step, ... (step 1 unless interlaced).
+using PassRowVisitor = std::function<void(std::int32_t y, const PackedForm& form,
+                                          const std::uint8_t* row, std::uint32_t first,
+                                          std::uint32_t step)>;
+
+// The window's rows in the order the file stores them, for a viewer that needs
+// only sums over the pixels: the rows of an interlaced image come pass by
+// pass, each time with other columns, every pixel once in all. One pass of
+// the decoder whatever the window; memory: a row. Stops after the window's
+// last stored row or when stop is requested (then returning).
+void DecodePngStoredRows(const ByteSource& file, const PngLayout& layout,
+                         const RowWindow& window, const PassRowVisitor& visit,
+                         std::stop_token stop = {});
 
 } // namespace tavo::png

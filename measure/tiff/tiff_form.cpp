@@ -84,7 +84,47 @@ TiffPage ReadPageSize(TIFF* tiff)
     return page;
 }
 
-PackedForm ReadPageForm(TIFF* tiff)
+namespace {
+
+// The first extra sample that is alpha, as the pixel's sample number; an
+// extra sample of unspecified meaning is not alpha, nor one past the pixel's
+// samples.
+Transparency AlphaOf(TIFF* tiff, int colourSamples, int samples)
+{
+    Transparency transparency;
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1 || kinds == nullptr)
+        return transparency;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (colourSamples + i >= samples)
+            break;
+        if (kinds[i] == EXTRASAMPLE_ASSOCALPHA || kinds[i] == EXTRASAMPLE_UNASSALPHA) {
+            transparency.alphaAt = colourSamples + i;
+            transparency.premultiplied = kinds[i] == EXTRASAMPLE_ASSOCALPHA;
+            break;
+        }
+    }
+    return transparency;
+}
+
+// For separate planes: the planes the count reads (colours, then alpha), and
+// the transparency of the row made of them.
+std::vector<std::uint16_t> PlanesRead(int colourSamples, Transparency& transparency)
+{
+    std::vector<std::uint16_t> planes;
+    for (int s = 0; s < colourSamples; ++s)
+        planes.push_back(static_cast<std::uint16_t>(s));
+    if (transparency.alphaAt >= 0) {
+        planes.push_back(static_cast<std::uint16_t>(transparency.alphaAt));
+        transparency.alphaAt = colourSamples;
+    }
+    return planes;
+}
+
+} // namespace
+
+PageForm ReadPageForm(TIFF* tiff)
 {
     std::uint16_t photometric = 0;
     std::uint16_t bits = 1;
@@ -104,24 +144,42 @@ PackedForm ReadPageForm(TIFF* tiff)
         Unsupported("in compression " + std::to_string(compression));
     if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID)
         Unsupported("of signed or floating-point samples");
-    if (samples > 1 && planar != PLANARCONFIG_CONTIG)
-        Unsupported("with separate colour planes");
+    const bool separate = samples > 1 && planar == PLANARCONFIG_SEPARATE;
+
+    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && !separate
+        && bits == 8 && samples == 3) {
+        // The usual colour scan in JPEG: libtiff's JPEG codec gives it as RGB.
+        if (TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB) != 1)
+            throw Error(messages::kBitmapNotValid);
+        return {PackedForm::Rgb(8, 3), {}};
+    }
 
     const bool anyBits = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    const int colourSamples = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    Transparency transparency = AlphaOf(tiff, colourSamples, samples);
+    std::vector<std::uint16_t> planes;
+    int rowSamples = samples;
+    if (separate) {
+        planes = PlanesRead(colourSamples, transparency);
+        rowSamples = static_cast<int>(planes.size());
+    }
     switch (photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
         if (!anyBits || samples < 1)
             Unsupported("of " + std::to_string(bits) + "-bit grey");
-        return PackedForm::Grey(bits, photometric == PHOTOMETRIC_MINISWHITE, samples);
+        return {PackedForm::Grey(bits, photometric == PHOTOMETRIC_MINISWHITE, rowSamples,
+                                 transparency),
+                planes};
     case PHOTOMETRIC_PALETTE:
-        if (bits > 8 || !anyBits || samples != 1)
+        if (bits > 8 || !anyBits)
             Unsupported("of " + std::to_string(bits) + "-bit palette indices");
-        return PackedForm::Palette(bits, PaletteColours(tiff, bits));
+        return {PackedForm::Palette(bits, PaletteColours(tiff, bits), rowSamples, transparency),
+                planes};
     case PHOTOMETRIC_RGB:
-        if ((bits != 8 && bits != 16) || samples < 3)
+        if (!anyBits || samples < 3)
             Unsupported("of " + std::to_string(bits) + "-bit RGB");
-        return PackedForm::Rgb(bits, samples);
+        return {PackedForm::Rgb(bits, rowSamples, transparency), planes};
     default:
         Unsupported("in " + ColourSpaceName(photometric) + " colours");
     }

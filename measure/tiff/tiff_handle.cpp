@@ -9,6 +9,7 @@
 #include "error.h"
 #include "byte_source.h"
 #include "error_messages.h"
+#include "tiff/tiff_warnings.h"
 
 namespace tavo::tiff {
 
@@ -34,19 +35,27 @@ std::string OneLine(const char* format, va_list arguments)
     return line;
 }
 
-int OnError(TIFF*, void* user, const char*, const char* format, va_list arguments)
+int OnError(TIFF* tiff, void* user, const char*, const char* format, va_list arguments)
 {
+    // libtiff reads on past a few of its errors too (a tag it does not know
+    // how to read): those are no damage either.
     auto* state = static_cast<State*>(user);
-    if (state->message.empty())
-        state->message = OneLine(format, arguments);
+    if (state->message.empty()) {
+        std::string line = OneLine(format, arguments);
+        if (!IsHarmlessWarning(tiff, format, line))
+            state->message = std::move(line);
+    }
     return 1; // handled: libtiff prints nothing
 }
 
-int OnWarning(TIFF*, void* user, const char*, const char* format, va_list arguments)
+int OnWarning(TIFF* tiff, void* user, const char*, const char* format, va_list arguments)
 {
     auto* state = static_cast<State*>(user);
-    if (state->strict && state->message.empty())
-        state->message = OneLine(format, arguments);
+    if (state->message.empty()) {
+        std::string line = OneLine(format, arguments);
+        if (!IsHarmlessWarning(tiff, format, line))
+            state->message = std::move(line);
+    }
     return 1;
 }
 

@@ -18,8 +18,9 @@ inline constexpr std::uint64_t kMaxRowBand = 16u << 20;
 
 // A TIFF open for reading through the ByteSource, with its size limit set and
 // its error and warning handlers routed here: nothing reaches the terminal.
-// While Strict() holds, a warning counts as damage too (a short strip is only
-// a warning to libtiff, but for us the rest of the page would be guesswork).
+// An error, or a warning about damage (a short strip is only a warning to
+// libtiff, but for us the rest of the page would be guesswork; see
+// IsHarmlessWarning), is the handle's failure.
 class TiffHandle {
 public:
     // Whether libtiff splits a single uncompressed strip into many small ones
@@ -39,9 +40,7 @@ public:
     TiffHandle& operator=(const TiffHandle&) = delete;
 
     TIFF* Get() const { return tiff_; }
-    void SetStrict(bool strict) { state_.strict = strict; }
     bool Failed() const { return !state_.message.empty() || !state_.readFailure.empty(); }
-    void ClearFailure() { state_.message.clear(); }
 
     // Throws Error with what went wrong: the file's own read failure first,
     // then libtiff's first message, else "Bitmap image is not valid".
@@ -50,7 +49,6 @@ public:
     struct State {
         const ByteSource* file = nullptr;
         std::uint64_t position = 0;
-        bool strict = false;
         std::string message;     // libtiff's first complaint
         std::string readFailure; // the ByteSource's own error
         // The header's first-directory field as the reads show it: where it

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "packed_rows.h"
@@ -14,8 +15,10 @@ class ByteSource;
 
 // The TIFF reader, on libtiff. A file holds one sheet per page: each image
 // directory in order, less the reduced-resolution copies (thumbnails). Pages
-// are bilevel (either photometric sense), grey of 2 to 16 bits, palette or RGB
-// of 8 or 16 bits, in any compression libtiff decodes; rows are read one at a
+// are bilevel (either photometric sense), grey of 2 to 16 bits, palette of 1
+// to 8 bits, RGB of 1 to 16 bits (YCbCr in JPEG, as libtiff turns it into
+// RGB), with or without alpha, the samples of a pixel side by side or in
+// separate planes, in any compression libtiff decodes; rows are read one at a
 // time (strips) or one band of tiles at a time, never a whole page.
 namespace tavo::tiff {
 
@@ -29,6 +32,9 @@ struct TiffPage {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint64_t directoryOffset = 0; // where the page's image directory starts
+    // The decoding work the page may take: its part of its document's (see
+    // decode_budget.h).
+    std::uint64_t workAllowed = 0;
 };
 
 struct TiffLayout {
@@ -39,6 +45,10 @@ struct TiffLayout {
 inline constexpr std::size_t kMaxDirectories = 10000;
 
 // Reads every image directory and checks that each page can be measured.
+// Every directory must end inside the file, and no two pages may share their
+// strips or tiles. libtiff's warnings about damage (a colour map cut short, a
+// tag of the wrong size, ...) fail the page; those about what is merely odd (a
+// tag it does not know, old-style LZW codes, ...) do not.
 // Throws Error: "Bitmap image is not valid (<what libtiff found>)" for damage,
 // a message naming the form for what is sound but not measurable (CMYK, ...),
 // "Bitmap image is too big to measure (...)" past 2^31 - 1 pixels a page, and
@@ -63,9 +73,10 @@ void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisit
 
 // The window's rows for a viewer, top row first, each whole as stored (the
 // caller takes the window's columns). Rows above the window are decoded and
-// passed over, the decoding stops after its last row. Memory: a row of the
-// file as stored and the decoder's own.
+// passed over, the decoding stops after its last row, or as soon as stop is
+// requested (it then returns, with the rows so far). Memory: a row of the file
+// as stored and the decoder's own.
 void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
-                      const PackedRowVisitor& visit);
+                      const PackedRowVisitor& visit, std::stop_token stop = {});
 
 } // namespace tavo::tiff

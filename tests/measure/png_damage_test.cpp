@@ -111,6 +111,8 @@ TEST(PngDamage, LyingChunksAndSizesFailWithOneLine)
         std::string message; // the whole message, or its start
     };
     const std::string notValid = "Bitmap image is not valid";
+    const std::string pastItsBytes =
+        "Bitmap image is too big to measure (far more pixels than its bytes can hold)";
     const Case cases[] = {
         {"IHDR longer than it is", longHeader, notValid},
         {"IDAT longer than the file", longIdat, notValid},
@@ -128,6 +130,15 @@ TEST(PngDamage, LyingChunksAndSizesFailWithOneLine)
         {"rows wider than the memory budget",
          signature + PngChunk("IHDR", PngHeaderData(600000, 2, 16, 6, false)) + fewBytes + end,
          "Bitmap image is too big to measure (600000 x 2 pixels)"},
+        // Sound, but decoding more than the bytes pay for: refused before any row.
+        {"RGBA16 of deflated zeros, 524287 x 4096 in 16.7 MB",
+         signature + PngChunk("IHDR", PngHeaderData(524287, 4096, 16, 6, false))
+             + PngChunk("IDAT", ZerosDeflated(std::uint64_t{4096} * (1 + 524287 * 8))) + end,
+         pastItsBytes},
+        {"1-bit rows of deflated zeros, 1 x 2^27 in 261 KB",
+         signature + PngChunk("IHDR", PngHeaderData(1, 1u << 27, 1, 0, false))
+             + PngChunk("IDAT", ZerosDeflated(std::uint64_t{2} << 27)) + end,
+         pastItsBytes},
         {"no PNG at all", std::string(64, 'x'), notValid},
         {"empty", std::string(), notValid},
     };
@@ -138,6 +149,36 @@ TEST(PngDamage, LyingChunksAndSizesFailWithOneLine)
         const Outcome outcome = ReadAll(dir.Write("lying.png", c.bytes));
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(outcome.failure.substr(0, c.message.size()), c.message) << outcome.failure;
+    }
+}
+
+// Text, profiles, EXIF and private chunks are passed over unread, however
+// large: a valid file with megabytes of them reads as the plain picture, and
+// one cut among them still fails.
+TEST(PngDamage, ChunksThePixelsDoNotNeedArePassedOverUnread)
+{
+    const std::string plain = PngBytes(Picture(37, 23, true));
+    const std::size_t idat = plain.find("IDAT") - 4;
+    const std::size_t iend = plain.find("IEND") - 4;
+    std::string before;
+    for (int i = 0; i < 9; ++i)
+        before += PngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(1u << 20, 'x'));
+    before += PngChunk("iCCP", "profile" + std::string(1, '\0') + std::string(5u << 20, '\x7f'));
+    before += PngChunk("zTXt", "Comment" + std::string(2, '\0') + std::string(1u << 20, '\x55'));
+    before += PngChunk("prVt", std::string(100, '\1'));
+    const std::string after = PngChunk("eXIf", std::string(3u << 20, '\2'));
+    const std::string rich = plain.substr(0, idat) + before + plain.substr(idat, iend - idat)
+        + after + plain.substr(iend);
+    TempDir dir;
+    const Outcome intact = ReadAll(dir.Write("plain.png", plain));
+    ASSERT_EQ(intact.failure, "");
+    const Outcome outcome = ReadAll(dir.Write("rich.png", rich));
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.counted, intact.counted);
+    for (const std::size_t cut : {idat + 1000, rich.size() - 12 - after.size() / 2}) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(ReadAll(dir.Write("cut.png", rich.substr(0, cut))).failure,
+                  "Bitmap image is not valid (the data ends early)");
     }
 }
 

@@ -249,8 +249,10 @@ TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
                 const bool near = y == 4 && x % 5 == 0;
                 const std::uint32_t value = colourType == 3 ? (black ? 1 : near ? 2 : 0)
                                                             : black ? 0 : near ? 1 : max;
+                // Colour samples, then an opaque alpha.
+                const int colours = colourType == 2 || colourType == 6 ? 3 : 1;
                 for (int s = 0; s < PngSamples(colourType); ++s)
-                    spec.values.push_back(colourType == 3 || s < 3 ? value : max);
+                    spec.values.push_back(s < colours ? value : max);
             }
         return PngBytes(spec);
     };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "byte_source.h"
 #include "sheet.h"
 #include "sheet_writer.h"
 #include "temp_dir.h"
@@ -72,6 +73,22 @@ inline Counted LoadAndCountBytes(const std::string& bytes, const std::string& na
     LoadSheetFromMemory(picture, bytes, name);
     return CountLoaded(picture);
 }
+
+// Bytes in memory that tally what is read of them.
+class TallyingSource final : public ByteSource {
+public:
+    explicit TallyingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t Size() const override { return bytes_.Size(); }
+    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override
+    {
+        read += n;
+        bytes_.ReadExactlyAt(offset, into, n);
+    }
+    mutable std::uint64_t read = 0;
+
+private:
+    MemorySource bytes_;
+};
 
 // The message of the Error that f throws, or "" when it throws none.
 template <typename F>

@@ -4,12 +4,16 @@
 
 #include <malloc.h>
 
+#include <array>
+
 #include <tiffio.h>
 
 #include "error.h"
 #include "byte_source.h"
 #include "sheet_test_support.h"
 #include "tiff/tiff_reader.h"
+#include "handwritten_page.h"
+#include "png_test_files.h"
 #include "tiff_test_files.h"
 
 namespace {
@@ -28,12 +32,10 @@ struct Outcome {
     std::vector<std::uint64_t> counts;
 };
 
-Outcome ReadAll(const std::string& path)
+Outcome ReadFrom(const ByteSource& file)
 {
     Outcome outcome;
     try {
-        const auto opened = FileSource::Open(path);
-        const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
         for (const tiff::TiffPage& page : layout.pages) {
             const std::string counted = MessageOf([&] {
@@ -56,6 +58,21 @@ Outcome ReadAll(const std::string& path)
         EXPECT_EQ(outcome.failure.find('\n'), std::string::npos) << outcome.failure;
     }
     return outcome;
+}
+
+Outcome ReadAll(const std::string& path)
+{
+    try {
+        return ReadFrom(*FileSource::Open(path));
+    } catch (const Error& e) {
+        return {e.what(), {}};
+    }
+}
+
+// The same for bytes in memory (no file written for each of many cuts).
+Outcome ReadBytes(const std::string& bytes)
+{
+    return ReadFrom(MemorySource(bytes));
 }
 
 // The first strip of a libtiff-written page, as stored.
@@ -142,6 +159,35 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
         SetEntry(ifd, 273, offset);
         return RawTiff(8, {ifd}, {{kData, strip}});
     };
+    // A grey page in deflated tiles, their offsets and lengths given once.
+    auto tiled = [&](std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
+                     std::uint32_t tileHeight) {
+        const std::uint32_t tiles = ((width + tileWidth - 1) / tileWidth)
+            * ((height + tileHeight - 1) / tileHeight);
+        std::string offsets, counts;
+        for (std::uint32_t t = 0; t < tiles; ++t) {
+            for (int i = 0; i < 4; ++i) {
+                offsets += static_cast<char>((kData + 40 * t) >> (8 * i));
+                counts += static_cast<char>(40 >> (8 * i));
+            }
+        }
+        constexpr std::uint32_t kTables = 2048;
+        return RawTiff(8,
+                       {{8,
+                         {{256, kLong, width},
+                          {257, kLong, height},
+                          {258, kShort, 8},
+                          {259, kShort, COMPRESSION_ADOBE_DEFLATE},
+                          {262, kShort, PHOTOMETRIC_MINISBLACK},
+                          {277, kShort, 1},
+                          {322, kLong, tileWidth},
+                          {323, kLong, tileHeight},
+                          {324, kLong, kTables, tiles},
+                          {325, kLong, kTables + 4 * tiles, tiles}}}},
+                       {{kData, std::string(40 * tiles, '\0')},
+                        {kTables, offsets},
+                        {kTables + 4 * tiles, counts}});
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -154,11 +200,14 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
          notValid},
         {"rows past the end of the file", page(8, 5, kData + 30, 40), notValid},
         {"huge page, a few bytes of data", page(46340, 46340, kData, 40), notValid},
-        {"huge page, G4", page(46340, 46340, kData, 40, COMPRESSION_CCITTFAX4), notValid},
+        {"huge page, G4", page(46340, 46340, kData, 40, COMPRESSION_CCITTFAX4),
+         "Bitmap image is too big to measure (far more pixels than its bytes can hold)"},
         {"past the 32-bit count", page(65536, 32768, kData, 40),
          "Bitmap image is too big to measure (65536 x 32768 pixels)"},
         {"the widest page", page(0xFFFFFFFF, 1, kData, 40),
          "Bitmap image is too big to measure (4294967295 x 1 pixels)"},
+        {"a tile of 32 MiB", tiled(20000, 4096, 8192, 4096),
+         "Bitmap image is too big to measure (tiles of 8192 x 4096 pixels)"},
         {"no TIFF at all", std::string(64, 'x'), notValid},
         {"a header alone", std::string("II*\0\x08\0\0\0", 8), notValid},
         {"empty", std::string(), notValid},
@@ -176,23 +225,26 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
 }
 
 // A chain of tiny one-pixel pages, the n-th linking to page next(n), or
-// ending the chain where next(n) is kEnd; `edit` may change any page's entries.
+// ending the chain where next(n) is kEnd, each with its own byte of pixels
+// (the n-th at kData + n); `edit` may change any page's entries.
 constexpr std::int64_t kEnd = -1;
 std::string Chain(std::uint32_t pages, const std::function<std::int64_t(std::uint32_t)>& next,
                   const std::function<void(std::uint32_t, RawIfd&)>& edit = {})
 {
     constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
+    const std::uint32_t first = kData + (pages + 1) / 2 * 2; // on a word boundary
     std::vector<RawIfd> ifds;
     for (std::uint32_t n = 0; n < pages; ++n) {
         RawIfd ifd = StripPage(1, 1, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 1);
+        SetEntry(ifd, 273, kData + n);
         if (edit)
             edit(n, ifd);
-        ifd.offset = kData + 2 + n * kIfdBytes;
+        ifd.offset = first + n * kIfdBytes;
         const std::int64_t to = next(n);
-        ifd.next = to == kEnd ? 0 : kData + 2 + static_cast<std::uint32_t>(to) * kIfdBytes;
+        ifd.next = to == kEnd ? 0 : first + static_cast<std::uint32_t>(to) * kIfdBytes;
         ifds.push_back(ifd);
     }
-    return RawTiff(kData + 2, ifds, {{kData, std::string(2, '\0')}});
+    return RawTiff(first, ifds, {{kData, std::string(first - kData, '\0')}});
 }
 
 TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
@@ -216,21 +268,312 @@ TEST(TiffDamage, DirectoryChainsEndAndStayWithinTheirCap)
     EXPECT_EQ(many.failure, "TIFF file has more than 10000 image directories");
 }
 
-// Bytes in memory that tally what is read of them.
-class TallyingSource final : public ByteSource {
-public:
-    explicit TallyingSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.Size(); }
-    void ReadExactlyAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const override
-    {
-        read += n;
-        bytes_.ReadExactlyAt(offset, into, n);
-    }
-    mutable std::uint64_t read = 0;
+// A palette page of 4 x 2 pixels at 8 bits whose colour map comes last, as
+// Pillow writes it: index 1 black, the rest white. `edit` may change its
+// entries; the map is mapValues values long.
+std::string PalettePage(const std::function<void(RawIfd&)>& edit = {},
+                        std::uint32_t mapValues = 3 * 256)
+{
+    constexpr std::uint32_t kMap = kData + 8;
+    std::string map(2 * 3 * 256, '\xff');
+    for (std::size_t c = 0; c < 3; ++c)
+        map[2 * (c * 256 + 1)] = map[2 * (c * 256 + 1) + 1] = '\0';
+    RawIfd ifd = StripPage(4, 2, 8, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 8);
+    ifd.entries.push_back({320, kShort, kMap, mapValues});
+    if (edit)
+        edit(ifd);
+    return RawTiff(8, {ifd}, {{kData, std::string("\1\0\0\1\1\1\2\0", 8)}, {kMap, map}});
+}
 
-private:
-    MemorySource bytes_;
-};
+// A colour map cut short, of the wrong size or missing, and generally a
+// warning of libtiff's that means damage, fail the page with the reason; a
+// warning about what is only odd does not. libtiff turns a palette page
+// whose map it cannot read into grey, and the paper would count as black.
+TEST(TiffDamage, WarningsOfDamageFailThePageOthersDoNot)
+{
+    const std::string fine = "";
+    const std::string palette = PalettePage();
+    auto with = [](std::uint16_t tag, std::uint16_t type, std::uint32_t value,
+                   std::uint32_t count = 1) {
+        return [=](RawIfd& ifd) { ifd.entries.push_back({tag, type, value, count}); };
+    };
+    auto without = [](std::uint16_t tag) {
+        return [=](RawIfd& ifd) {
+            std::erase_if(ifd.entries, [&](const RawEntry& e) { return e.tag == tag; });
+        };
+    };
+    constexpr std::uint16_t kAscii = 2;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string failure; // empty: counted
+    };
+    const std::string notValid = "Bitmap image is not valid (";
+    const Case cases[] = {
+        {"intact", palette, fine},
+        {"map cut after its first value", palette.substr(0, kData + 8 + 2),
+         notValid + "IO error during reading of \"ColorMap\"; tag ignored)"},
+        {"map cut in its middle", palette.substr(0, kData + 8 + 768),
+         notValid + "IO error during reading of \"ColorMap\"; tag ignored)"},
+        {"map cut by one byte", palette.substr(0, palette.size() - 1),
+         notValid + "IO error during reading of \"ColorMap\"; tag ignored)"},
+        {"map of too few values", PalettePage({}, 3 * 255),
+         notValid + "Incorrect count for \"ColorMap\"; tag ignored)"},
+        {"map of too many values", PalettePage({}, 3 * 256 + 3),
+         notValid + "Incorrect count for \"ColorMap\"; tag ignored)"},
+        {"map missing", PalettePage(without(320)),
+         notValid + "palette page without colour map)"},
+        {"map missing, 4 bits", PalettePage([&](RawIfd& ifd) {
+             without(320)(ifd);
+             SetEntry(ifd, 258, 4);
+         }),
+         notValid + "TIFF directory is missing required \"Colormap\" field)"},
+        // Odd, no damage.
+        {"a private tag", PalettePage(with(65000, kLong, 7)), fine},
+        {"a text without its closing zero", PalettePage(with(270, kAscii, 0x41414141, 4)), fine},
+        {"a date of the wrong type", PalettePage(with(306, kLong, 7)), fine},
+        {"a predictor for no codec", PalettePage(with(317, kShort, 2)), fine},
+        // Damage to what the pixels need, or to the file.
+        {"a fill order of two values", PalettePage(with(266, kLong, 1, 2)),
+         notValid + "Incorrect count for \"FillOrder\"; tag ignored)"},
+        {"a text past the end", PalettePage(with(270, kAscii, 1u << 20, 100)),
+         notValid + "IO error during reading of \"ImageDescription\"; tag ignored)"},
+        {"a strip shorter than its rows", PalettePage([](RawIfd& ifd) { SetEntry(ifd, 279, 5); }),
+         notValid + "Bogus \"StripByteCounts\" field, ignoring and calculating from imagelength)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = ReadAll(dir.Write("palette.tif", c.bytes));
+        EXPECT_EQ(outcome.failure, c.failure);
+        if (c.failure.empty()) {
+            EXPECT_EQ(outcome.counts, std::vector<std::uint64_t>{4});
+        }
+    }
+    // In a document the failing page is named.
+    const std::string good = PalettePage();
+    RawIfd second = StripPage(4, 2, 8, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 8);
+    SetEntry(second, 273, 1000);
+    second.entries.push_back({320, kShort, 1100, 3 * 256});
+    second.offset = 900;
+    RawIfd first = StripPage(4, 2, 8, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 8);
+    first.entries.push_back({320, kShort, kData + 8, 3 * 256});
+    first.next = 900;
+    const std::string document =
+        RawTiff(8, {first, second},
+                {{kData, good.substr(kData)}, {1000, std::string(8, '\1')}, {1100, std::string(100, '\xff')}});
+    EXPECT_EQ(ReadAll(dir.Write("document.tif", document)).failure,
+              notValid + "IO error during reading of \"ColorMap\"; tag ignored, page 2)");
+}
+
+// Every directory must end inside the file, its next-directory pointer too:
+// libtiff takes a directory whose pointer is cut for the last, and the
+// pages after it would go missing without a word.
+TEST(TiffDamage, ADirectoryCutShortFailsTheDocument)
+{
+    TempDir dir;
+    const std::string three = Chain(3, [](std::uint32_t n) {
+        return n + 1 < 3 ? std::int64_t{n} + 1 : kEnd;
+    });
+    ASSERT_EQ(ReadAll(dir.Write("three.tif", three)).counts, (std::vector<std::uint64_t>{1, 1, 1}));
+    // The directories follow one another, each 114 bytes, its pointer last.
+    const std::size_t first = three.size() - 3 * 114;
+    for (const std::size_t cut : {first + 111, first + 113, first + 114 + 112, three.size() - 1}) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(ReadAll(dir.Write("cut.tif", three.substr(0, cut))).failure,
+                  "Bitmap image is not valid (image directory cut short)");
+    }
+}
+
+// Files libtiff writes, classic and BigTIFF, of three pages (palette, grey in
+// LZW, fax): cut anywhere, in a strip, a colour map, a directory or its
+// pointer to the next, they fail; no cut is counted, with its pages or without.
+TEST(TiffDamage, ADocumentCutAnywhereIsNeverCounted)
+{
+    TempDir dir;
+    const Mask mask = PatternMask(19, 7);
+    TiffPageSpec palette;
+    palette.width = 19;
+    palette.height = 7;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.colourMap.assign(3 * 256, 65535);
+    palette.colourMap[0] = palette.colourMap[256] = palette.colourMap[512] = 0;
+    TiffPageSpec grey = palette;
+    grey.photometric = PHOTOMETRIC_MINISBLACK;
+    grey.compression = COMPRESSION_LZW;
+    grey.colourMap.clear();
+    for (const bool black : mask.black) {
+        palette.values.push_back(black ? 0 : 1);
+        grey.values.push_back(black ? 0 : 200);
+    }
+    const TiffPageSpec fax = G4Page(19, 7, mask.black);
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "BigTIFF" : "classic");
+        const std::string whole = WriteTiff(dir.Path("whole.tif"), {palette, grey, fax}, big);
+        const Outcome intact = ReadAll(dir.Path("whole.tif"));
+        ASSERT_EQ(intact.failure, "");
+        ASSERT_EQ(intact.counts.size(), 3u);
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            const Outcome outcome = ReadBytes(whole.substr(0, cut));
+            EXPECT_NE(outcome.failure, "") << "cut at " << cut << " of " << whole.size();
+        }
+    }
+}
+
+// Pages that share bytes of their strips or tiles are refused: a thousand
+// pages over one strip would decode it a thousand times. Strips that merely
+// interleave, or a page that uses its own bytes twice, are no sharing.
+TEST(TiffDamage, PagesThatShareTheirDataAreRefused)
+{
+    // Two-row grey pages of 4 pixels, each row a strip: page n's strips at
+    // the offsets it is given.
+    auto document = [](const std::vector<std::array<std::uint32_t, 2>>& strips) {
+        std::vector<RawIfd> ifds;
+        constexpr std::uint32_t kFirst = 2048;
+        constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
+        for (std::size_t n = 0; n < strips.size(); ++n) {
+            const auto at = static_cast<std::uint32_t>(kFirst + n * (kIfdBytes + 16));
+            RawIfd ifd = StripPage(4, 2, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 4);
+            SetEntry(ifd, 278, 1);
+            // Two strips: offsets and counts out of line, after the directory.
+            SetEntry(ifd, 273, at + kIfdBytes);
+            SetEntry(ifd, 279, at + kIfdBytes + 8);
+            for (RawEntry& e : ifd.entries)
+                if (e.tag == 273 || e.tag == 279)
+                    e.count = 2;
+            ifd.offset = at;
+            ifd.next = n + 1 < strips.size() ? at + kIfdBytes + 16 : 0;
+            ifds.push_back(ifd);
+        }
+        std::vector<std::pair<std::uint32_t, std::string>> blocks = {
+            {kData, std::string(1024, '\x80')}};
+        for (std::size_t n = 0; n < strips.size(); ++n) {
+            const auto at = static_cast<std::uint32_t>(kFirst + n * (kIfdBytes + 16));
+            std::string arrays;
+            for (const std::uint32_t v : {strips[n][0], strips[n][1], 4u, 4u})
+                for (int i = 0; i < 4; ++i)
+                    arrays += static_cast<char>(v >> (8 * i));
+            blocks.push_back({at + kIfdBytes, arrays});
+        }
+        // Directories 16 bytes apart more than their size: the arrays between.
+        for (RawIfd& ifd : ifds)
+            if (ifd.next != 0)
+                ifd.next = ifd.offset + kIfdBytes + 16;
+        return RawTiff(kFirst, ifds, blocks);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::array<std::uint32_t, 2>> strips;
+        std::string failure;
+    };
+    const std::string refused = "Bitmap image is not valid (pages ";
+    const Case cases[] = {
+        {"each its own", {{kData, kData + 4}, {kData + 8, kData + 12}, {kData + 16, kData + 20}}, ""},
+        {"interleaved", {{kData, kData + 8}, {kData + 4, kData + 12}}, ""},
+        {"a page twice over its own strip", {{kData, kData}, {kData + 8, kData + 12}}, ""},
+        {"one strip under two pages", {{kData, kData + 4}, {kData, kData + 8}},
+         refused + "1 and 2 share their data)"},
+        {"overlapping by a byte", {{kData, kData + 4}, {kData + 8, kData + 12}, {kData + 15, kData + 24}},
+         refused + "2 and 3 share their data)"},
+        {"the first and the last", {{kData, kData + 4}, {kData + 8, kData + 12}, {kData + 40, kData + 2}},
+         refused + "1 and 3 share their data)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = ReadAll(dir.Write("shared.tif", document(c.strips)));
+        EXPECT_EQ(outcome.failure, c.failure);
+        if (c.failure.empty()) {
+            EXPECT_EQ(outcome.counts.size(), c.strips.size());
+        }
+    }
+}
+
+// The strip of a one-strip page libtiff writes in G4 from an ink page (ink
+// below 128 black).
+std::string FaxStrip(const InkPage& page)
+{
+    TempDir dir;
+    const std::string path = dir.Path("fax.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(page.width + 7) / 8);
+    for (std::int32_t y = 0; y < page.height; ++y) {
+        std::fill(row.begin(), row.end(), std::uint8_t{0});
+        for (std::int32_t x = 0; x < page.width; ++x)
+            if (page.at(x, y) < 128)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFClose(tiff);
+    return RawStrip(path);
+}
+
+// A document of `pages` fax pages of width x height, each with its own copy
+// of strip.
+std::string FaxDocument(std::uint32_t pages, std::uint32_t width, std::uint32_t height,
+                        const std::string& strip)
+{
+    constexpr std::uint32_t kIfdBytes = 2 + 9 * 12 + 4;
+    const auto size = static_cast<std::uint32_t>(strip.size());
+    const std::uint32_t first = (kData + pages * size + 1) / 2 * 2;
+    std::vector<RawIfd> ifds;
+    std::string strips;
+    for (std::uint32_t n = 0; n < pages; ++n) {
+        RawIfd ifd = StripPage(width, height, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, size);
+        SetEntry(ifd, 273, kData + n * size);
+        ifd.offset = first + n * kIfdBytes;
+        ifd.next = n + 1 < pages ? first + (n + 1) * kIfdBytes : 0;
+        ifds.push_back(ifd);
+        strips += strip;
+    }
+    return RawTiff(first, ifds, {{kData, strips}});
+}
+
+// Decoding is bounded by the file: a page whose rows need far more work than
+// its bytes pay for fails before any is decoded. A scan pays for its own
+// rows, and a document's blank pages share a free allowance.
+TEST(TiffDamage, WorkBeyondWhatTheBytesPayForIsRefused)
+{
+    const std::string pastItsBytes =
+        "Bitmap image is too big to measure (far more pixels than its bytes can hold";
+    // A page of handwriting at 600 dpi in G4, some 20 bytes of rows a byte:
+    // 250 pages, each paid for by its own bytes alone.
+    const InkPage written = HandwrittenPage(600);
+    const std::string writtenStrip = FaxStrip(written);
+    const auto width = static_cast<std::uint32_t>(written.width);
+    const auto height = static_cast<std::uint32_t>(written.height);
+    const MemorySource scans(FaxDocument(250, width, height, writtenStrip));
+    tiff::TiffLayout layout;
+    ASSERT_EQ(MessageOf([&] { layout = tiff::ReadTiffLayout(scans); }), "");
+    ASSERT_EQ(layout.pages.size(), 250u);
+    EXPECT_EQ(tiff::CountBlackInPage(scans, layout.pages[249], {}),
+              static_cast<std::uint64_t>(std::count_if(written.ink.begin(), written.ink.end(),
+                                                       [](std::uint8_t ink) { return ink < 128; })));
+    // Blank 600-dpi pages, a bit a row: their rows come out of the free allowance.
+    const std::string blankStrip((height + 7) / 8, '\xff');
+    tiff::TiffLayout blank;
+    EXPECT_EQ(MessageOf([&] {
+        blank = tiff::ReadTiffLayout(MemorySource(FaxDocument(150, width, height, blankStrip)));
+    }), "");
+    EXPECT_EQ(blank.pages.size(), 150u);
+    EXPECT_EQ(MessageOf([&] {
+        tiff::ReadTiffLayout(MemorySource(FaxDocument(400, width, height, blankStrip)));
+    }), pastItsBytes + ", page 1)");
+    // One column of 2^31 - 1 grey rows in 2 MB of deflated zeros.
+    const std::string zeros = ZerosDeflated(INT32_MAX);
+    EXPECT_EQ(ReadBytes(RawTiff(8, {StripPage(1, INT32_MAX, 8, COMPRESSION_ADOBE_DEFLATE,
+                                              PHOTOMETRIC_MINISBLACK,
+                                              static_cast<std::uint32_t>(zeros.size()))},
+                                {{kData, zeros}}))
+                  .failure,
+              pastItsBytes + ")");
+}
 
 // Each page of a long document costs what its own directory and strip cost,
 // not a walk along the directories before it.

@@ -3,6 +3,7 @@
 // and thumbnails; the forms it refuses. The count and the viewer's rows agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -104,15 +105,15 @@ std::vector<FormCase> FormCases()
         {"grey 8, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 8, 1), {255}, {{0}, {254}, {1}}},
         {"grey 16 Deflate", Spec(PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_ADOBE_DEFLATE), {0},
          {{65535}, {1}, {255}, {256}}},
-        {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 17},
-         {{255, 0}, {1, 255}}},
+        {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
+         {{255, 0}, {1, 255}, {0, 0}, {0, 254}}},
         {"palette 1, black at 1", Spec(PHOTOMETRIC_PALETTE, 1, 1), {1}, {{0}}},
         {"palette 8, two black entries", Spec(PHOTOMETRIC_PALETTE, 8, 1), {0},
          {{1}, {2}, {3}, {4}}},
         {"RGB 8", Spec(PHOTOMETRIC_RGB, 8, 3), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
-        {"RGBA 8, alpha ignored", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 0},
-         {{255, 255, 255, 0}, {0, 0, 1, 255}}},
+        {"RGBA 8, black when opaque", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
+         {{255, 255, 255, 0}, {0, 0, 1, 255}, {0, 0, 0, 0}, {0, 0, 0, 254}}},
         {"RGB 16", Spec(PHOTOMETRIC_RGB, 16, 3), {0, 0, 0},
          {{0, 0, 1}, {255, 0, 0}, {65535, 65535, 65535}}},
         {"grey 8 in strips of 3 rows", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
@@ -120,6 +121,33 @@ std::vector<FormCase> FormCases()
         {"bilevel tiled", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4), {1}, {{0}}},
         {"RGB tiled", Spec(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}}},
+        // Alpha: black only when opaque; an extra sample that is not alpha
+        // plays no part.
+        {"RGBA 8 premultiplied", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
+         {{0, 0, 0, 0}, {0, 0, 0, 254}, {255, 255, 255, 255}, {0, 0, 0, 1}}},
+        {"RGB 8 and an extra sample", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 0},
+         {{255, 255, 255, 0}, {0, 0, 1, 0}, {0, 1, 0, 255}}},
+        {"grey 16 and alpha", Spec(PHOTOMETRIC_MINISBLACK, 16, 2, COMPRESSION_LZW), {0, 65535},
+         {{0, 0}, {0, 65534}, {65535, 65535}, {1, 65535}}},
+        // Separate colour planes, strips (one decoder each) and tiles.
+        {"RGB 8 in planes", Spec(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE), {0, 0, 0},
+         {{255, 255, 255}, {0, 0, 1}, {1, 0, 0}}},
+        {"RGBA 16 in tiled planes", Spec(PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW),
+         {0, 0, 0, 65535},
+         {{0, 0, 0, 0}, {0, 0, 0, 65534}, {65535, 65535, 65535, 65535}, {0, 0, 1, 65535}}},
+        {"grey and alpha in planes", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
+         {{0, 0}, {0, 254}, {255, 255}, {1, 255}}},
+        {"grey 2 and alpha in planes", Spec(PHOTOMETRIC_MINISBLACK, 2, 2, COMPRESSION_PACKBITS),
+         {0, 3}, {{0, 0}, {0, 2}, {3, 3}, {1, 3}}},
+        // Palette with alpha, side by side and in planes.
+        {"palette 4 and alpha", Spec(PHOTOMETRIC_PALETTE, 4, 2), {0, 15},
+         {{0, 0}, {0, 14}, {1, 15}, {2, 15}}},
+        {"palette 8 and alpha in planes", Spec(PHOTOMETRIC_PALETTE, 8, 2, COMPRESSION_LZW),
+         {0, 255}, {{0, 0}, {1, 255}, {0, 128}}},
+        // RGB of 1 bit a sample.
+        {"RGB 1", Spec(PHOTOMETRIC_RGB, 1, 3), {0, 0, 0}, {{1, 1, 1}, {0, 0, 1}, {1, 0, 0}}},
+        {"RGB 1 in tiled planes", Spec(PHOTOMETRIC_RGB, 1, 3, COMPRESSION_PACKBITS), {0, 0, 0},
+         {{1, 1, 1}, {0, 1, 0}}},
     };
     auto named = [&cases](const std::string& name) -> TiffPageSpec& {
         for (FormCase& c : cases)
@@ -134,7 +162,27 @@ std::vector<FormCase> FormCases()
     palette.colourMap = Map({{0, 0, 0}, {0, 0, 256}, {1, 1, 1}, {65535, 0, 0}}, 256);
     palette.colourMap[200] = palette.colourMap[456] = palette.colourMap[712] = 0;
     named("grey and alpha").extraSamples = 1;
-    named("RGBA 8, alpha ignored").extraSamples = 1;
+    named("RGBA 8, black when opaque").extraSamples = 1;
+    named("RGBA 8 premultiplied").extraSamples = 1;
+    named("RGBA 8 premultiplied").extraKind = EXTRASAMPLE_ASSOCALPHA;
+    named("RGB 8 and an extra sample").extraSamples = 1;
+    named("RGB 8 and an extra sample").extraKind = EXTRASAMPLE_UNSPECIFIED;
+    named("grey 16 and alpha").extraSamples = 1;
+    for (const char* name : {"RGB 8 in planes", "RGBA 16 in tiled planes",
+                             "grey and alpha in planes", "grey 2 and alpha in planes",
+                             "palette 8 and alpha in planes", "RGB 1 in tiled planes"})
+        named(name).planar = PLANARCONFIG_SEPARATE;
+    for (const char* name : {"RGBA 16 in tiled planes", "grey and alpha in planes",
+                             "grey 2 and alpha in planes", "palette 4 and alpha",
+                             "palette 8 and alpha in planes"})
+        named(name).extraSamples = 1;
+    named("RGBA 16 in tiled planes").tileSize = 16;
+    named("RGB 1 in tiled planes").tileSize = 16;
+    named("grey 2 and alpha in planes").rowsPerStrip = 2;
+    named("palette 4 and alpha").colourMap =
+        Map({{0, 0, 0}, {65535, 65535, 65535}, {0, 0, 1}}, 16);
+    named("palette 8 and alpha in planes").colourMap =
+        Map({{0, 0, 0}, {65535, 65535, 65535}}, 256);
     named("grey 8 in strips of 3 rows").rowsPerStrip = 3;
     named("bilevel tiled").tileSize = 16;
     named("RGB tiled").tileSize = 16;
@@ -254,8 +302,6 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
         TiffPageSpec spec;
         const char* message;
     };
-    TiffPageSpec separate = Spec(PHOTOMETRIC_RGB, 8, 3);
-    separate.planar = PLANARCONFIG_SEPARATE;
     TiffPageSpec floating = Spec(PHOTOMETRIC_MINISBLACK, 16, 1);
     floating.sampleFormat = SAMPLEFORMAT_IEEEFP;
     const Case cases[] = {
@@ -263,7 +309,6 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
          "TIFF pages in CMYK colours cannot be measured"},
         {"YCbCr", Spec(PHOTOMETRIC_YCBCR, 8, 3), "TIFF pages in YCbCr colours cannot be measured"},
         {"Lab", Spec(PHOTOMETRIC_CIELAB, 8, 3), "TIFF pages in Lab colours cannot be measured"},
-        {"separate planes", separate, "TIFF pages with separate colour planes cannot be measured"},
         {"floating point", floating,
          "TIFF pages of signed or floating-point samples cannot be measured"},
         {"12-bit grey", Spec(PHOTOMETRIC_MINISBLACK, 12, 1),
@@ -281,6 +326,82 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
         const ByteSource& file = *opened;
         EXPECT_EQ(MessageOf([&] { tiff::ReadTiffLayout(file); }), c.message);
     }
+}
+
+// The usual colour scan in JPEG: libtiff turns YCbCr into RGB, and the count
+// sees what libtiff's own RGBA reader shows.
+TEST(TiffReader, YCbCrInJpegCountsTheRgbLibtiffMakesOfIt)
+{
+    TempDir dir;
+    TiffPageSpec spec = Spec(PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG);
+    spec.width = 64;
+    spec.height = 48;
+    // Black blocks of 16 x 16 (whole JPEG blocks, exact at quality 100),
+    // near-black and white elsewhere.
+    std::size_t blackBlocks = 0;
+    for (std::uint32_t y = 0; y < spec.height; ++y)
+        for (std::uint32_t x = 0; x < spec.width; ++x) {
+            const std::uint32_t block = y / 16 * 4 + x / 16;
+            const std::uint32_t value = block % 3 == 0 ? 0 : block % 3 == 1 ? 40 : 255;
+            spec.values.insert(spec.values.end(), 3, value);
+        }
+    for (std::uint32_t block = 0; block < 12; ++block)
+        blackBlocks += block % 3 == 0;
+    const std::string path = dir.Path("jpeg.tif");
+    WriteTiff(path, {spec});
+    const auto opened = FileSource::Open(path);
+    const ByteSource& file = *opened;
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    const PageRead read = ReadPage(file, layout.pages[0]);
+    EXPECT_EQ(read.counted, blackBlocks * 256);
+    EXPECT_EQ(static_cast<std::uint64_t>(CountMask(read.shown)), read.counted);
+
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    std::vector<std::uint32_t> rgba(std::size_t{spec.width} * spec.height);
+    ASSERT_EQ(TIFFReadRGBAImage(tiff, spec.width, spec.height, rgba.data(), 0), 1);
+    TIFFClose(tiff);
+    const auto black = static_cast<std::uint64_t>(std::count_if(
+        rgba.begin(), rgba.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; }));
+    EXPECT_EQ(read.counted, black);
+}
+
+// Codes of libtiff's LZW before its 5.0 release (the bits of each code from
+// the lowest up): libtiff decodes them and warns "Old-style LZW codes,
+// convert file", no damage. Each byte is a code of its own here.
+std::string OldStyleLzw(const std::string& bytes)
+{
+    std::vector<std::uint32_t> codes = {256}; // clear
+    for (const char c : bytes)
+        codes.push_back(static_cast<unsigned char>(c));
+    codes.push_back(257); // end of information
+    std::string packed((codes.size() * 9 + 7) / 8, '\0');
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        for (std::size_t b = 0; b < 9; ++b)
+            if ((codes[i] >> b) & 1)
+                packed[(i * 9 + b) / 8] = static_cast<char>(packed[(i * 9 + b) / 8] | 1 << ((i * 9 + b) % 8));
+    return packed;
+}
+
+TEST(TiffReader, OldStyleLzwCodesAreMeasured)
+{
+    const Mask mask = PatternMask(16, 8);
+    std::string rows;
+    for (const bool black : mask.black)
+        rows += black ? '\0' : '\x80';
+    const std::string strip = OldStyleLzw(rows);
+    const std::string bytes = RawTiff(
+        8, {{8,
+             {{256, 4, 16}, {257, 4, 8}, {258, 3, 8}, {259, 3, COMPRESSION_LZW}, {262, 3, 1},
+              {273, 4, 200}, {277, 3, 1}, {278, 4, 8},
+              {279, 4, static_cast<std::uint32_t>(strip.size())}}}},
+        {{200, strip}});
+    TempDir dir;
+    const auto opened = FileSource::Open(dir.Write("old.tif", bytes));
+    const ByteSource& file = *opened;
+    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
+    const PageRead read = ReadPage(file, layout.pages[0]);
+    EXPECT_EQ(read.counted, static_cast<std::uint64_t>(CountMask(mask)));
+    EXPECT_TRUE(read.shown.black == mask.black);
 }
 
 // The compatibility table: files from ImageMagick, libtiff's tools and Pillow,
