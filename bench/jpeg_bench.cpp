@@ -65,7 +65,7 @@ void BM_Jpeg(benchmark::State& state, JpegPageForm form, tavo::jpeg::JpegOutput 
             const auto width = static_cast<std::uint32_t>(layout.width);
             tavo::jpeg::ReadJpegRows(file, layout, output, {},
                                      [&](std::int32_t, const tavo::PackedForm& packed,
-                                         const std::uint8_t* row) {
+                                         const std::uint8_t* row, std::uint32_t) {
                                          counted += packed.CountBlack(row, width);
                                      });
         }

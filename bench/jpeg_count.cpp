@@ -38,7 +38,7 @@ int main(int argc, char** argv)
             std::uint64_t counted = 0;
             if (grey) {
                 jpeg::ReadJpegRows(file, layout, jpeg::JpegOutput::Grey, {},
-                                   [&](std::int32_t, const PackedForm& form, const std::uint8_t* row) {
+                                   [&](std::int32_t, const PackedForm& form, const std::uint8_t* row, std::uint32_t) {
                                        counted += form.CountBlack(
                                            row, static_cast<std::uint32_t>(layout.width));
                                    });

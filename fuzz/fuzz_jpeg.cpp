@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_input::Finding(kName, "a window fails otherwise than the whole pass");
     const fuzz_input::Outcome grey = fuzz_input::Run(kName, [&](fuzz_input::Outcome&) {
         jpeg::ReadJpegRows(file, layout, jpeg::JpegOutput::Grey, {},
-                           [&](std::int32_t y, const PackedForm&, const std::uint8_t* row) {
+                           [&](std::int32_t y, const PackedForm&, const std::uint8_t* row, std::uint32_t) {
                                for (std::size_t x = 0; x < width; ++x)
                                    if (black[static_cast<std::size_t>(y) * width + x] && row[x] != 0)
                                        fuzz_input::Finding(kName, "a black pixel of luma above 0");

@@ -36,7 +36,7 @@ Outcome ReadAll(const ByteSource& file)
         });
         const std::string grey = MessageOf([&] {
             jpeg::ReadJpegRows(file, layout, JpegOutput::Grey, {},
-                               [](std::int32_t, const PackedForm&, const std::uint8_t*) {});
+                               [](std::int32_t, const PackedForm&, const std::uint8_t*, std::uint32_t) {});
         });
         EXPECT_EQ(counted, grey);
         if (!counted.empty())

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> AllRows(const ByteSource& file, const JpegLayout& layo
     std::vector<std::uint8_t> rows;
     std::int32_t next = 0;
     jpeg::ReadJpegRows(file, layout, output, {},
-                       [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+                       [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row, std::uint32_t) {
                            EXPECT_EQ(y, next++);
                            EXPECT_EQ(form.RowBytes(static_cast<std::uint64_t>(layout.width)),
                                      rowBytes);
@@ -431,7 +431,7 @@ TEST(JpegReader, ProgressRunsOnToItsTotalAndAFileOfSeveralScansReportsWhileReadi
                                    rowsSeenAtFirstReport = rows;
                                told.emplace_back(done, total);
                            },
-                           [&](std::int32_t, const PackedForm&, const std::uint8_t*) { ++rows; });
+                           [&](std::int32_t, const PackedForm&, const std::uint8_t*, std::uint32_t) { ++rows; });
         ASSERT_GE(told.size(), 5u);
         const std::uint64_t total = layout.multiScan ? 6000 : 3000;
         for (std::size_t i = 0; i < told.size(); ++i) {
@@ -464,7 +464,7 @@ TEST(JpegReader, AStopThrownFromTheProgressEndsThePassEvenAmidTheScans)
         EXPECT_THROW(jpeg::ReadJpegRows(
                          file, layout, JpegOutput::Rgb,
                          [&](std::uint64_t, std::uint64_t) { throw Stop{}; },
-                         [&](std::int32_t, const PackedForm&, const std::uint8_t*) { ++rows; }),
+                         [&](std::int32_t, const PackedForm&, const std::uint8_t*, std::uint32_t) { ++rows; }),
                      Stop);
         EXPECT_LE(rows, layout.multiScan ? 0u : 256u);
         // The same file counts in full afterwards.
@@ -491,7 +491,7 @@ TEST(JpegReader, AWindowGetsTheRowsTheWholePassGives)
                 std::int32_t next = top;
                 jpeg::DecodeJpegRegion(
                     file, whole.layout, output, RowWindow{5, top, 20, height},
-                    [&](std::int32_t y, const PackedForm&, const std::uint8_t* row) {
+                    [&](std::int32_t y, const PackedForm&, const std::uint8_t* row, std::uint32_t) {
                         ASSERT_EQ(y, next++);
                         EXPECT_TRUE(std::equal(row, row + rowBytes,
                                                all.begin() + static_cast<std::ptrdiff_t>(
@@ -516,7 +516,7 @@ TEST(JpegReader, AWindowAboveTheDamageIsShown)
     const JpegLayout layout = jpeg::ReadJpegLayout(cut);
     std::int32_t rows = 0;
     jpeg::DecodeJpegRegion(cut, layout, JpegOutput::Rgb, RowWindow{0, 10, 64, 50},
-                           [&](std::int32_t, const PackedForm&, const std::uint8_t*) { ++rows; });
+                           [&](std::int32_t, const PackedForm&, const std::uint8_t*, std::uint32_t) { ++rows; });
     EXPECT_EQ(rows, 50);
     EXPECT_EQ(MessageOf([&] { jpeg::CountBlackInJpeg(cut, layout, {}); }),
               "Bitmap image is not valid (Premature end of JPEG file)");

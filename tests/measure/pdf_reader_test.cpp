@@ -619,7 +619,8 @@ TEST(PdfRows, AWindowGetsItsRowsOnlyAndTheProgressRunsToTheLastRow)
         std::vector<std::int32_t> rows;
         std::int64_t black = 0;
         pdf::DecodePdfPageRegion(file, page, RowWindow{3, 2, 5, 3},
-                                 [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
+                                 [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row,
+                                     std::uint32_t) {
                                      rows.push_back(y);
                                      black += static_cast<std::int64_t>(form.CountBlack(row, kWidth));
                                  });

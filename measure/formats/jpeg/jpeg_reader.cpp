@@ -105,7 +105,7 @@ void ReadJpegRows(const ByteSource& file, const JpegLayout& layout, JpegOutput o
 {
     const PackedForm form = FormOf(output);
     ReadRows(file, layout, output, progress, 0, [&](std::int32_t y, const std::uint8_t* row) {
-        visit(y, form, row);
+        visit(y, form, row, 0);
         return true;
     });
 }
@@ -119,7 +119,7 @@ void DecodeJpegRegion(const ByteSource& file, const JpegLayout& layout, JpegOutp
     const std::int32_t bottom = window.top + window.height;
     // A window down to the last row is read on to the end marker, as a pass is.
     ReadRows(file, layout, output, {}, window.top, [&](std::int32_t y, const std::uint8_t* row) {
-        visit(y, form, row);
+        visit(y, form, row, 0);
         return y + 1 < bottom || bottom >= layout.height;
     });
 }

@@ -98,7 +98,9 @@ void ReadCcittRows(PdfDocument& document, const PdfImage& image, const RowSink& 
     try {
         tiff::DecodePageRegion(file, layout.pages.front(),
                                RowWindow{0, 0, layout.pages.front().width, image.height},
-                               [&](std::int32_t y, const PackedForm&, const std::uint8_t* row) {
+                               // a window of whole rows: each comes from its column 0
+                               [&](std::int32_t y, const PackedForm&, const std::uint8_t* row,
+                                   std::uint32_t) {
                                    if (!sink(y, form.Form(), form.Convert(row)))
                                        throw Stop{};
                                });

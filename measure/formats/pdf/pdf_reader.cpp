@@ -155,7 +155,7 @@ void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowW
         [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row) {
             if (y < window.top)
                 return true;
-            visit(y, form, row);
+            visit(y, form, row, 0);
             // A window down to the last row reads the image to its end, as
             // the count does (its checksum checked).
             return y + 1 < bottom || bottom >= page.height;
