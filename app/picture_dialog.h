@@ -30,7 +30,7 @@ public:
     void ShowPreviewWindow();
 
 private:
-    QStringList TypedFiles() const;
+    QStringList TypedFiles(const QString& text) const;
     void ShowPreviewOf(const QString& path);
 
     QLabel* caption_ = nullptr;

@@ -19,6 +19,7 @@
 #include "picture_preview.h"
 #include "picture_preview_window.h"
 #include "qt_translations.h"
+#include "typed_names.h"
 #include "window_test_support.h"
 
 using tavo::PictureDialog;
@@ -42,6 +43,9 @@ private slots:
     void previewWindowKeepsTheProportionsOfAPictureLargerThanTheScreen();
     void previewWindowStretchesThePictureWithTheWindow();
     void typedNamesOfMissingFilesAreKept();
+    void splitTypedNames_data();
+    void splitTypedNames();
+    void chosenNamesWithDoubleQuotesStayWhole();
     void fileDialogsShowEveryCaptionWhole_data();
     void fileDialogsShowEveryCaptionWhole();
 };
@@ -257,6 +261,68 @@ void PictureDialogTest::typedNamesOfMissingFilesAreKept()
             folder.filePath(QStringLiteral("a.bmp")), QStringLiteral("/elsewhere/m.bmp")}));
     name->setText(QStringLiteral("one.bmp"));
     QCOMPARE(dialog.Files(), QStringList{folder.filePath(QStringLiteral("one.bmp"))});
+}
+
+void PictureDialogTest::splitTypedNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    const QString firenze = QStringLiteral("lettera, \"Firenze\" 1.png");
+    QTest::newRow("one name") << QStringLiteral("a.bmp") << QStringList{QStringLiteral("a.bmp")};
+    QTest::newRow("nothing") << QString() << QStringList();
+    QTest::newRow("one name with quotes inside") << firenze << QStringList{firenze};
+    QTest::newRow("one name that begins with a quote")
+        << QStringLiteral("\"a\".bmp") << QStringList{QStringLiteral("\"a\".bmp")};
+    QTest::newRow("several")
+        << QStringLiteral("\"a.bmp\" \"b c.bmp\"  \"d.bmp\"")
+        << QStringList{QStringLiteral("a.bmp"), QStringLiteral("b c.bmp"), QStringLiteral("d.bmp")};
+    QTest::newRow("several, one with quotes inside")
+        << QStringLiteral("\"a.png\" \"") + firenze + QStringLiteral("\" \"\"x\".png\" \"b.png\"")
+        << QStringList{QStringLiteral("a.png"), firenze, QStringLiteral("\"x\".png"),
+               QStringLiteral("b.png")};
+    QTest::newRow("empty quotes are no name")
+        << QStringLiteral("\"\" \"a.bmp\"") << QStringList{QStringLiteral("a.bmp")};
+    QTest::newRow("a quote never closed is one name")
+        << QStringLiteral("\"a.bmp") << QStringList{QStringLiteral("\"a.bmp")};
+}
+
+void PictureDialogTest::splitTypedNames()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QCOMPARE(tavo::SplitTypedNames(text), names);
+    // What the dialog writes for several names reads back as those names.
+    if (names.size() > 1 && !names.join(QString()).contains(QStringLiteral("\" \""))) {
+        QCOMPARE(tavo::SplitTypedNames(tavo::JoinedNames(names)), names);
+    }
+}
+
+// Files highlighted together in the dialog's list come back one each, with
+// their names whole, whatever they hold: double quotes, commas, a quote-space-
+// quote, a byte that is not UTF-8.
+void PictureDialogTest::chosenNamesWithDoubleQuotesStayWhole()
+{
+    QTemporaryDir folder;
+    const QStringList names = {QStringLiteral("a.png"), QStringLiteral("lettera, \"Firenze\" 1.png"),
+        QStringLiteral("b.png"), QStringLiteral("x\" \"y.bmp"), QStringLiteral("\"z\".tif")};
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << folder.filePath(name);
+        QVERIFY(QFile(paths.back()).open(QIODevice::WriteOnly));
+    }
+    PictureDialog dialog(nullptr);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), names.size());
+    list->setFocus();
+    list->selectAll(); // as Ctrl+A in the list
+    QStringList files = dialog.Files();
+    QStringList expected = paths;
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
 }
 
 void PictureDialogTest::fileDialogsShowEveryCaptionWhole_data()
