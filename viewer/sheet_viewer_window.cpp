@@ -1,6 +1,7 @@
 #include "sheet_viewer_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,8 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
+#include "remembered_settings.h"
 #include "sheet_figure_texts.h"
 #include "sheet_marks.h"
 #include "sheet_view.h"
@@ -58,12 +61,14 @@ SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidg
 
     view_ = new SheetView(std::move(sheet), this);
     view_->setObjectName(QStringLiteral("view"));
-    view_->setToolTip(SheetTitle(view_->Sheet().ref, true));
+    view_->setToolTip(SheetTitle(view_->Sheet().ref, true) +
+                      QStringLiteral("\nEsc o Ctrl+W chiudono la finestra"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
-    layout->addWidget(CreateCommandBar());
+    QWidget* commands = CreateCommandBar();
+    layout->addWidget(commands);
     layout->addWidget(view_, 1);
     QLabel* figures = CreateFiguresLine();
     layout->addWidget(figures);
@@ -72,13 +77,19 @@ SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidg
     ShowScale(view_->Scale());
 
     // About a page's proportions, and wide enough for the figures to keep to
-    // their lines, within the screen; centred on the window it was opened from.
+    // their lines and for the commands and the legend to show whole, within
+    // the screen; centred on the window it was opened from.
+    // Measured as shown: the style's polish may widen a command.
+    ensurePolished();
     const QRect screen = (parent ? parent->screen() : this->screen())->availableGeometry();
     const int height = screen.height() * 85 / 100;
     const QMargins margins = layout->contentsMargins();
     const int figuresWidth = figures->fontMetrics().size(0, figures->text()).width()
         + 2 * figures->margin() + margins.left() + margins.right();
-    resize(std::min(screen.width(), std::max(height * 4 / 5, figuresWidth)), height);
+    const int commandsWidth =
+        commands->sizeHint().width() + margins.left() + margins.right();
+    resize(std::min(screen.width(), std::max({height * 4 / 5, figuresWidth, commandsWidth})),
+           height);
     if (parent) {
         // The frame is taken to be as thick as the main window's, which the
         // same desktop draws.
@@ -92,6 +103,21 @@ SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidg
                                std::min(frame.top(), screen.bottom() - frame.height() + 1)));
         move(frame.topLeft());
     }
+    // Where and as large as the user left the last viewer, when that is known.
+    remembered::RestoreWindow(this, remembered::kSheetViewer);
+
+    // Esc and Ctrl+W close it.
+    auto* close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+}
+
+void SheetViewerWindow::closeEvent(QCloseEvent* event)
+{
+    remembered::RememberWindow(this, remembered::kSheetViewer);
+    QWidget::closeEvent(event);
 }
 
 QWidget* SheetViewerWindow::CreateCommandBar()
@@ -118,7 +144,9 @@ QWidget* SheetViewerWindow::CreateCommandBar()
 
     zoomLabel_ = new QLabel(bar);
     zoomLabel_->setObjectName(QStringLiteral("zoom"));
-    zoomLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Zoom 3200%")));
+    // As wide as its widest text, so that the commands beside it never move.
+    zoomLabel_->setText(QStringLiteral("Zoom 3200%"));
+    zoomLabel_->setMinimumWidth(zoomLabel_->sizeHint().width());
 
     for (QWidget* widget : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomIn),
                             static_cast<QWidget*>(fit), static_cast<QWidget*>(actualSize),

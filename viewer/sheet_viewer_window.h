@@ -20,6 +20,10 @@ public:
 
     SheetView* View() const { return view_; }
 
+protected:
+    // Remembers the window's size and place for the next viewer.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWidget* CreateCommandBar();
     QLabel* CreateFiguresLine();
