@@ -33,9 +33,10 @@ constexpr int kClientWidth = 397;
 constexpr int kClientHeight = 495;
 constexpr int kSheetTypeItemHeight = 16;
 
-// The list's cells with grid lines. The line takes a cell's last pixel row,
-// so a cell is one pixel taller than a line of its font: the underscores and
-// the descenders at the text's foot show whole.
+// The list's cells with grid lines. The style centres a line of text in its
+// cell and the grid line takes the cell's last pixel row, so a cell is two
+// pixels taller than a line of its font: the underscores and the descenders
+// at the text's foot show whole.
 class GridDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -43,7 +44,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QSize text = QStyledItemDelegate::sizeHint(option, index);
-        return {text.width(), std::max(text.height(), option.fontMetrics.height()) + 1};
+        return {text.width(), std::max(text.height(), option.fontMetrics.height() + 2)};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

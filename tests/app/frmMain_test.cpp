@@ -1572,6 +1572,16 @@ void TfrmMainTest::everyTextShowsWhole()
     QStringList clipped = tavo::testing::ClippedTexts(&w);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
 
+    // An underscore at a row's end shows: "zz_" does not look like "zz " (a
+    // trailing space). Several files are added unchecked, whatever they are.
+    AddThroughDialog(QStringLiteral("\"zz_\" \"zz \""), folder_->path());
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+    const QImage rows = w.lista->viewport()->grab().toImage();
+    const auto fileCell = [&w, &rows](int row) {
+        return rows.copy(w.lista->visualRect(w.lista->model()->index(row, 1)));
+    };
+    QVERIFY(fileCell(1) != fileCell(2));
+
     ClickRow(0);
     const QRect place = w.lista->visualItemRect(w.lista->topLevelItem(0));
     QTest::mouseDClick(w.lista->viewport(), Qt::LeftButton, {}, place.center());

@@ -92,9 +92,9 @@ inline void AnswerFileDialog(const QString& text, const QString& folder = QStrin
 
 // The texts of a window that do not show whole at its present size: a label's
 // or a button's text wider or taller than the room inside it, or a control
-// cut by the edge of its parent or of the window; an item view's row lower
-// than a line of its font (the grid line takes a row's last pixel). Each
-// is named by its object name and text.
+// cut by the edge of its parent or of the window; an item view's row with no
+// pixel to spare around a line of its font. Each is named by its object name
+// and text.
 inline QStringList ClippedTexts(QWidget* window)
 {
     QStringList clipped;
@@ -152,7 +152,9 @@ inline QStringList ClippedTexts(QWidget* window)
                 const QModelIndex index = model->index(row, 0, view->rootIndex());
                 const QRect rowRect = view->visualRect(index);
                 const int lineHeight = view->fontMetrics().height();
-                if (rowRect.isValid() && rowRect.height() - 1 < lineHeight) {
+                // The style centres a line in its row; a grid line may take the
+                // row's last pixel.
+                if (rowRect.isValid() && rowRect.height() < lineHeight + 2) {
                     clipped << name(widget, index.data().toString()) +
                         QStringLiteral(": a row %1 high for a line of %2").arg(rowRect.height()).arg(lineHeight);
                 }
