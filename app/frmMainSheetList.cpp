@@ -118,7 +118,8 @@ void TfrmMain::ShowMissingFiles()
             : QString();
         for (int column = 0; column < lista->columnCount(); ++column) {
             if (missing) {
-                item->setForeground(column, lista->palette().brush(QPalette::Disabled, QPalette::Text));
+                item->setForeground(
+                    column, lista->palette().brush(QPalette::Disabled, QPalette::Text));
             } else {
                 item->setData(column, Qt::ForegroundRole, QVariant());
             }

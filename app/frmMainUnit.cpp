@@ -120,7 +120,8 @@ void TfrmMain::ConnectHandlers()
     const auto keys = [](Qt::KeyboardModifiers modifiers, Qt::Key key) {
         return QKeySequence(QKeyCombination(modifiers, key));
     };
-    shortcut(this, keys(Qt::ControlModifier, Qt::Key_O), Qt::WindowShortcut, clickIfEnabled(Button1));
+    shortcut(
+        this, keys(Qt::ControlModifier, Qt::Key_O), Qt::WindowShortcut, clickIfEnabled(Button1));
     for (const QKeySequence& calcola : {keys(Qt::NoModifier, Qt::Key_F5),
              keys(Qt::ControlModifier, Qt::Key_Return),
              keys(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)}) {
@@ -134,7 +135,8 @@ void TfrmMain::ConnectHandlers()
         }
     });
     Button1->setToolTip(QStringLiteral("Aggiungi fogli all'elenco (Ctrl+O)"));
-    BitBtn1->setToolTip(QStringLiteral("Calcola la lisanza dei fogli dell'elenco (F5, Ctrl+Invio)"));
+    BitBtn1->setToolTip(
+        QStringLiteral("Calcola la lisanza dei fogli dell'elenco (F5, Ctrl+Invio)"));
     sbut->setToolTip(QStringLiteral("Salva il resoconto in un file di testo (Ctrl+S)"));
     SpeedButton2->setToolTip(QStringLiteral("Elimina dall'elenco la riga selezionata (Canc)"));
 }

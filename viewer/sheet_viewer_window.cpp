@@ -108,7 +108,8 @@ SheetViewerWindow::SheetViewerWindow(ViewedSheet sheet, QWidget* parent) : QWidg
 
     // Esc and Ctrl+W close it.
     auto* close = new QAction(this);
-    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
+    close->setShortcuts({QKeySequence(Qt::Key_Escape),
+                         QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
     close->setShortcutContext(Qt::WindowShortcut);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);

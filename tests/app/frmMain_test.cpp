@@ -1674,8 +1674,10 @@ void TfrmMainTest::keyboardCommands()
     TfrmMain& w = *window_;
     QApplication::setActiveWindow(&w);
     QVERIFY(w.isActiveWindow());
-    for (const auto& [button, keys] : {std::pair<QAbstractButton*, const char*>{w.Button1, "(Ctrl+O)"},
-             {w.BitBtn1, "(F5, Ctrl+Invio)"}, {w.sbut, "(Ctrl+S)"}, {w.SpeedButton2, "(Canc)"}}) {
+    using Named = std::pair<QAbstractButton*, const char*>;
+    for (const auto& [button, keys] : {Named{w.Button1, "(Ctrl+O)"},
+             Named{w.BitBtn1, "(F5, Ctrl+Invio)"}, Named{w.sbut, "(Ctrl+S)"},
+             Named{w.SpeedButton2, "(Canc)"}}) {
         QVERIFY2(button->toolTip().endsWith(QLatin1String(keys)), qPrintable(button->toolTip()));
     }
 
@@ -1733,7 +1735,8 @@ void TfrmMainTest::keyboardCommands()
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
              std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         bool closed = false;
-        tavo::testing::AnswerModal<tavo::TfrmTarga>([&closed, key, modifiers](tavo::TfrmTarga* shown) {
+        using tavo::TfrmTarga;
+        tavo::testing::AnswerModal<TfrmTarga>([&closed, key, modifiers](TfrmTarga* shown) {
             QTest::keyClick(shown, key, modifiers);
             closed = !shown->isVisible();
             if (!closed) {
@@ -1755,7 +1758,8 @@ void TfrmMainTest::aFileOfAnotherFormatSaysWhatItHolds()
     file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     file.close();
     AddThroughDialog(png);
-    QCOMPARE(DefaultErrors(), QStringList{QStringLiteral("the file holds a PNG picture, not a TIFF.")});
+    QCOMPARE(DefaultErrors(),
+        QStringList{QStringLiteral("the file holds a PNG picture, not a TIFF.")});
     QCOMPARE(w.lista->topLevelItemCount(), 0);
 }
 

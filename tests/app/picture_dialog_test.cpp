@@ -19,6 +19,7 @@
 #include "picture_preview.h"
 #include "picture_preview_window.h"
 #include "qt_translations.h"
+#include "scratch_settings.h"
 #include "typed_names.h"
 #include "window_test_support.h"
 
@@ -37,7 +38,7 @@ private slots:
     void settings();
     void previewOfTheHighlightedFile();
     void previewOfALargeScanComesFromOurOwnReader();
-    void previewWindowShowsTheNaturalSizeAndClosesOnEsc();
+    void previewWindowShowsTheNaturalSizeAndClosesOnEscAndCtrlW();
     void previewWindowSize_data();
     void previewWindowSize();
     void previewWindowKeepsTheProportionsOfAPictureLargerThanTheScreen();
@@ -48,6 +49,10 @@ private slots:
     void chosenNamesWithDoubleQuotesStayWhole();
     void fileDialogsShowEveryCaptionWhole_data();
     void fileDialogsShowEveryCaptionWhole();
+
+private:
+    // The main window the captions test opens reads no settings of the user.
+    tavo::testing::ScratchSettings settings_;
 };
 
 void PictureDialogTest::placement_data()
@@ -167,7 +172,7 @@ void PictureDialogTest::previewOfALargeScanComesFromOurOwnReader()
         preview->palette().color(QPalette::Base));
 }
 
-void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
+void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEscAndCtrlW()
 {
     QImage image(120, 90, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -184,6 +189,19 @@ void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
     viewer.exec();
     QVERIFY(shown);
     QVERIFY(!viewer.isVisible());
+
+    // Ctrl+W closes it too.
+    bool closed = false;
+    tavo::testing::AnswerModal<PicturePreviewWindow>([&closed](PicturePreviewWindow* open) {
+        QApplication::setActiveWindow(open);
+        QTest::keyClick(open, Qt::Key_W, Qt::ControlModifier);
+        closed = !open->isVisible();
+        if (!closed) {
+            open->reject();
+        }
+    });
+    QCOMPARE(viewer.exec(), int(QDialog::Rejected));
+    QVERIFY(closed);
 }
 
 void PictureDialogTest::previewWindowSize_data()
@@ -303,7 +321,8 @@ void PictureDialogTest::splitTypedNames()
 void PictureDialogTest::chosenNamesWithDoubleQuotesStayWhole()
 {
     QTemporaryDir folder;
-    const QStringList names = {QStringLiteral("a.png"), QStringLiteral("lettera, \"Firenze\" 1.png"),
+    const QStringList names = {QStringLiteral("a.png"),
+        QStringLiteral("lettera, \"Firenze\" 1.png"),
         QStringLiteral("b.png"), QStringLiteral("x\" \"y.bmp"), QStringLiteral("\"z\".tif")};
     QStringList paths;
     for (const QString& name : names) {

@@ -139,7 +139,8 @@ inline QStringList ClippedTexts(QWidget* window)
                 option.text = text;
                 option.icon = button->icon();
                 option.iconSize = button->iconSize();
-                room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                room = button->style()->subElementRect(
+                    QStyle::SE_PushButtonContents, &option, button);
             } else if (hint.width() > button->width() || hint.height() > button->height()) {
                 clipped << name(widget, text) + QStringLiteral(": %1 x %2 for a hint of %3 x %4")
                                .arg(button->width()).arg(button->height())
@@ -156,7 +157,9 @@ inline QStringList ClippedTexts(QWidget* window)
                 // row's last pixel.
                 if (rowRect.isValid() && rowRect.height() < lineHeight + 2) {
                     clipped << name(widget, index.data().toString()) +
-                        QStringLiteral(": a row %1 high for a line of %2").arg(rowRect.height()).arg(lineHeight);
+                            QStringLiteral(": a row %1 high for a line of %2")
+                                .arg(rowRect.height())
+                                .arg(lineHeight);
                 }
             }
             continue;
@@ -176,10 +179,12 @@ inline QStringList ClippedTexts(QWidget* window)
         }
         // The room the text needs, inside the parent and the window.
         const QRect textRect(room.topLeft(), needed);
-        const QRect inParent(widget->mapTo(widget->parentWidget(), textRect.topLeft()), textRect.size());
+        const QRect inParent(
+            widget->mapTo(widget->parentWidget(), textRect.topLeft()), textRect.size());
         const QRect inWindow(widget->mapTo(window, textRect.topLeft()), textRect.size());
         if (!widget->parentWidget()->rect().contains(inParent) || !windowRect.contains(inWindow)) {
-            clipped << name(widget, text) + QStringLiteral(": cut at the edge of its parent or window");
+            clipped << name(widget, text) +
+                    QStringLiteral(": cut at the edge of its parent or window");
         }
     }
     return clipped;

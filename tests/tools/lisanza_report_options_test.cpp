@@ -160,7 +160,8 @@ TEST_F(ReportOptions, ListsWithWindowsLineEnds)
 
     const ReportOutcome fromWindows = Run({"--format", "csv", "--files-from", windows});
     EXPECT_EQ(fromWindows.status, 0) << fromWindows.err;
-    EXPECT_NE(fromWindows.out.find("sheet,1," + a + ",,2,2,"), std::string::npos) << fromWindows.out;
+    EXPECT_NE(fromWindows.out.find("sheet,1," + a + ",,2,2,"), std::string::npos)
+        << fromWindows.out;
     EXPECT_NE(fromWindows.out.find("sheet,2," + b + ",,4,1,"), std::string::npos);
     EXPECT_NE(fromWindows.out.find("sheet,3," + a + ",,2,2,"), std::string::npos);
     EXPECT_NE(fromWindows.out.find("pooled,3,"), std::string::npos);
