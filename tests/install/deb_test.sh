@@ -76,7 +76,9 @@ for program in tavo lisanza-report; do
         fail "$program uses no fortified function (_FORTIFY_SOURCE)"
 done
 if command -v lintian >/dev/null; then
-    tags=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -E 'hardening-|desktop-entry' || true)
+    # Its hardening tags are notes (-I), shown only when asked for.
+    tags=$(lintian --display-info --no-tag-display-limit "$deb" 2>&1 |
+        grep -E 'hardening-|desktop-entry' || true)
     [[ -z $tags ]] || fail "lintian: $tags"
 fi
 [[ $(field Recommends) == *qt6-translations-l10n* ]] ||
