@@ -71,6 +71,7 @@ public:
     void SetProgressPosition(std::int32_t position) override
     {
         Flush();
+        runner_.completed_ = position;
         emit runner_.ProgressPositionChanged(position);
     }
     void SetResultsLabel(const std::string& text) override
@@ -188,6 +189,9 @@ void CalculationRunner::Run(const std::stop_token& stop)
         message = QStringLiteral("Unknown error");
     }
     view.Flush(); // the report as far as the run got, before its end is told
+    if (failed && completed_ < int(snapshot_.sheets.size())) {
+        failedRow_ = completed_;
+    }
     emit Finished(failed, message);
 }
 

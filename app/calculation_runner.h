@@ -41,6 +41,9 @@ public:
     void Start();
     // Waits for the worker, which has returned once Finished was emitted.
     void Wait();
+    // After a failed run (and Wait), the row of the sheet it stopped on: the
+    // first not completed; -1 when the failure came after the last sheet.
+    int FailedRow() const { return failedRow_; }
 
     // How the worker is started; tests swap it for one the system refuses.
     using ThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
@@ -67,6 +70,8 @@ private:
     Snapshot snapshot_;
     TextSource sheetCode_;
     bool inPlace_ = false; // the run goes on this object's thread
+    int completed_ = 0;    // the sheets completed so far (the progress position)
+    int failedRow_ = -1;
     std::jthread worker_;
 };
 

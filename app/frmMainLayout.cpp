@@ -10,11 +10,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <tuple>
 
 #include "file_dialog_columns.h"
 #include "frmMainUnit.h"
@@ -31,10 +33,19 @@ constexpr int kClientWidth = 397;
 constexpr int kClientHeight = 495;
 constexpr int kSheetTypeItemHeight = 16;
 
-// The list's cells with grid lines.
+// The list's cells with grid lines. The style centres a line of text in its
+// cell and the grid line takes the cell's last pixel row, so a cell is two
+// pixels taller than a line of its font: the underscores and the descenders
+// at the text's foot show whole.
 class GridDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize text = QStyledItemDelegate::sizeHint(option, index);
+        return {text.width(), std::max(text.height(), option.fontMetrics.height() + 2)};
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override
@@ -288,7 +299,10 @@ void TfrmMain::CreateControls()
 
 void TfrmMain::PlaceControls()
 {
-    setFixedSize(kClientWidth, kClientHeight);
+    // The places below are those of the default size, which is also the
+    // least; a larger window moves and stretches them (PlaceForSize).
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
     GroupBox1->setGeometry(0, 0, 393, 489);
 
     PlaceLabel(Label1, 8, 16, 355);
@@ -319,10 +333,90 @@ void TfrmMain::PlaceControls()
     BitBtn3->setGeometry(224, 456, 75, 25);
     BitBtn2->setGeometry(307, 456, 75, 25);
 
+    // How each control follows a larger window: the list and the report box
+    // share the extra height and, with the other wide controls, take the
+    // extra width; the column of commands at the right keeps to the right
+    // edge; what lies below the list or the report box moves down with it.
+    using H = Across;
+    using V = Down;
+    // clang-format off
+    const std::tuple<QWidget*, Across, Down> anchors[] = {
+        {GroupBox1, H::Stretch, V::Whole},
+        {Label1, H::Stretch, V::Top},           {txtimage, H::Stretch, V::Top},
+        {Button1, H::Right, V::Top},            {Label7, H::Left, V::Top},
+        {lcount, H::Left, V::Top},              {lista, H::Stretch, V::List},
+        {SpeedButton1, H::Left, V::BelowList},  {SpeedButton2, H::Left, V::BelowList},
+        {Label8, H::Left, V::BelowList},        {Label9, H::Right, V::BelowList},
+        {cbsorg, H::Stretch, V::BelowList},     {lcode, H::Right, V::BelowList},
+        {lprog, H::Stretch, V::BelowList},      {pbar, H::Stretch, V::BelowList},
+        {BitBtn1, H::Right, V::BelowList},      {Label3, H::Left, V::BelowList},
+        {mem, H::Stretch, V::Report},           {Label4, H::Left, V::Bottom},
+        {Label5, H::Left, V::Bottom},           {Label2, H::Left, V::Bottom},
+        {Label6, H::Left, V::Bottom},           {lrend, H::Left, V::Bottom},
+        {Bevel2, H::Stretch, V::Bottom},        {sbut, H::Left, V::Bottom},
+        {sbut2, H::Left, V::Bottom},            {BitBtn3, H::Right, V::Bottom},
+        {BitBtn2, H::Right, V::Bottom},
+    };
+    // clang-format on
+    for (const auto& [control, across, down] : anchors) {
+        FPlaces.push_back({control, control->geometry(), across, down});
+    }
+    FFileColumnWidth = lista->header()->sectionSize(1);
+
     // Speed buttons and labels never take the focus; the rest in this order.
     QWidget* const order[] = {txtimage, Button1, lista, cbsorg, BitBtn1, mem, BitBtn3, BitBtn2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TfrmMain::PlaceForSize(QSize size)
+{
+    const int wider = std::max(0, size.width() - kClientWidth);
+    const int taller = std::max(0, size.height() - kClientHeight);
+    const int listTaller = taller / 2; // the rest goes to the report box
+    for (const Place& place : FPlaces) {
+        QRect at = place.place;
+        switch (place.across) {
+        case Across::Left:
+            break;
+        case Across::Stretch:
+            at.setWidth(at.width() + wider);
+            break;
+        case Across::Right:
+            at.translate(wider, 0);
+            break;
+        }
+        switch (place.down) {
+        case Down::Top:
+            break;
+        case Down::Whole:
+            at.setHeight(at.height() + taller);
+            break;
+        case Down::List:
+            at.setHeight(at.height() + listTaller);
+            break;
+        case Down::BelowList:
+            at.translate(0, listTaller);
+            break;
+        case Down::Report:
+            at.translate(0, listTaller);
+            at.setHeight(at.height() + taller - listTaller);
+            break;
+        case Down::Bottom:
+            at.translate(0, taller);
+            break;
+        }
+        place.control->setGeometry(at);
+    }
+    lista->header()->resizeSection(1, FFileColumnWidth + wider);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!FPlaces.empty()) {
+        PlaceForSize(event->size());
     }
 }
 
@@ -331,9 +425,10 @@ void TfrmMain::ApplyLook()
     setWindowTitle(QStringLiteral("TAVO ") + QLatin1String(kVersion)
                    + QStringLiteral(" - by Orvanni"));
     setWindowIcon(WindowIcon());
-    // A fixed single border: minimise and close, no maximise.
+    // A border that resizes, with minimise, maximise and close.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     GroupBox1->setStyleSheet(QLatin1String(kFlatLook));
 }
 

@@ -1,5 +1,7 @@
 // The sheet list of the main window: adding, clearing and deleting rows,
 // the count and selected-file displays, the remembered row and dropped files.
+#include <QFile>
+#include <QFileInfo>
 #include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,14 +10,18 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <set>
+
+#include <unistd.h>
 
 #include "default_error_box.h"
 #include "frmMainUnit.h"
 #include "path_bytes.h"
 #include "picture_dialog.h"
 #include "qt_text.h"
+#include "remembered_settings.h"
 #include "sheet_kind.h"
 #include "sheet_ref.h"
 #include "sheet_viewer.h"
@@ -60,6 +66,7 @@ void TfrmMain::Button1Click()
     if (answer != QDialog::Accepted) {
         return;
     }
+    remembered::RememberLastFolder(open->directory().absolutePath());
     std::vector<std::string> paths;
     for (const QString& file : open->Files()) {
         paths.push_back(PathBytes(file));
@@ -83,6 +90,7 @@ void TfrmMain::AddChosenFiles(const std::vector<std::string>& paths)
     }
     AppendListRows(before);
     ShowSheetTexts();
+    ShowMissingFiles();
 }
 
 void TfrmMain::AppendListRows(int from)
@@ -93,6 +101,60 @@ void TfrmMain::AppendListRows(int from)
         auto* item = new QTreeWidgetItem({FromUtf8(rows[i].number), FromUtf8(rows[i].path)});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         lista->addTopLevelItem(item);
+    }
+}
+
+void TfrmMain::ShowMissingFiles()
+{
+    const auto& rows = FSheets.Rows();
+    const int count = std::min(lista->topLevelItemCount(), int(rows.size()));
+    const QSignalBlocker quiet(lista); // a look, not an edit
+    for (int row = 0; row < count; ++row) {
+        QTreeWidgetItem* item = lista->topLevelItem(row);
+        const std::string& path = rows[std::size_t(row)].sheet.path;
+        const bool missing = ::access(path.c_str(), F_OK) != 0;
+        const QString tip = missing
+            ? QStringLiteral("File non trovato: ") + QFile::decodeName(path.c_str())
+            : QString();
+        for (int column = 0; column < lista->columnCount(); ++column) {
+            if (missing) {
+                item->setForeground(
+                    column, lista->palette().brush(QPalette::Disabled, QPalette::Text));
+            } else {
+                item->setData(column, Qt::ForegroundRole, QVariant());
+            }
+            item->setToolTip(column, tip);
+        }
+    }
+}
+
+void TfrmMain::ShowFailedRow(int row)
+{
+    QTreeWidgetItem* item = lista->topLevelItem(row);
+    if (item == nullptr || row >= FSheets.RowCount()) {
+        return;
+    }
+    lista->setCurrentItem(item);
+    item->setSelected(true);
+    lista->scrollToItem(item);
+    const SheetRef& sheet = FSheets.Rows()[std::size_t(row)].sheet;
+    const QString name = QFileInfo(QFile::decodeName(sheet.path.c_str())).fileName();
+    const QString page = sheet.pages > 1
+        ? QStringLiteral(" [pagina %1/%2]").arg(sheet.page).arg(sheet.pages)
+        : QString();
+    lprog->setText(QStringLiteral("Errore nell'immagine %1 di %2: %3%4")
+                       .arg(row + 1)
+                       .arg(FSheets.RowCount())
+                       .arg(name, page));
+}
+
+// A file may go missing while the window is in the background: the rows are
+// looked at again whenever the window becomes active.
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !IsCalculating()) {
+        ShowMissingFiles();
     }
 }
 

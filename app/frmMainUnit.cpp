@@ -1,5 +1,6 @@
 #include "frmMainUnit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QAbstractItemView>
@@ -11,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -28,9 +31,11 @@
 #include "corvello.h"
 #include "default_error_box.h"
 #include "frmTargaUnit.h"
+#include "picture_dialog.h"
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
+#include "remembered_settings.h"
 #include "web_settings.h"
 
 namespace tavo {
@@ -56,10 +61,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     ConnectHandlers();
     FormCreate();
 
-    // Centred on the desktop when first shown.
+    // Centred on the desktop when first shown; later, where the user left it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    remembered::RestoreWindow(this, remembered::kMainWindow);
     txtimage->setFocus();
 }
 
@@ -96,14 +102,65 @@ void TfrmMain::ConnectHandlers()
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &TfrmMain::ReportSelectionChange);
     lista->viewport()->installEventFilter(this);
+
+    // The keyboard: each command's keys, named in its tooltip. A command that
+    // is disabled (during a run, or before a calculation) ignores its keys.
+    const auto shortcut = [this](QWidget* context, const QKeySequence& keys,
+                              Qt::ShortcutContext scope, const std::function<void()>& command) {
+        auto* key = new QShortcut(keys, context, nullptr, nullptr, scope);
+        connect(key, &QShortcut::activated, this, [command] { Guarded(command); });
+    };
+    const auto clickIfEnabled = [](QAbstractButton* button) {
+        return [button] {
+            if (button->isEnabled()) {
+                button->click();
+            }
+        };
+    };
+    const auto keys = [](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+        return QKeySequence(QKeyCombination(modifiers, key));
+    };
+    shortcut(
+        this, keys(Qt::ControlModifier, Qt::Key_O), Qt::WindowShortcut, clickIfEnabled(Button1));
+    for (const QKeySequence& calcola : {keys(Qt::NoModifier, Qt::Key_F5),
+             keys(Qt::ControlModifier, Qt::Key_Return),
+             keys(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)}) {
+        shortcut(this, calcola, Qt::WindowShortcut, clickIfEnabled(BitBtn1));
+    }
+    shortcut(this, keys(Qt::ControlModifier, Qt::Key_S), Qt::WindowShortcut, clickIfEnabled(sbut));
+    // Canc on the list: the selected row goes, as "Elimina selezionato" takes it.
+    shortcut(lista, keys(Qt::NoModifier, Qt::Key_Delete), Qt::WidgetShortcut, [this] {
+        if (!lista->selectionModel()->selectedRows().isEmpty() && SpeedButton2->isEnabled()) {
+            SpeedButton2Click();
+        }
+    });
+    Button1->setToolTip(QStringLiteral("Aggiungi fogli all'elenco (Ctrl+O)"));
+    BitBtn1->setToolTip(
+        QStringLiteral("Calcola la lisanza dei fogli dell'elenco (F5, Ctrl+Invio)"));
+    sbut->setToolTip(QStringLiteral("Salva il resoconto in un file di testo (Ctrl+S)"));
+    SpeedButton2->setToolTip(QStringLiteral("Elimina dall'elenco la riga selezionata (Canc)"));
 }
 
 void TfrmMain::FormCreate()
 {
     FSelectedIndex = -1;
-    // Selecting from the program is not the user's pick: lcode keeps its "0".
-    const QSignalBlocker quiet(cbsorg);
-    cbsorg->setCurrentIndex(0);
+    {
+        // Selecting from the program is not the user's pick: lcode keeps its "0".
+        const QSignalBlocker quiet(cbsorg);
+        cbsorg->setCurrentIndex(0);
+    }
+    // The sheet type the user picked last time, with its code; the folder
+    // "Aggiungi ..." showed last.
+    const int sheetType = remembered::SheetType();
+    if (sheetType > 0 && sheetType < cbsorg->count()) {
+        const QSignalBlocker quiet(cbsorg);
+        cbsorg->setCurrentIndex(sheetType);
+        cbsorgChange();
+    }
+    const QString folder = remembered::LastFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        open->setDirectory(folder);
+    }
 }
 
 // --- The sheet type ---------------------------------------------------------
@@ -221,10 +278,16 @@ void TfrmMain::StoreResult(const CalculationResult& result)
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
 {
     FRunner->Wait(); // its worker has returned: this only joins it
+    const int failedRow = FRunner->FailedRow();
     FRunner->deleteLater();
     FRunner = nullptr;
     SetCalculating(false);
+    ShowMissingFiles();
     if (failed) {
+        // The sheet that could not be measured is shown before the box.
+        if (failedRow >= 0) {
+            ShowFailedRow(failedRow);
+        }
         ShowDefaultError(message);
     }
     emit CalculationFinished();
@@ -240,6 +303,7 @@ void TfrmMain::CalculationEnded(bool failed, const QString& message)
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (!FClosing && !IsCalculating()) {
+        RememberForNextStart();
         QWidget::closeEvent(event);
         return;
     }
@@ -253,7 +317,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    RememberForNextStart();
     QWidget::closeEvent(event);
+}
+
+void TfrmMain::RememberForNextStart() const
+{
+    remembered::RememberWindow(this, remembered::kMainWindow);
+    remembered::RememberSheetType(cbsorg->currentIndex());
 }
 
 // Whether a close asked for during a run may happen now: the run is over, no

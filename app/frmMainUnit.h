@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -118,6 +120,8 @@ private:
     void PlaceControls();
     void ApplyLook();
     void ConnectHandlers();
+    // The controls' places for a window of this size (at least the default).
+    void PlaceForSize(QSize size);
 
     // The list commands' shared part: "Aggiungi ..." and a drop.
     // The paths are the file system's bytes.
@@ -141,6 +145,16 @@ private:
     void SetProgressMaximum(int maximum);
     void SetProgressPosition(int position);
 
+    // What the next start takes up again: the window's size and place, the
+    // sheet type (the folder is remembered as files are added).
+    void RememberForNextStart() const;
+    // A run that stopped on a sheet: its row selected and in view, the status
+    // naming its number and file.
+    void ShowFailedRow(int row);
+    // Greys the rows whose file is missing, with a tooltip that says so.
+    void ShowMissingFiles();
+    void changeEvent(QEvent* event) override;
+
     // Closing asked for during a run.
     bool ReadyToClose() const;
     void CloseWhenAlone();
@@ -158,6 +172,21 @@ private:
     QTimer* FCloseTimer = nullptr;
     bool FQuietSelection = false;
     QPointer<QWidget> FFocusBeforeRun; // the command that had the focus, given back after
+
+    // How a control follows a window larger than the default: across, it
+    // keeps its place, stretches or keeps to the right edge; down, it keeps
+    // to the top, stretches with the list or the report box, or moves down
+    // below one of them.
+    enum class Across { Left, Stretch, Right };
+    enum class Down { Top, Whole, List, BelowList, Report, Bottom };
+    struct Place {
+        QWidget* control;
+        QRect place; // at the default size
+        Across across;
+        Down down;
+    };
+    std::vector<Place> FPlaces;
+    int FFileColumnWidth = 0;
 
 };
 

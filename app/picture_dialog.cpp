@@ -22,6 +22,7 @@
 #include "picture_overview.h"
 #include "picture_preview.h"
 #include "picture_preview_window.h"
+#include "typed_names.h"
 
 namespace tavo {
 
@@ -95,36 +96,30 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
 // or, when none is, the names typed in its file-name field. Of several typed
 // names it keeps only those of existing files, which it highlights; the names
 // typed are then taken instead, so that a missing file is kept too and fails
-// only when it is loaded.
+// only when it is loaded. A field that shows the highlighted files just as the
+// dialog wrote them names those files, whatever their names hold.
 QStringList PictureDialog::Files() const
 {
     const QStringList chosen = selectedFiles();
-    const QStringList typed = TypedFiles();
+    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = field != nullptr ? field->text().trimmed() : QString();
+    QStringList chosenNames;
+    for (const QString& file : chosen) {
+        chosenNames << QFileInfo(file).fileName();
+    }
+    if (!chosen.isEmpty() && text == JoinedNames(chosenNames)) {
+        return chosen;
+    }
+    const QStringList typed = TypedFiles(text);
     return typed.size() > chosen.size() ? typed : chosen;
 }
 
-// The names in the file-name field: one name, or several each in double
-// quotes, taken relative to the folder shown.
-QStringList PictureDialog::TypedFiles() const
+// The names typed, taken relative to the folder shown.
+QStringList PictureDialog::TypedFiles(const QString& text) const
 {
-    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString text = field != nullptr ? field->text().trimmed() : QString();
-    QStringList names;
-    if (!text.contains(QLatin1Char('"'))) {
-        if (!text.isEmpty()) {
-            names << text;
-        }
-    } else {
-        const QStringList pieces = text.split(QLatin1Char('"'));
-        for (qsizetype i = 1; i < pieces.size(); i += 2) { // every other piece is quoted
-            if (!pieces[i].isEmpty()) {
-                names << pieces[i];
-            }
-        }
-    }
     const QDir folder = directory();
     QStringList files;
-    for (QString name : names) {
+    for (QString name : SplitTypedNames(text)) {
         if (name.startsWith(QLatin1String("~/"))) {
             name = QDir::home().filePath(name.mid(2));
         }

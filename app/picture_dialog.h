@@ -57,7 +57,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QStringList TypedFiles() const;
+    QStringList TypedFiles(const QString& text) const;
     void ShowPreviewOf(const QString& path);
     void ShowPreview(const viewer::PicturePreviewData& shown);
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 
 namespace tavo {
 
@@ -23,6 +24,10 @@ PicturePreviewWindow::PicturePreviewWindow(const QImage& picture, QWidget* paren
 {
     picture_.Set(picture);
     setWindowTitle(QStringLiteral("Preview"));
+    // Esc closes it as any dialog; Ctrl+W too.
+    auto* close =
+        new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W)), this);
+    connect(close, &QShortcut::activated, this, &QDialog::reject);
     setSizeGripEnabled(true);
     const QSize natural = naturalSize.isEmpty() ? picture.size() : naturalSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

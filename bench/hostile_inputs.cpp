@@ -108,8 +108,10 @@ Measured RunMeasured(const std::vector<std::string>& command)
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        // A child whose output cannot be thrown away does not run.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+            std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -51,8 +51,9 @@ Measured RunCount(const fs::path& program, const std::string& file, const fs::pa
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::freopen(said.c_str(), "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        if (std::freopen(said.c_str(), "w", stdout) == nullptr ||
+            std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(127);
         execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -24,6 +24,7 @@
 
 #include "frmMainUnit.h"
 #include "locale/locale_loader.h"
+#include "scratch_settings.h"
 
 int main(int argc, char* argv[])
 {
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     tavo::LoadLocaleSettings();
+    const tavo::testing::ScratchSettings settings; // the user's own are left alone
     tavo::TfrmMain window;
     window.show();
 

@@ -49,6 +49,14 @@ inline std::string UnknownExtension(const std::string& extension)
     return "Unknown picture file extension (." + PrintablePath(extension) + ")";
 }
 
+// A file whose first bytes are those of another kind of picture than its
+// name's extension says: "the file holds a PNG picture, not a TIFF". The kinds
+// are named as a user knows them: BMP, TIFF, PNG.
+inline std::string HoldsOtherPicture(std::string_view holds, std::string_view named)
+{
+    return "the file holds a " + std::string(holds) + " picture, not a " + std::string(named);
+}
+
 // A sound bitmap whose pixel total does not fit the 32-bit count: too big for
 // us, which is not the same as damaged.
 inline std::string BitmapTooBig(std::int64_t width, std::int64_t height)

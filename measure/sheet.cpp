@@ -82,11 +82,39 @@ SheetKind ReaderFor(const std::string& name)
     return kind;
 }
 
+const char* KindName(SheetKind kind)
+{
+    switch (kind) {
+    case SheetKind::Bitmap:
+        return "BMP";
+    case SheetKind::Tiff:
+        return "TIFF";
+    default:
+        return "PNG";
+    }
+}
+
+// A BMP, TIFF or PNG file whose first bytes are those of another of the three
+// fails with a message that says so, rather than with the damage its name's
+// reader would find. The extension still chooses the reader.
+void CheckContentMatches(SheetKind kind, const ByteSource& file)
+{
+    if (kind != SheetKind::Bitmap && kind != SheetKind::Tiff && kind != SheetKind::Png)
+        return;
+    std::string first(std::size_t(std::min<std::uint64_t>(file.Size(), kContentSignatureBytes)),
+                      '\0');
+    file.ReadExactlyAt(0, reinterpret_cast<std::uint8_t*>(first.data()), first.size());
+    const SheetKind holds = KindOfContent(first);
+    if (holds != SheetKind::Unknown && holds != kind)
+        throw Error(messages::HoldsOtherPicture(KindName(holds), KindName(kind)));
+}
+
 // The whole load of page `page` (1 for every file but a TIFF document); the
 // caller's picture is replaced only once this returns.
 std::shared_ptr<LoadedPicture> Read(SheetKind kind, std::int32_t page,
                                     std::unique_ptr<const ByteSource> file)
 {
+    CheckContentMatches(kind, *file);
     if (page != 1 && kind != SheetKind::Tiff)
         throw Error(MissingPage(page));
     switch (kind) {

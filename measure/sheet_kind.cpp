@@ -44,4 +44,22 @@ SheetKind KindOfPath(const std::string& path)
     return SheetKind::Unknown;
 }
 
+SheetKind KindOfContent(std::string_view firstBytes)
+{
+    using namespace std::string_view_literals;
+    const auto startsWith = [firstBytes](std::string_view signature) {
+        return firstBytes.substr(0, signature.size()) == signature;
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n"sv))
+        return SheetKind::Png;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    for (std::string_view signature : {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv}) {
+        if (startsWith(signature))
+            return SheetKind::Tiff;
+    }
+    if (startsWith("BM"sv))
+        return SheetKind::Bitmap;
+    return SheetKind::Unknown;
+}
+
 } // namespace tavo

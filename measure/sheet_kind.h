@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tavo {
 
@@ -11,5 +13,13 @@ enum class SheetKind { Bitmap, Tiff, Png, Icon, Metafile, EnhancedMetafile, Unkn
 std::string ExtensionOf(const std::string& path);
 
 SheetKind KindOfPath(const std::string& path);
+
+// Which of the readers' pictures a file holds, by its first bytes (a BMP's
+// "BM", a TIFF's byte-order mark and 42 or 43, a PNG's signature); Unknown for
+// anything else, and for fewer bytes than a signature needs.
+SheetKind KindOfContent(std::string_view firstBytes);
+
+// The most first bytes KindOfContent looks at.
+inline constexpr std::size_t kContentSignatureBytes = 8;
 
 } // namespace tavo

@@ -29,9 +29,9 @@ QUrl DocumentUrl(const QString& target)
     return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
 }
 
-void OpenDocument(const QString& target)
+bool OpenDocument(const QString& target)
 {
-    CurrentShell().Open(DocumentUrl(target));
+    return CurrentShell().Open(DocumentUrl(target));
 }
 
 } // namespace tavo

@@ -12,9 +12,9 @@ void ShowError(const QString& message);
 void ShowInformation(const QString& message);
 
 // Hands a file path or a web address to the desktop's "open". A local path
-// becomes a file URL, so no text is ever run as a command. The outcome is not
-// reported.
-void OpenDocument(const QString& target);
+// becomes a file URL, so no text is ever run as a command. Gives whether the
+// desktop found a program to open it with; nothing is shown either way.
+bool OpenDocument(const QString& target);
 
 // The URL that OpenDocument hands on: a text that starts with a scheme and
 // "://" as it stands, anything else as the absolute path of a local file.

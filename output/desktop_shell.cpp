@@ -40,10 +40,9 @@ void QtShell::InformationBox(const QString& message)
     ShowBox(QMessageBox::NoIcon, kApplicationTitle, message);
 }
 
-void QtShell::Open(const QUrl& url)
+bool QtShell::Open(const QUrl& url)
 {
-    // Whether the desktop found something to open it with is not reported.
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 Shell& CurrentShell()

@@ -15,7 +15,8 @@ public:
     virtual void ErrorBox(const QString& message) = 0;        // caption "Error"
     virtual void DefaultErrorBox(const QString& text) = 0;    // caption "Lisanza", text as shown
     virtual void InformationBox(const QString& message) = 0;  // caption "Lisanza", no icon
-    virtual void Open(const QUrl& url) = 0;
+    // Whether the desktop found a program to open it with.
+    virtual bool Open(const QUrl& url) = 0;
 };
 
 // The real boxes (modal, one OK button that is default and answers Esc) and
@@ -25,7 +26,7 @@ public:
     void ErrorBox(const QString& message) override;
     void DefaultErrorBox(const QString& text) override;
     void InformationBox(const QString& message) override;
-    void Open(const QUrl& url) override;
+    bool Open(const QUrl& url) override;
 };
 
 // The shell in force: the installed one, else a QtShell.

@@ -15,6 +15,7 @@
 #include "default_error_box.h"
 #include "file_dialog_columns.h"
 #include "nameplate_texts.h"
+#include "remembered_settings.h"
 #include "save_and_open.h"
 
 namespace tavo {
@@ -163,8 +164,13 @@ TfrmTarga::TfrmTarga(QWidget* owner) : QDialog(owner)
     save->setDefaultSuffix(QStringLiteral("htm"));  // asking before replacing stays on
     FitFileDialogColumns(save);
 
+    BitBtn1->setToolTip(QStringLiteral("Chiudi (Esc, Ctrl+W)"));
+
     setTabOrder(bhtml, BitBtn1);
     bhtml->setFocus();
+    PlaceControls();
+    // Where the user left the last nameplate; its size follows its texts.
+    remembered::RestoreWindow(this, remembered::kNameplate);
     PlaceControls();
 }
 
@@ -252,14 +258,21 @@ void TfrmTarga::bhtmlClick()
     });
 }
 
+// Esc (as in any dialog) and Ctrl+W close the nameplate.
 void TfrmTarga::keyPressEvent(QKeyEvent* event)
 {
-    // No button of the nameplate answers Esc, so Esc does not close it.
-    if (event->matches(QKeySequence::Cancel)) {
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
         event->accept();
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TfrmTarga::done(int result)
+{
+    remembered::RememberWindow(this, remembered::kNameplate);
+    QDialog::done(result);
 }
 
 } // namespace tavo

@@ -58,6 +58,9 @@ public slots:
     // opens the page. Failures end here, in the default error box.
     void bhtmlClick();
 
+    // Remembers the window's place for the next nameplate, however it closes.
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

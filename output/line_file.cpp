@@ -258,8 +258,10 @@ void Replace(const std::string& shownPath, const std::string& entry, const Paylo
         // The new file takes the old one's place with its permissions and, as
         // far as we may give it, its owner.
         ::fchmod(file.Get(), old.st_mode & 07777);
-        if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0)
-            (void)::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0
+            && ::fchown(file.Get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither is ours to give: the new file keeps its maker's.
+        }
     }
     bool written = false;
     try {

@@ -1,6 +1,7 @@
 #include "save_and_open.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -8,6 +9,11 @@
 #include "line_file.h"
 
 namespace tavo {
+
+QString NotOpenedText(const QString& file)
+{
+    return QStringLiteral("Nessun programma ha potuto aprire il file, che si trova qui:\n") + file;
+}
 
 namespace {
 
@@ -18,7 +24,11 @@ void AnnounceAndOpen(const std::string& path)
     if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
         // The box is modal: the file opens only once the user has closed it.
         ShowInformation(QStringLiteral("File creato correttamente."));
-        OpenDocument(QFile::decodeName(path.c_str()));
+        const QString file = QFile::decodeName(path.c_str());
+        if (!OpenDocument(file)) {
+            // No program of the desktop opens it: the user is told where it is.
+            ShowInformation(NotOpenedText(QFileInfo(file).absoluteFilePath()));
+        }
     } else {
         ShowError(QStringLiteral("C'è stato un errore nella creazione del file."));
     }

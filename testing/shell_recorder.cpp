@@ -23,9 +23,10 @@ void ShellRecorder::InformationBox(const QString& message)
         QtShell().InformationBox(message);
 }
 
-void ShellRecorder::Open(const QUrl& url)
+bool ShellRecorder::Open(const QUrl& url)
 {
     events.push_back({Kind::Open, url.toString(), url});
+    return opens;
 }
 
 } // namespace tavo

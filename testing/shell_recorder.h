@@ -26,9 +26,11 @@ public:
     void ErrorBox(const QString& message) override;
     void DefaultErrorBox(const QString& text) override;
     void InformationBox(const QString& message) override;
-    void Open(const QUrl& url) override;
+    bool Open(const QUrl& url) override;
 
     std::vector<Event> events;
+    // What Open answers: whether the desktop had a program for the file.
+    bool opens = true;
 
 private:
     Boxes boxes_;

@@ -33,9 +33,17 @@ OutputForm FormNamed(const std::string& name)
 
 } // namespace
 
-bool IsSheetCode(const std::string& code)
+std::optional<std::string> SheetCodeNamed(const std::string& word)
 {
-    return std::find(kSheetCodes.begin(), kSheetCodes.end(), code) != kSheetCodes.end();
+    const auto sameInAnyCase = [&word](std::string_view code) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+        return std::equal(code.begin(), code.end(), word.begin(), word.end(),
+                          [&upper](char a, char b) { return upper(a) == upper(b); });
+    };
+    const auto found = std::find_if(kSheetCodes.begin(), kSheetCodes.end(), sameInAnyCase);
+    if (found == kSheetCodes.end())
+        return std::nullopt;
+    return std::string(*found);
 }
 
 Options ParseCommandLine(const std::vector<std::string>& words)
@@ -80,10 +88,11 @@ Options ParseCommandLine(const std::vector<std::string>& words)
             throw UsageError(name + " needs a value" + std::string(kTryHelp));
 
         if (name == "--code") {
-            if (!IsSheetCode(value))
+            const std::optional<std::string> code = SheetCodeNamed(value);
+            if (!code)
                 throw UsageError("--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"" +
                                  PrintablePath(value) + "\"");
-            options.code = value;
+            options.code = *code;
         } else if (name == "--format") {
             options.form = FormNamed(value);
         } else if (name == "--html") {

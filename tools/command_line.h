@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,8 +32,9 @@ public:
     explicit UsageError(const std::string& problem) : std::runtime_error(problem) {}
 };
 
-// The sheet codes that the window offers, exactly as it writes them.
-bool IsSheetCode(const std::string& code);
+// The sheet code that a word names, in any case ("q10" is "Q10"), written as
+// the window writes it; nothing when it names none.
+std::optional<std::string> SheetCodeNamed(const std::string& word);
 
 // Reads the words after the program's name. Throws UsageError.
 Options ParseCommandLine(const std::vector<std::string>& words);

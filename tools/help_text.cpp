@@ -16,7 +16,8 @@ A sheet is a BMP, TIFF or PNG file (.bmp, .tif, .tiff, .png). Each page of a
 multi-page TIFF is a sheet of its own, measured in the file's order.
 
 Options:
-  --code CODE         the kind of paper the sheets were written on (default 0):
+  --code CODE         the kind of paper the sheets were written on (default 0;
+                        in any case, q10 is Q10):
                         0    a sheet without ruling, such as blank A4
                         Q10  squares of 1 cm
                         Q4   squares of 0.4 cm
@@ -25,7 +26,8 @@ Options:
                         Z    any other kind of paper
   --format FORM       text (default), csv, tsv or json; see below
   --files-from LIST   also measure the sheets named in the file LIST, one path
-                        a line, empty lines skipped; - reads standard input
+                        a line (LF or CR LF), empty lines skipped; - reads
+                        standard input
   -0, --null          the paths of --files-from end in a NUL byte instead of a
                         line end, as find -print0 writes them
   --html PAGE         after a run in which every sheet was measured, also

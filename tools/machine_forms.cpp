@@ -147,7 +147,8 @@ public:
               ", \"ratio\": " + (f ? Number(f->Ratio) : "null") +
               ", \"lisanza_vok\": " + (f ? Number(f->Density) : "null") +
               ", \"lisanza_mvok\": " + (f ? Number(f->MilliDensity) : "null") +
-              ", \"error\": " + String(r.error) + "}");
+              ", \"error\": " + (r.error.empty() ? std::string("null") : String(r.error)) +
+              "}");
         first_ = false;
     }
 

@@ -48,6 +48,13 @@ std::vector<std::string> ReadSheetList(const SheetListSource& source)
                                         : PrintablePath(source.file)) +
                          ": " + std::strerror(error));
 
+    const std::string listName =
+        standardInput ? std::string("on standard input") : PrintablePath(source.file);
+    // A list of lines holds no NUL: one that does was written by find -print0.
+    if (!source.nulSeparated && bytes.find('\0') != std::string::npos)
+        throw UsageError("the list " + listName +
+                         " holds NUL bytes; give -0 to read names that end in a NUL");
+
     const char end = source.nulSeparated ? '\0' : '\n';
     std::vector<std::string> paths;
     std::size_t start = 0;
@@ -55,8 +62,13 @@ std::vector<std::string> ReadSheetList(const SheetListSource& source)
         std::size_t stop = bytes.find(end, start);
         if (stop == std::string::npos)
             stop = bytes.size();
-        if (stop > start)
-            paths.push_back(bytes.substr(start, stop - start));
+        std::size_t nameEnd = stop;
+        // A line of a list written on Windows ends in CR LF: the CR is no part
+        // of the name (a name that really ends in CR comes through -0).
+        if (!source.nulSeparated && nameEnd > start && bytes[nameEnd - 1] == '\r')
+            --nameEnd;
+        if (nameEnd > start)
+            paths.push_back(bytes.substr(start, nameEnd - start));
         start = stop + 1;
     }
     return paths;

@@ -1,6 +1,7 @@
 #include "sheet_viewer_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,12 +10,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "default_error_box.h"
 #include "error.h"
 #include "load_stop.h"
+#include "remembered_settings.h"
 #include "sheet_figure_texts.h"
 #include "sheet_marks.h"
 #include "sheet_view.h"
@@ -79,7 +82,8 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
     loading_ = new QLabel(QStringLiteral("Caricamento ..."), this);
     loading_->setObjectName(QStringLiteral("loading"));
     loading_->setAlignment(Qt::AlignCenter);
-    loading_->setToolTip(SheetTitle(ref, true));
+    loading_->setToolTip(SheetTitle(ref, true) +
+                         QStringLiteral("\nEsc o Ctrl+W chiudono la finestra"));
     layout_->addWidget(loading_, 1);
     figures_ = new QLabel(this);
     figures_->setObjectName(QStringLiteral("figures"));
@@ -88,11 +92,18 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
     layout_->addWidget(figures_);
     setCursor(Qt::BusyCursor);
 
-    // About a page's proportions within the screen, centred on the window it
-    // was opened from; widened for the figures once they are known.
+    // About a page's proportions, and wide enough for the commands and the
+    // legend to show whole, within the screen; centred on the window it was
+    // opened from; widened for the figures once they are known. Measured as
+    // shown: the style's polish may widen a command.
+    ensurePolished();
     const QRect screen = (parent ? parent->screen() : this->screen())->availableGeometry();
     const int height = screen.height() * 85 / 100;
-    resize(std::min(screen.width(), std::max(height * 4 / 5, minimumSizeHint().width())), height);
+    const QMargins margins = layout_->contentsMargins();
+    const int commandsWidth = commands_->sizeHint().width() + margins.left() + margins.right();
+    resize(std::min(screen.width(),
+                    std::max({height * 4 / 5, commandsWidth, minimumSizeHint().width()})),
+           height);
     if (parent) {
         // The frame is taken to be as thick as the main window's, which the
         // same desktop draws.
@@ -101,6 +112,9 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
         frame.moveCenter(main->frameGeometry().center());
         move(KeptOnScreen(frame, screen).topLeft());
     }
+
+    // Where and as large as the user left the last viewer, when that is known.
+    remembered::RestoreWindow(this, remembered::kSheetViewer);
 
     if (!loader)
         loader = [](const SheetRef& sheet, const std::stop_token& stop) {
@@ -120,6 +134,20 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
             return [this, message] { Fail(message); };
         }
     });
+
+    // Esc and Ctrl+W close it.
+    auto* close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape),
+                         QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+}
+
+void SheetViewerWindow::closeEvent(QCloseEvent* event)
+{
+    remembered::RememberWindow(this, remembered::kSheetViewer);
+    QWidget::closeEvent(event);
 }
 
 QWidget* SheetViewerWindow::CreateCommandBar()
@@ -153,7 +181,9 @@ QWidget* SheetViewerWindow::CreateCommandBar()
 
     zoomLabel_ = new QLabel(bar);
     zoomLabel_->setObjectName(QStringLiteral("zoom"));
-    zoomLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Zoom 3200%")));
+    // As wide as its widest text, so that the commands beside it never move.
+    zoomLabel_->setText(QStringLiteral("Zoom 3200%"));
+    zoomLabel_->setMinimumWidth(zoomLabel_->sizeHint().width());
 
     for (QWidget* widget : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomIn),
                             static_cast<QWidget*>(fit), static_cast<QWidget*>(actualSize),
@@ -177,7 +207,8 @@ void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
 {
     view_ = new SheetView(std::move(sheet), this);
     view_->setObjectName(QStringLiteral("view"));
-    view_->setToolTip(SheetTitle(view_->Sheet().ref, true));
+    view_->setToolTip(SheetTitle(view_->Sheet().ref, true) +
+                      QStringLiteral("\nEsc o Ctrl+W chiudono la finestra"));
     delete layout_->replaceWidget(loading_, view_);
     delete loading_;
     loading_ = nullptr;

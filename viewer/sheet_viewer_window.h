@@ -36,6 +36,10 @@ public:
     SheetView* View() const { return view_; }
     bool Loading() const { return loads_.Busy(); }
 
+protected:
+    // Remembers the window's size and place for the next viewer.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWidget* CreateCommandBar();
     void ShowSheet(ViewedSheet sheet);

@@ -19,6 +19,7 @@
 #include "shell_recorder.h"
 #include "sheet_writer.h"
 #include "tiff_test_files.h"
+#include "scratch_settings.h"
 #include "window_test_support.h"
 
 namespace {
@@ -78,6 +79,7 @@ private:
     // The document of kPages pages, and each page alone in a file of its own.
     QString WriteDocument();
 
+    std::unique_ptr<tavo::testing::ScratchSettings> settings_;
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<tavo::ShellRecorder> shell_;
     std::unique_ptr<tavo::ScopedShell> shellInstalled_;
@@ -92,6 +94,7 @@ void TfrmMainPagesTest::initTestCase()
 
 void TfrmMainPagesTest::init()
 {
+    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     shell_ = std::make_unique<tavo::ShellRecorder>();

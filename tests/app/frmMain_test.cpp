@@ -24,9 +24,11 @@
 #include <QUrl>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QPointer>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -34,10 +36,14 @@
 #include "command_line.h"
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
+#include "sheet_viewer_window.h"
+#include "viewed_sheet.h"
 #include "picture_dialog.h"
 #include "qt_translations.h"
 #include "report_box.h"
 #include "sheet_writer.h"
+#include "remembered_settings.h"
+#include "scratch_settings.h"
 #include "shell_recorder.h"
 #include "web_settings.h"
 #include "window_test_support.h"
@@ -164,6 +170,13 @@ private slots:
     void commandLineRequests();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
+    void theWindowGrows();
+    void placesAndChoicesAreRememberedForTheNextStart();
+    void everyTextShowsWhole();
+    void aFailedSheetIsShownInTheList();
+    void rowsOfMissingFilesAreGreyed();
+    void keyboardCommands();
+    void aFileOfAnotherFormatSaysWhatItHolds();
 
 private:
     // Adds files through the real picture dialog, typed into its name field.
@@ -178,6 +191,8 @@ private:
 
     std::int32_t SelectedIndex() const { return window_->FSelectedIndex; }
 
+    // A first start's settings, never the user's.
+    std::unique_ptr<tavo::testing::ScratchSettings> settings_;
     std::unique_ptr<QTemporaryDir> folder_;
     // Boxes are recorded, not shown, and nothing is handed to the desktop.
     std::unique_ptr<WindowShell> shell_;
@@ -193,6 +208,7 @@ void TfrmMainTest::initTestCase()
 
 void TfrmMainTest::init()
 {
+    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     shell_ = std::make_unique<WindowShell>();
@@ -211,6 +227,7 @@ void TfrmMainTest::cleanup()
     shell_.reset();
     QVERIFY2(QApplication::activeModalWidget() == nullptr, "a dialog was left open");
     folder_.reset();
+    settings_.reset();
 }
 
 QString TfrmMainTest::Sheet(
@@ -256,9 +273,11 @@ void TfrmMainTest::startUpState()
 {
     TfrmMain& w = *window_;
     QCOMPARE(w.windowTitle(), QStringLiteral("TAVO 1.2 - by Orvanni"));
+    // The default size is the least; the window may grow and be maximised.
     QCOMPARE(w.size(), QSize(397, 495));
-    QCOMPARE(w.minimumSize(), w.maximumSize());
-    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.minimumSize(), QSize(397, 495));
+    QVERIFY(w.maximumWidth() > 397 && w.maximumHeight() > 495);
+    QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!w.windowIcon().isNull());
 
@@ -668,7 +687,9 @@ void TfrmMainTest::failingSecondSheet()
     // The box came after the report so far: the header and sheet 1's block.
     QCOMPARE(shell_->reportLinesAtBox, std::vector<std::size_t>{6 + 10});
     QCOMPARE(w.mem->Lines().size(), std::size_t(6 + 10));
-    QCOMPARE(w.lprog->text(), QStringLiteral("Sto processando l'immagine 2 di 3 ..."));
+    // The status names the sheet, and its row is selected.
+    QCOMPARE(w.lprog->text(), QStringLiteral("Errore nell'immagine 2 di 3: s2.bmp"));
+    QCOMPARE(w.lista->currentItem(), w.lista->topLevelItem(1));
     QCOMPARE(w.pbar->value(), 1);
     QCOMPARE(w.lrend->text(), QStringLiteral("0 mVok"));
     QVERIFY(!w.sbut->isEnabled());
@@ -1388,6 +1409,358 @@ void TfrmMainTest::helpAndVersionNeedNoDisplay()
     // (Qt may say something of its own first.)
     QVERIFY2(error.isEmpty() ? complaint.isEmpty() : complaint.contains(error),
         qPrintable(complaint));
+}
+
+
+// A larger window gives the extra room to the list and the report box; every
+// other control keeps its place against its neighbours; back at the default
+// size every control is where it was.
+void TfrmMainTest::theWindowGrows()
+{
+    TfrmMain& w = *window_;
+    const auto places = [&w] {
+        std::map<QString, QRect> at;
+        for (QWidget* control : w.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            at[control->objectName()] = control->geometry();
+        }
+        at[QStringLiteral("GroupBox1")] = w.GroupBox1->geometry();
+        return at;
+    };
+    const std::map<QString, QRect> before = places();
+    const int fileColumn = w.lista->header()->sectionSize(1);
+
+    const int wider = 303;
+    const int taller = 305; // an odd extra: the list takes 152, the report box 153
+    w.resize(397 + wider, 495 + taller);
+    QCOMPARE(w.size(), QSize(397 + wider, 495 + taller));
+    std::map<QString, QRect> after = places();
+    const auto moved = [&](const char* name) {
+        const QRect a = before.at(QLatin1String(name));
+        const QRect b = after.at(QLatin1String(name));
+        return QPoint(b.x() - a.x(), b.y() - a.y());
+    };
+    const auto grown = [&](const char* name) {
+        const QRect a = before.at(QLatin1String(name));
+        const QRect b = after.at(QLatin1String(name));
+        return QSize(b.width() - a.width(), b.height() - a.height());
+    };
+    QCOMPARE(grown("GroupBox1"), QSize(wider, taller));
+    QCOMPARE(grown("lista"), QSize(wider, 152));
+    QCOMPARE(grown("mem"), QSize(wider, 153));
+    QCOMPARE(moved("mem"), QPoint(0, 152));
+    QCOMPARE(w.lista->header()->sectionSize(1), fileColumn + wider);
+    // The top row: the path stretches, "Aggiungi ..." keeps to the right edge.
+    QCOMPARE(moved("txtimage"), QPoint(0, 0));
+    QCOMPARE(grown("txtimage"), QSize(wider, 0));
+    QCOMPARE(moved("Button1"), QPoint(wider, 0));
+    // Between the list and the report box: moved down with the list's bottom;
+    // the wide ones stretch, those at the right keep to it.
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "Label8", "Label3"}) {
+        QCOMPARE(moved(name), QPoint(0, 152));
+    }
+    for (const char* name : {"cbsorg", "pbar", "lprog"}) {
+        QCOMPARE(moved(name), QPoint(0, 152));
+        QCOMPARE(grown(name).width(), wider);
+    }
+    for (const char* name : {"Label9", "lcode", "BitBtn1"}) {
+        QCOMPARE(moved(name), QPoint(wider, 152));
+    }
+    // Below the report box: down at the bottom, the buttons at the right.
+    for (const char* name : {"Label4", "Label5", "Label2", "Label6", "lrend", "sbut", "sbut2"}) {
+        QCOMPARE(moved(name), QPoint(0, taller));
+    }
+    for (const char* name : {"BitBtn3", "BitBtn2"}) {
+        QCOMPARE(moved(name), QPoint(wider, taller));
+    }
+    QCOMPARE(grown("Bevel2"), QSize(wider, 0));
+
+    // Maximised, then back: at the default size every control is where it was.
+    w.showMaximized();
+    QTRY_VERIFY(w.isMaximized());
+    w.showNormal();
+    w.resize(397, 495);
+    QCOMPARE(places(), before);
+    QCOMPARE(w.lista->header()->sectionSize(1), fileColumn);
+    // It never shrinks below the default.
+    w.resize(300, 300);
+    QCOMPARE(w.size(), QSize(397, 495));
+}
+
+// The main window's size and place, the sheet type and the folder "Aggiungi
+// ..." showed, the viewer's and the nameplate's size and place, are taken up
+// again at the next start; a first start is as it always was.
+void TfrmMainTest::placesAndChoicesAreRememberedForTheNextStart()
+{
+    TfrmMain& first = *window_;
+    const QString scans = folder_->filePath(QStringLiteral("scans"));
+    QVERIFY(QDir().mkpath(scans));
+    WriteSheet(scans + QStringLiteral("/a.bmp"), 4, 4, 2);
+    AddThroughDialog(QStringLiteral("a.bmp"), scans);
+    QCOMPARE(first.lista->topLevelItemCount(), 1);
+    first.cbsorg->setCurrentIndex(2); // "Quadretti da 0,4 cm"
+    QCOMPARE(first.lcode->text(), QStringLiteral("Q4"));
+    first.resize(560, 540); // within the offscreen screen's 800 x 600
+    first.move(31, 42);
+    const QRect mainPlace = first.geometry();
+    first.close();
+
+    // The viewer and the nameplate, moved and resized by the user.
+    auto* viewer = new tavo::viewer::SheetViewerWindow(
+        tavo::SheetRef{Bytes(scans + QStringLiteral("/a.bmp"))}, nullptr);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QTRY_VERIFY(!viewer->Loading());
+    viewer->setGeometry(50, 60, 500, 400);
+    const QRect viewerPlace = viewer->geometry();
+    viewer->close(); // deletes itself
+    QRect nameplatePlace;
+    {
+        tavo::TfrmTarga nameplate(&first);
+        nameplate.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nameplate));
+        nameplate.move(70, 80);
+        nameplatePlace = nameplate.geometry();
+        QTest::keyClick(&nameplate, Qt::Key_Escape);
+        QVERIFY(!nameplate.isVisible());
+    }
+
+    // Qt's own dialogs start where the last one was: elsewhere now.
+    QFileDialog elsewhere;
+    elsewhere.setDirectory(folder_->path());
+    QCOMPARE(tavo::remembered::LastFolder(), QDir(scans).absolutePath());
+    TfrmMain second;
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.geometry(), mainPlace);
+    QCOMPARE(second.cbsorg->currentIndex(), 2);
+    QCOMPARE(second.lcode->text(), QStringLiteral("Q4"));
+    QCOMPARE(second.open->directory().absolutePath(), QDir(scans).absolutePath());
+    auto* viewerAgain = new tavo::viewer::SheetViewerWindow(
+        tavo::SheetRef{Bytes(scans + QStringLiteral("/a.bmp"))}, nullptr);
+    viewerAgain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewerAgain));
+    QTRY_VERIFY(!viewerAgain->Loading());
+    QCOMPARE(viewerAgain->geometry(), viewerPlace);
+    viewerAgain->close();
+    tavo::TfrmTarga nameplateAgain(&second);
+    nameplateAgain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nameplateAgain));
+    QCOMPARE(nameplateAgain.geometry(), nameplatePlace);
+    nameplateAgain.close();
+    second.close();
+
+    // A fresh settings folder is a first start: the default size, plain paper.
+    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
+    TfrmMain fresh;
+    QCOMPARE(fresh.size(), QSize(397, 495));
+    QCOMPARE(fresh.cbsorg->currentIndex(), 0);
+    QCOMPARE(fresh.lcode->text(), QStringLiteral("0"));
+    QCOMPARE(tavo::remembered::LastFolder(), QString());
+    QCOMPARE(tavo::remembered::SheetType(), -1);
+}
+
+// Every text of every window shows whole at its default size, under the
+// fonts the tests use: labels, buttons, the list's rows (an underscore sits
+// low in a row), the viewer's legend and figures, the nameplate.
+void TfrmMainTest::everyTextShowsWhole()
+{
+    TfrmMain& w = *window_;
+    const QString sheet = Sheet(QStringLiteral("doc_3pages_gjpqy.bmp"), 40, 30, 600);
+    AddThroughDialog(sheet);
+    Calculate();
+    QCOMPARE(w.lista->topLevelItemCount(), 1);
+    QStringList clipped = tavo::testing::ClippedTexts(&w);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+
+    // An underscore at a row's end shows: "zz_" does not look like "zz " (a
+    // trailing space). Several files are added unchecked, whatever they are.
+    AddThroughDialog(QStringLiteral("\"zz_\" \"zz \""), folder_->path());
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+    const QImage rows = w.lista->viewport()->grab().toImage();
+    const auto fileCell = [&w, &rows](int row) {
+        return rows.copy(w.lista->visualRect(w.lista->model()->index(row, 1)));
+    };
+    QVERIFY(fileCell(1) != fileCell(2));
+
+    ClickRow(0);
+    const QRect place = w.lista->visualItemRect(w.lista->topLevelItem(0));
+    QTest::mouseDClick(w.lista->viewport(), Qt::LeftButton, {}, place.center());
+    QWidget* viewer = w.findChild<tavo::viewer::SheetViewerWindow*>();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    clipped = tavo::testing::ClippedTexts(viewer);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    viewer->close();
+
+    tavo::TfrmTarga nameplate(&w);
+    nameplate.SetNameplate(w.FPageCount, w.FSheetCode, w.FDensity, w.FWrittenMpx);
+    nameplate.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nameplate));
+    clipped = tavo::testing::ClippedTexts(&nameplate);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    nameplate.close();
+}
+
+// A run that stops on a sheet leaves that sheet's row selected and in view,
+// and the status names its number and file; the box still says why.
+void TfrmMainTest::aFailedSheetIsShownInTheList()
+{
+    TfrmMain& w = *window_;
+    QStringList names;
+    for (int i = 1; i <= 30; ++i) {
+        names << QStringLiteral("\"s%1.bmp\"").arg(i);
+        Sheet(QStringLiteral("s%1.bmp").arg(i), 3, 3, 1);
+    }
+    const QString damaged = folder_->filePath(QStringLiteral("s25.bmp"));
+    AddThroughDialog(names.join(QLatin1Char(' ')), folder_->path());
+    QCOMPARE(w.lista->topLevelItemCount(), 30);
+    QFile cut(damaged);
+    QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write("BM") == 2);
+    cut.close();
+    ClickRow(0);
+    QCOMPARE(w.lista->verticalScrollBar()->value(), 0);
+
+    Calculate();
+    QCOMPARE(DefaultErrors(), QStringList{QStringLiteral("Stream read error.")});
+    QCOMPARE(w.lista->currentItem(), w.lista->topLevelItem(24));
+    QVERIFY(w.lista->topLevelItem(24)->isSelected());
+    QCOMPARE(SelectedIndex(), 24);
+    const QRect row = w.lista->visualItemRect(w.lista->topLevelItem(24));
+    QVERIFY(row.top() >= 0 && row.bottom() < w.lista->viewport()->height());
+    QCOMPARE(w.lprog->text(), QStringLiteral("Errore nell'immagine 25 di 30: s25.bmp"));
+    // The row can go at once, with Canc.
+    QApplication::setActiveWindow(&w);
+    w.lista->setFocus();
+    QTest::keyClick(w.lista, Qt::Key_Delete);
+    QCOMPARE(w.lista->topLevelItemCount(), 29);
+    QCOMPARE(w.lista->topLevelItem(24)->text(0), QStringLiteral("26"));
+}
+
+// A row whose file is gone is greyed, with a tooltip that says so, as the
+// window becomes active again or after a run; it comes back when the file does.
+void TfrmMainTest::rowsOfMissingFilesAreGreyed()
+{
+    TfrmMain& w = *window_;
+    const QString a = Sheet(QStringLiteral("a.bmp"), 2, 2, 1);
+    const QString b = Sheet(QStringLiteral("b.bmp"), 2, 2, 1);
+    AddThroughDialog(QStringLiteral("\"a.bmp\" \"b.bmp\" \"gone.bmp\""), folder_->path());
+    QCOMPARE(w.lista->topLevelItemCount(), 3);
+    const QColor plain = w.lista->topLevelItem(0)->foreground(1).color();
+    const auto greyed = [&w, plain](int row) {
+        const QTreeWidgetItem* item = w.lista->topLevelItem(row);
+        return item->foreground(0).color() != plain && item->foreground(1).color() != plain &&
+            item->toolTip(1).startsWith(QStringLiteral("File non trovato: "));
+    };
+    QVERIFY(!greyed(0) && !greyed(1) && greyed(2));
+    QCOMPARE(w.lista->topLevelItem(2)->toolTip(0),
+        QStringLiteral("File non trovato: ") + folder_->filePath(QStringLiteral("gone.bmp")));
+
+    QVERIFY(QFile::remove(b));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&w);
+    QTRY_VERIFY(greyed(1));
+    QVERIFY(!greyed(0));
+    QVERIFY(QFile::copy(a, b));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&w);
+    QTRY_VERIFY(!greyed(1));
+}
+
+// Ctrl+O adds, F5 and Ctrl+Invio calculate, Ctrl+S saves, Canc removes the
+// selected row; each command's tooltip names its keys. Esc and Ctrl+W close
+// the viewer and the nameplate.
+void TfrmMainTest::keyboardCommands()
+{
+    TfrmMain& w = *window_;
+    QApplication::setActiveWindow(&w);
+    QVERIFY(w.isActiveWindow());
+    using Named = std::pair<QAbstractButton*, const char*>;
+    for (const auto& [button, keys] : {Named{w.Button1, "(Ctrl+O)"},
+             Named{w.BitBtn1, "(F5, Ctrl+Invio)"}, Named{w.sbut, "(Ctrl+S)"},
+             Named{w.SpeedButton2, "(Canc)"}}) {
+        QVERIFY2(button->toolTip().endsWith(QLatin1String(keys)), qPrintable(button->toolTip()));
+    }
+
+    Sheet(QStringLiteral("a.bmp"), 2, 2, 1);
+    Sheet(QStringLiteral("b.bmp"), 2, 2, 1);
+    AnswerFileDialog(QStringLiteral("\"a.bmp\" \"b.bmp\""), folder_->path());
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.lista->topLevelItemCount(), 2);
+    QApplication::setActiveWindow(&w);
+
+    // Ctrl+S before a calculation: "Salva risultati" is disabled, nothing asks.
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
+
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QSignalSpy finished(&w, &TfrmMain::CalculationFinished);
+        w.mem->setFocus(); // the report box keeps plain Enter, not these
+        QTest::keyClick(w.mem, key, modifiers);
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(w.mem->Lines().size(), std::size_t(29));
+        QVERIFY(w.sbut->isEnabled());
+    }
+
+    const QString report = folder_->filePath(QStringLiteral("report.txt"));
+    AnswerFileDialog(report);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(report));
+    QApplication::setActiveWindow(&w);
+
+    // Canc on the list takes the selected row; with none selected, nothing.
+    w.lista->setFocus();
+    QTest::keyClick(w.lista, Qt::Key_Delete);
+    QCOMPARE(w.lista->topLevelItemCount(), 2);
+    ClickRow(0);
+    QTest::keyClick(w.lista, Qt::Key_Delete);
+    QCOMPARE(Column(w.lista, 1), QStringList{folder_->filePath(QStringLiteral("b.bmp"))});
+
+    // Esc and Ctrl+W close the viewer.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QApplication::setActiveWindow(&w);
+        ClickRow(0);
+        const QRect place = w.lista->visualItemRect(w.lista->topLevelItem(0));
+        QTest::mouseDClick(w.lista->viewport(), Qt::LeftButton, {}, place.center());
+        QPointer<QWidget> viewer = w.findChild<tavo::viewer::SheetViewerWindow*>();
+        QVERIFY(viewer != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QApplication::setActiveWindow(viewer);
+        QTest::keyClick(viewer, key, modifiers);
+        QTRY_VERIFY(viewer.isNull());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    // And the nameplate.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        bool closed = false;
+        using tavo::TfrmTarga;
+        tavo::testing::AnswerModal<TfrmTarga>([&closed, key, modifiers](TfrmTarga* shown) {
+            QTest::keyClick(shown, key, modifiers);
+            closed = !shown->isVisible();
+            if (!closed) {
+                shown->reject();
+            }
+        });
+        w.sbut2->click();
+        QVERIFY(closed);
+    }
+}
+
+// A PNG named .tif fails with what the file holds, as lisanza-report says it.
+void TfrmMainTest::aFileOfAnotherFormatSaysWhatItHolds()
+{
+    TfrmMain& w = *window_;
+    const QString png = folder_->filePath(QStringLiteral("scan.tif"));
+    QFile file(png);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    file.close();
+    AddThroughDialog(png);
+    QCOMPARE(DefaultErrors(),
+        QStringList{QStringLiteral("the file holds a PNG picture, not a TIFF.")});
+    QCOMPARE(w.lista->topLevelItemCount(), 0);
 }
 
 QTEST_MAIN(TfrmMainTest)

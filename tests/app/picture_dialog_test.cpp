@@ -28,6 +28,8 @@
 #include "picture_preview.h"
 #include "picture_preview_window.h"
 #include "qt_translations.h"
+#include "scratch_settings.h"
+#include "typed_names.h"
 #include "window_test_support.h"
 
 using tavo::PictureDialog;
@@ -48,14 +50,21 @@ private slots:
     void previewIsReadWhileTheDialogAnswers();
     void anotherFileStopsTheReadAndAStaleReadNeverShows();
     void closingTheDialogStopsTheRead();
-    void previewWindowShowsTheNaturalSizeAndClosesOnEsc();
+    void previewWindowShowsTheNaturalSizeAndClosesOnEscAndCtrlW();
     void previewWindowSize_data();
     void previewWindowSize();
     void previewWindowKeepsTheProportionsOfAPictureLargerThanTheScreen();
     void previewWindowStretchesThePictureWithTheWindow();
     void typedNamesOfMissingFilesAreKept();
+    void splitTypedNames_data();
+    void splitTypedNames();
+    void chosenNamesWithDoubleQuotesStayWhole();
     void fileDialogsShowEveryCaptionWhole_data();
     void fileDialogsShowEveryCaptionWhole();
+
+private:
+    // The main window the captions test opens reads no settings of the user.
+    tavo::testing::ScratchSettings settings_;
 };
 
 void PictureDialogTest::placement_data()
@@ -360,7 +369,7 @@ void PictureDialogTest::closingTheDialogStopsTheRead()
     QCOMPARE(held.ended.load(), 1);
 }
 
-void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
+void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEscAndCtrlW()
 {
     QImage image(120, 90, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -377,6 +386,19 @@ void PictureDialogTest::previewWindowShowsTheNaturalSizeAndClosesOnEsc()
     viewer.exec();
     QVERIFY(shown);
     QVERIFY(!viewer.isVisible());
+
+    // Ctrl+W closes it too.
+    bool closed = false;
+    tavo::testing::AnswerModal<PicturePreviewWindow>([&closed](PicturePreviewWindow* open) {
+        QApplication::setActiveWindow(open);
+        QTest::keyClick(open, Qt::Key_W, Qt::ControlModifier);
+        closed = !open->isVisible();
+        if (!closed) {
+            open->reject();
+        }
+    });
+    QCOMPARE(viewer.exec(), int(QDialog::Rejected));
+    QVERIFY(closed);
 }
 
 void PictureDialogTest::previewWindowSize_data()
@@ -454,6 +476,69 @@ void PictureDialogTest::typedNamesOfMissingFilesAreKept()
             folder.filePath(QStringLiteral("a.bmp")), QStringLiteral("/elsewhere/m.bmp")}));
     name->setText(QStringLiteral("one.bmp"));
     QCOMPARE(dialog.Files(), QStringList{folder.filePath(QStringLiteral("one.bmp"))});
+}
+
+void PictureDialogTest::splitTypedNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    const QString firenze = QStringLiteral("lettera, \"Firenze\" 1.png");
+    QTest::newRow("one name") << QStringLiteral("a.bmp") << QStringList{QStringLiteral("a.bmp")};
+    QTest::newRow("nothing") << QString() << QStringList();
+    QTest::newRow("one name with quotes inside") << firenze << QStringList{firenze};
+    QTest::newRow("one name that begins with a quote")
+        << QStringLiteral("\"a\".bmp") << QStringList{QStringLiteral("\"a\".bmp")};
+    QTest::newRow("several")
+        << QStringLiteral("\"a.bmp\" \"b c.bmp\"  \"d.bmp\"")
+        << QStringList{QStringLiteral("a.bmp"), QStringLiteral("b c.bmp"), QStringLiteral("d.bmp")};
+    QTest::newRow("several, one with quotes inside")
+        << QStringLiteral("\"a.png\" \"") + firenze + QStringLiteral("\" \"\"x\".png\" \"b.png\"")
+        << QStringList{QStringLiteral("a.png"), firenze, QStringLiteral("\"x\".png"),
+               QStringLiteral("b.png")};
+    QTest::newRow("empty quotes are no name")
+        << QStringLiteral("\"\" \"a.bmp\"") << QStringList{QStringLiteral("a.bmp")};
+    QTest::newRow("a quote never closed is one name")
+        << QStringLiteral("\"a.bmp") << QStringList{QStringLiteral("\"a.bmp")};
+}
+
+void PictureDialogTest::splitTypedNames()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QCOMPARE(tavo::SplitTypedNames(text), names);
+    // What the dialog writes for several names reads back as those names.
+    if (names.size() > 1 && !names.join(QString()).contains(QStringLiteral("\" \""))) {
+        QCOMPARE(tavo::SplitTypedNames(tavo::JoinedNames(names)), names);
+    }
+}
+
+// Files highlighted together in the dialog's list come back one each, with
+// their names whole, whatever they hold: double quotes, commas, a quote-space-
+// quote, a byte that is not UTF-8.
+void PictureDialogTest::chosenNamesWithDoubleQuotesStayWhole()
+{
+    QTemporaryDir folder;
+    const QStringList names = {QStringLiteral("a.png"),
+        QStringLiteral("lettera, \"Firenze\" 1.png"),
+        QStringLiteral("b.png"), QStringLiteral("x\" \"y.bmp"), QStringLiteral("\"z\".tif")};
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << folder.filePath(name);
+        QVERIFY(QFile(paths.back()).open(QIODevice::WriteOnly));
+    }
+    PictureDialog dialog(nullptr);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), names.size());
+    list->setFocus();
+    list->selectAll(); // as Ctrl+A in the list
+    QStringList files = dialog.Files();
+    QStringList expected = paths;
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
 }
 
 void PictureDialogTest::fileDialogsShowEveryCaptionWhole_data()

@@ -3,7 +3,8 @@
 # it as apt and lintian would: every library the programs link has its package
 # among Depends, Qt's Italian texts are recommended, only the installed tree
 # under /usr is packed, the manual pages are compressed and render without a
-# warning, and the package has its copyright and changelog.
+# warning, the package has its copyright and changelog, and the programs are
+# built with Debian's hardening flags.
 #
 #   deb_test.sh BUILD_DIR [CPACK]
 set -uo pipefail
@@ -58,6 +59,28 @@ for program in tavo lisanza-report; do
         fi
     done
 done
+# Built with Debian's hardening flags, as lintian checks them: position-
+# independent, a relocation table made read-only at start (relro, now), the
+# stack protector and the fortified C library functions.
+for program in tavo lisanza-report; do
+    binary=$tree/usr/bin/$program
+    [[ -f $binary ]] || continue
+    header=$(readelf --file-header --program-headers --dynamic --wide "$binary")
+    grep -q 'Type: *DYN' <<<"$header" || fail "$program is not position-independent"
+    grep -q 'GNU_RELRO' <<<"$header" || fail "$program has no relro segment"
+    grep -Eq '\(FLAGS(_1)?\).*\b(BIND_NOW|NOW)\b' <<<"$header" ||
+        fail "$program does not bind its symbols at start (-z now)"
+    symbols=$(readelf --dyn-syms --wide "$binary")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    grep -Eq '__[a-z0-9_]+_chk(@|$| )' <<<"$symbols" ||
+        fail "$program uses no fortified function (_FORTIFY_SOURCE)"
+done
+if command -v lintian >/dev/null; then
+    # Its hardening tags are notes (-I), shown only when asked for.
+    tags=$(lintian --display-info --no-tag-display-limit "$deb" 2>&1 |
+        grep -E 'hardening-|desktop-entry' || true)
+    [[ -z $tags ]] || fail "lintian: $tags"
+fi
 [[ $(field Recommends) == *qt6-translations-l10n* ]] ||
     fail "Recommends '$(field Recommends)' leaves out Qt's Italian texts"
 

@@ -67,7 +67,9 @@ fi
 # The desktop entry: valid, and its program and icon are the installed ones.
 entry=$root/share/applications/tavo.desktop
 if [[ -f $entry ]]; then
-    desktop-file-validate "$entry" || fail "desktop-file-validate rejects tavo.desktop"
+    # Not even a hint (such as two main categories, which lists the program twice).
+    validated=$(desktop-file-validate "$entry" 2>&1)
+    [[ $? -eq 0 && -z $validated ]] || fail "desktop-file-validate on tavo.desktop: $validated"
     exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
     [[ -x $root/bin/$exec_program ]] || fail "Exec names '$exec_program', which is not installed"
     icon=$(sed -n 's/^Icon=//p' "$entry")

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "scratch_settings.h"
 #include "shell_recorder.h"
 #include "text/date_text.h"
 #include "frmTargaUnit.h"
@@ -37,7 +38,7 @@ private slots:
     void everyTextKeepsItsMargins();
     void setNameplate_data();
     void setNameplate();
-    void escapeDoesNotCloseAndChiudiAccepts();
+    void escapeAndCtrlWCloseItAndChiudiAccepts();
     void exportWritesAnnouncesAndOpensThePage();
     void aReadOnlyTargetEndsInTheDefaultErrorBox();
 
@@ -45,6 +46,7 @@ private:
     QTemporaryDir folder_;
     ShellRecorder recorder_{ShellRecorder::Boxes::Show};
     std::unique_ptr<tavo::ScopedShell> shell_;
+    std::unique_ptr<tavo::testing::ScratchSettings> settings_;
 };
 
 namespace {
@@ -131,6 +133,7 @@ std::pair<int, int> DrawnColumns(QPushButton* button)
 
 void NameplateWindowTest::init()
 {
+    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
     QVERIFY(folder_.isValid());
     recorder_.events.clear();
     shell_ = std::make_unique<tavo::ScopedShell>(recorder_);
@@ -334,22 +337,32 @@ void NameplateWindowTest::setNameplate()
     QCOMPARE(QString::fromStdString(texts.SheetCode), window.lt4->text());
 }
 
-void NameplateWindowTest::escapeDoesNotCloseAndChiudiAccepts()
+// Esc and Ctrl+W close the nameplate, as "Chiudi" does; its tooltip says so.
+void NameplateWindowTest::escapeAndCtrlWCloseItAndChiudiAccepts()
 {
     TfrmTarga window;
+    QCOMPARE(window.BitBtn1->toolTip(), QString("Chiudi (Esc, Ctrl+W)"));
     QWidget* focusOnOpen = nullptr;
-    bool openAfterEscape = false;
     AnswerModal<TfrmTarga>([&](TfrmTarga* shown) {
         QVERIFY(QTest::qWaitForWindowActive(shown));
         focusOnOpen = QApplication::focusWidget();
         QTest::keyClick(focusOnOpen, Qt::Key_Escape);
-        openAfterEscape = shown->isVisible();
-        QTest::keyClick(focusOnOpen, Qt::Key_Tab);
+    });
+    QCOMPARE(window.exec(), int(QDialog::Rejected));
+    QCOMPARE(focusOnOpen, window.bhtml);
+
+    AnswerModal<TfrmTarga>([&](TfrmTarga* shown) {
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    });
+    QCOMPARE(window.exec(), int(QDialog::Rejected));
+
+    AnswerModal<TfrmTarga>([&](TfrmTarga* shown) {
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // on "Chiudi"
     });
     QCOMPARE(window.exec(), int(QDialog::Accepted));
-    QCOMPARE(focusOnOpen, window.bhtml);
-    QVERIFY(openAfterEscape);
     QVERIFY(recorder_.events.empty());
 }
 

@@ -120,6 +120,27 @@ TEST_F(SaveAndOpenTest, AnnouncesTheFileThenOpensIt)
     EXPECT_EQ(recorder.events[1].url, QUrl::fromLocalFile(path));
 }
 
+// With no program that opens the file (no desktop launcher), the user is told
+// where it is, after the announcement; "&About" stays silent either way.
+TEST_F(SaveAndOpenTest, AFileNoProgramOpensIsShownWhereItIs)
+{
+    recorder.opens = false;
+    const QString path = PathOf("nameplate page.htm");
+    SaveAndOpen(path, {"<html>"});
+    ASSERT_EQ(recorder.events.size(), 3u);
+    EXPECT_EQ(recorder.events[0].text, QString("File creato correttamente."));
+    EXPECT_EQ(recorder.events[1].kind, Kind::Open);
+    EXPECT_EQ(recorder.events[2].kind, Kind::InformationBox);
+    EXPECT_EQ(recorder.events[2].text,
+              "Nessun programma ha potuto aprire il file, che si trova qui:\n" + path);
+    EXPECT_EQ(NotOpenedText(path), recorder.events[2].text);
+
+    recorder.events.clear();
+    EXPECT_FALSE(OpenDocument("https://www.orvanni.it/tavo/"));
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].kind, Kind::Open);
+}
+
 enum class Target { MissingFolder, Folder, ReadOnlyFile, ReadOnlyFolder };
 
 std::string TargetName(const ::testing::TestParamInfo<Target>& info)

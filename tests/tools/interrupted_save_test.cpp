@@ -52,7 +52,8 @@ TEST_F(InterruptedSave, ASignalTakesTheTemporaryFileAwayAndStillEndsTheProcess)
                 tavo::WriteFileWith(page.string(), [&](int descriptor) {
                     const bool written = ::write(descriptor, "<html>half", 10) == 10;
                     const char byte = written ? 'w' : 'x';
-                    (void)::write(told[1], &byte, 1);
+                    if (::write(told[1], &byte, 1) != 1)
+                        _exit(3); // the test then hears nothing and fails
                     for (;;)
                         ::pause();
                     return written;

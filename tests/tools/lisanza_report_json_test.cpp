@@ -176,7 +176,8 @@ TEST_F(ReportJson, AMixedRunGivesTheTextReportsFiguresAndItsFailures)
         EXPECT_EQ(sheet["ratio"].toDouble(), ratios[r].toDouble()) << ratios[r].toStdString();
         EXPECT_EQ(sheet["lisanza_vok"].toDouble(), voks[r].toDouble());
         EXPECT_EQ(sheet["lisanza_mvok"].toDouble(), mvoks[r].toDouble());
-        EXPECT_EQ(sheet["error"].toString(), "");
+        // A measured sheet has no error: null, as for every field without a value.
+        EXPECT_TRUE(sheet["error"].isNull()) << sheet["error"].toString().toStdString();
     }
     const struct {
         int record;

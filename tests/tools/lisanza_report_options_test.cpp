@@ -26,6 +26,7 @@ TEST_F(ReportOptions, BadCommandLinesGetOneLineAndStatusTwo)
 {
     const std::string a = Sheet("a.bmp", 2, 2, 1);
     const std::string empty = File("empty.list", "\n\n");
+    const std::string nuls = File("nul.list", a + '\0' + a + '\0');
     const std::string folder = dir_.string();
     const std::string missing = (dir_ / "nope.list").string();
     const struct {
@@ -39,7 +40,7 @@ TEST_F(ReportOptions, BadCommandLinesGetOneLineAndStatusTwo)
         {{a, "--code"}, "--code needs a value; see lisanza-report --help"},
         {{a, "--format"}, "--format needs a value; see lisanza-report --help"},
         {{"--files-from"}, "--files-from needs a value; see lisanza-report --help"},
-        {{"--code", "q10", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"q10\""},
+        {{"--code", "q11", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"q11\""},
         {{"--code=Q10 ", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"Q10 \""},
         {{"--code=", a}, "--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"\""},
         {{"--format", "xml", a}, "--format takes text, csv, tsv or json, not \"xml\""},
@@ -51,6 +52,8 @@ TEST_F(ReportOptions, BadCommandLinesGetOneLineAndStatusTwo)
         {{"--files-from", folder}, "cannot read the list " + folder + ": Is a directory"},
         {{"--files-from", empty}, "no sheet given; the lists hold no path"},
         {{"-0", a}, "-0 goes with --files-from"},
+        {{"--files-from", nuls}, "the list " + nuls +
+                                     " holds NUL bytes; give -0 to read names that end in a NUL"},
         {{a, folder}, "sheet 2 (" + folder + ") is a folder, not a sheet; "
                       "name the sheets inside it"},
     };
@@ -66,15 +69,25 @@ TEST_F(ReportOptions, BadCommandLinesGetOneLineAndStatusTwo)
     }
 }
 
+// Either form of the option, the code in any case; the page and the machine
+// forms write it as the window does.
 TEST_F(ReportOptions, TakesEachOfTheSixCodesInEitherSpelling)
 {
     const std::string a = Sheet("a.bmp", 2, 2, 1);
-    for (const char* code : {"0", "Q10", "Q4", "Q5", "R10", "Z"}) {
-        SCOPED_TRACE(code);
+    const struct {
+        const char* code;
+        const char* typed;
+    } codes[] = {{"0", "0"},     {"Q10", "Q10"}, {"Q10", "q10"}, {"Q4", "q4"},
+                 {"Q5", "Q5"},   {"R10", "r10"}, {"Z", "z"},     {"Z", "Z"}};
+    for (const auto& [code, typed] : codes) {
+        SCOPED_TRACE(typed);
         const std::string page = (dir_ / "page.htm").string();
+        const ReportOutcome json = Run({"--format", "json", "--code", typed, a});
+        EXPECT_EQ(json.status, 0) << json.err;
+        EXPECT_NE(json.out.find("\"code\": \"" + std::string(code) + "\""), std::string::npos);
         for (const std::vector<std::string>& words :
-             {std::vector<std::string>{"--code", code, "--html", page, a},
-              std::vector<std::string>{"--code=" + std::string(code), "--html=" + page, a}}) {
+             {std::vector<std::string>{"--code", typed, "--html", page, a},
+              std::vector<std::string>{"--code=" + std::string(typed), "--html=" + page, a}}) {
             const ReportOutcome outcome = Run(words);
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_NE(tavo::testing::ReadAll(page).find(">" + std::string(code) + "</span>"),
@@ -139,6 +152,33 @@ TEST_F(ReportOptions, ListsAddTheirSheetsInOrder)
     EXPECT_EQ(sheetLines(fromInput.out), b + "|" + a + "|" + b + "|");
 }
 
+// A list written on Windows ends its lines in CR LF: the CR is no part of a
+// name, while a name that really ends in CR still comes through -0.
+TEST_F(ReportOptions, ListsWithWindowsLineEnds)
+{
+    const std::string a = Sheet("a.bmp", 2, 2, 1);
+    const std::string b = Sheet("b.bmp", 4, 1, 0);
+    const std::string cr = Sheet("c.bmp\r", 1, 1, 1);
+    const std::string windows = File("windows.list", a + "\r\n" + b + "\r\n\r\n" + a + "\r");
+    const std::string nuls = File("cr.list", cr + '\0' + a + '\0');
+
+    const ReportOutcome fromWindows = Run({"--format", "csv", "--files-from", windows});
+    EXPECT_EQ(fromWindows.status, 0) << fromWindows.err;
+    EXPECT_NE(fromWindows.out.find("sheet,1," + a + ",,2,2,"), std::string::npos)
+        << fromWindows.out;
+    EXPECT_NE(fromWindows.out.find("sheet,2," + b + ",,4,1,"), std::string::npos);
+    EXPECT_NE(fromWindows.out.find("sheet,3," + a + ",,2,2,"), std::string::npos);
+    EXPECT_NE(fromWindows.out.find("pooled,3,"), std::string::npos);
+
+    // Its extension is "bmp" and a CR, which no reader takes; the name is kept whole.
+    const ReportOutcome fromNuls = Run({"--format", "csv", "-0", "--files-from", nuls});
+    EXPECT_EQ(fromNuls.status, 1);
+    EXPECT_NE(fromNuls.out.find("sheet,1,\"" + cr + "\",,"), std::string::npos) << fromNuls.out;
+    EXPECT_NE(fromNuls.out.find("sheet,2," + a + ",,2,2,"), std::string::npos) << fromNuls.out;
+    EXPECT_EQ(fromNuls.err, "lisanza-report: sheet 1 (" + (dir_ / "c.bmp?").string() +
+                                "): Unknown picture file extension (.bmp?)\n");
+}
+
 // Each message begins with the program's name and, unless it names the sheet
 // itself, says which sheet; after that comes the message that the error box
 // of the window shows.
@@ -149,6 +189,10 @@ TEST_F(ReportOptions, MessagesNameTheProgramAndTheSheet)
     const std::string cut = File("c.bmp", "BMxxxxxxxx");
     const std::string jpeg = File("d.jpg", "");
     const std::string missing = (dir_ / "e.bmp").string();
+    const std::string pngAsTiff = File("f.tif", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const std::string bmpAsPng = File("g.PNG", "BM\x3a\0\0\0");
+    const std::string tiffAsBmp = File("h.bmp", std::string("MM\0*\0\0\0\x08", 8));
+    const std::string bigTiffAsPng = File("i.png", std::string("II+\0\x08\0\0\0", 8));
     const struct {
         std::string sheet;
         std::string message;
@@ -157,6 +201,11 @@ TEST_F(ReportOptions, MessagesNameTheProgramAndTheSheet)
         {cut, "sheet 2 (" + cut + "): Stream read error."},
         {jpeg, "sheet 2 (" + jpeg + "): Unknown picture file extension (.jpg)"},
         {missing, "Cannot open file " + missing + "."},
+        // A file whose first bytes are another kind of picture than its name says.
+        {pngAsTiff, "sheet 2 (" + pngAsTiff + "): the file holds a PNG picture, not a TIFF."},
+        {bmpAsPng, "sheet 2 (" + bmpAsPng + "): the file holds a BMP picture, not a PNG."},
+        {tiffAsBmp, "sheet 2 (" + tiffAsBmp + "): the file holds a TIFF picture, not a BMP."},
+        {bigTiffAsPng, "sheet 2 (" + bigTiffAsPng + "): the file holds a TIFF picture, not a PNG."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);

@@ -20,6 +20,7 @@
 #include "sheet_viewer.h"
 #include "sheet_viewer_window.h"
 #include "sheet_writer.h"
+#include "scratch_settings.h"
 #include "shell_recorder.h"
 #include "tiff_test_files.h"
 
@@ -54,6 +55,7 @@ private:
     QString WriteSheet(const QString& name, const std::string& bytes);
     SheetViewerWindow* Open(const QString& path, QSize size = QSize(600, 400));
 
+    std::unique_ptr<tavo::testing::ScratchSettings> settings_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ShellRecorder> shell_;
     std::unique_ptr<tavo::ScopedShell> scopedShell_;
@@ -133,6 +135,7 @@ QToolButton* Button(QWidget* window, const char* name)
 
 void SheetViewerTest::init()
 {
+    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     shell_ = std::make_unique<ShellRecorder>();
