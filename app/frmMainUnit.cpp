@@ -28,6 +28,8 @@
 
 #include "calculation.h"
 #include "calculation_runner.h"
+#include "chart_canvas.h"
+#include "chart_window.h"
 #include "corvello.h"
 #include "default_error_box.h"
 #include "frmTargaUnit.h"
@@ -35,6 +37,7 @@
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
+#include "sheet_viewer.h"
 #include "remembered_settings.h"
 #include "web_settings.h"
 
@@ -89,6 +92,7 @@ void TfrmMain::ConnectHandlers()
     connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TfrmMain::SpeedButton1Click));
     connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TfrmMain::SpeedButton2Click));
     connect(sbut2, &QToolButton::clicked, this, guarded(&TfrmMain::sbut2Click));
+    connect(sbutChart, &QToolButton::clicked, this, guarded(&TfrmMain::sbutChartClick));
     connect(cbsorg, &QComboBox::currentIndexChanged, this, guarded(&TfrmMain::cbsorgChange));
 
     // The list's change events: a row's text edited in place, or its selected
@@ -128,6 +132,8 @@ void TfrmMain::ConnectHandlers()
         shortcut(this, calcola, Qt::WindowShortcut, clickIfEnabled(BitBtn1));
     }
     shortcut(this, keys(Qt::ControlModifier, Qt::Key_S), Qt::WindowShortcut, clickIfEnabled(sbut));
+    shortcut(
+        this, keys(Qt::ControlModifier, Qt::Key_G), Qt::WindowShortcut, clickIfEnabled(sbutChart));
     // Canc on the list: the selected row goes, as "Elimina selezionato" takes it.
     shortcut(lista, keys(Qt::NoModifier, Qt::Key_Delete), Qt::WidgetShortcut, [this] {
         if (!lista->selectionModel()->selectedRows().isEmpty() && SpeedButton2->isEnabled()) {
@@ -138,6 +144,8 @@ void TfrmMain::ConnectHandlers()
     BitBtn1->setToolTip(
         QStringLiteral("Calcola la lisanza dei fogli dell'elenco (F5, Ctrl+Invio)"));
     sbut->setToolTip(QStringLiteral("Salva il resoconto in un file di testo (Ctrl+S)"));
+    sbutChart->setToolTip(
+        QStringLiteral("Il grafico della lisanza di ciascun foglio dell'ultimo calcolo (Ctrl+G)"));
     SpeedButton2->setToolTip(QStringLiteral("Elimina dall'elenco la riga selezionata (Canc)"));
 }
 
@@ -197,6 +205,7 @@ void TfrmMain::BitBtn1Click()
     const auto enableResultButtons = [this] {
         sbut->setEnabled(true);
         sbut2->setEnabled(true);
+        sbutChart->setEnabled(true);
     };
     connect(FRunner, &Runner::ReportCleared, mem, &ReportBox::ClearLines, queued);
     connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
@@ -208,6 +217,8 @@ void TfrmMain::BitBtn1Click()
     connect(FRunner, &Runner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
     connect(FRunner, &Runner::ResultButtonsEnabled, this, enableResultButtons, queued);
     // Emitted on this thread, ahead of the run's last signals.
+    connect(FRunner, &Runner::ChartRunStored, this, &TfrmMain::StoreChartRun,
+        Qt::DirectConnection);
     connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, Qt::DirectConnection);
     connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
 
@@ -273,6 +284,12 @@ void TfrmMain::StoreResult(const CalculationResult& result)
     FWrittenMpx = result.WrittenMpx;
     FPageCount = result.PageCount;
     FSheetCode = result.SheetCode;
+}
+
+void TfrmMain::StoreChartRun(const chart::ChartRun& run)
+{
+    FChartRun = run;
+    ++FChartRuns;
 }
 
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
@@ -416,6 +433,39 @@ void TfrmMain::sbut2Click()
     const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
     nameplate->exec();
+}
+
+// One chart window at a time: "Grafico" brings forward the one that shows the
+// last completed calculation, or replaces the one of an earlier calculation.
+void TfrmMain::sbutChartClick()
+{
+    if (FChartWindow != nullptr) {
+        if (FChartWindowRun == FChartRuns) {
+            FChartWindow->raise();
+            FChartWindow->activateWindow();
+            return;
+        }
+        FChartWindow->close(); // deletes itself
+    }
+    chart::ChartWindow* window = chart::OpenChartWindow(this, FChartRun);
+    if (window == nullptr) {
+        return; // its failure was shown
+    }
+    FChartWindow = window;
+    FChartWindowRun = FChartRuns;
+    connect(window, &chart::ChartWindow::SheetActivated, this, [this, window](int index) {
+        Guarded([&] { ChartSheetActivated(window, index); });
+    });
+}
+
+// The sheet as the chart's run holds it: the list may have changed since.
+void TfrmMain::ChartSheetActivated(const chart::ChartWindow* window, int index)
+{
+    const std::vector<chart::ChartSheet>& sheets = window->Canvas()->Run().sheets;
+    if (index < 0 || std::size_t(index) >= sheets.size()) {
+        return;
+    }
+    OpenSheetViewer(this, sheets[std::size_t(index)].sheet);
 }
 
 } // namespace tavo
