@@ -28,8 +28,6 @@
 
 #include "calculation.h"
 #include "calculation_runner.h"
-#include "chart_canvas.h"
-#include "chart_window.h"
 #include "corvello.h"
 #include "default_error_box.h"
 #include "frmTargaUnit.h"
@@ -37,7 +35,6 @@
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
-#include "sheet_viewer.h"
 #include "remembered_settings.h"
 #include "web_settings.h"
 
@@ -286,12 +283,6 @@ void TfrmMain::StoreResult(const CalculationResult& result)
     FSheetCode = result.SheetCode;
 }
 
-void TfrmMain::StoreChartRun(const chart::ChartRun& run)
-{
-    FChartRun = run;
-    ++FChartRuns;
-}
-
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
 {
     FRunner->Wait(); // its worker has returned: this only joins it
@@ -433,39 +424,6 @@ void TfrmMain::sbut2Click()
     const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
     nameplate->exec();
-}
-
-// One chart window at a time: "Grafico" brings forward the one that shows the
-// last completed calculation, or replaces the one of an earlier calculation.
-void TfrmMain::sbutChartClick()
-{
-    if (FChartWindow != nullptr) {
-        if (FChartWindowRun == FChartRuns) {
-            FChartWindow->raise();
-            FChartWindow->activateWindow();
-            return;
-        }
-        FChartWindow->close(); // deletes itself
-    }
-    chart::ChartWindow* window = chart::OpenChartWindow(this, FChartRun);
-    if (window == nullptr) {
-        return; // its failure was shown
-    }
-    FChartWindow = window;
-    FChartWindowRun = FChartRuns;
-    connect(window, &chart::ChartWindow::SheetActivated, this, [this, window](int index) {
-        Guarded([&] { ChartSheetActivated(window, index); });
-    });
-}
-
-// The sheet as the chart's run holds it: the list may have changed since.
-void TfrmMain::ChartSheetActivated(const chart::ChartWindow* window, int index)
-{
-    const std::vector<chart::ChartSheet>& sheets = window->Canvas()->Run().sheets;
-    if (index < 0 || std::size_t(index) >= sheets.size()) {
-        return;
-    }
-    OpenSheetViewer(this, sheets[std::size_t(index)].sheet);
 }
 
 } // namespace tavo
