@@ -86,11 +86,27 @@ public:
         Flush();
         emit runner_.ResultButtonsEnabled();
     }
+    void SheetMeasured(std::int32_t row, const SheetRef& sheet, std::int32_t width,
+                       std::int32_t height, const SheetFigures& figures) override
+    {
+        chart::ChartSheet measured;
+        measured.number = row + 1; // as the report numbers it
+        measured.sheet = sheet;
+        measured.width = width;
+        measured.height = height;
+        measured.figures = figures;
+        chartSheets_.push_back(std::move(measured));
+    }
     void StoreResult(const CalculationResult& result) override
     {
         Flush();
+        chart::ChartRun chart{std::move(chartSheets_), result.Density};
+        chartSheets_.clear();
         QMetaObject::invokeMethod(
-            &runner_, [runner = &runner_, result] { runner->StoreResult(result); },
+            &runner_,
+            [runner = &runner_, result, chart = std::move(chart)] {
+                runner->StoreResult(result, chart);
+            },
             Qt::QueuedConnection);
     }
 
@@ -120,6 +136,7 @@ private:
     std::string resultsLabel_;
     QList<QByteArray> pending_;
     QElapsedTimer sinceEvents_;
+    std::vector<chart::ChartSheet> chartSheets_; // the sheets measured so far
 };
 
 CalculationRunner::CalculationRunner(Snapshot snapshot, TextSource sheetCode, QObject* parent)
@@ -159,9 +176,10 @@ void CalculationRunner::Start()
     Run(std::stop_token());
 }
 
-void CalculationRunner::StoreResult(CalculationResult result)
+void CalculationRunner::StoreResult(CalculationResult result, const chart::ChartRun& chart)
 {
     result.SheetCode = sheetCode_();
+    emit ChartRunStored(chart);
     emit ResultStored(result);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calculation.h"
+#include "chart_run.h"
 
 namespace tavo {
 
@@ -57,6 +58,8 @@ signals:
     void ProgressPositionChanged(int position);
     void ResultsLabelChanged(const QString& text);
     void ResultButtonsEnabled();
+    // The sheets of a completed run as its chart shows them; just before ResultStored.
+    void ChartRunStored(const tavo::chart::ChartRun& run);
     void ResultStored(const tavo::CalculationResult& result); // after the code is filled
     // The run is over; failed with the failure's message, or completed.
     void Finished(bool failed, const QString& message);
@@ -64,8 +67,9 @@ signals:
 private:
     class View;
     void Run(const std::stop_token& stop);
-    // On this object's thread: fills the sheet code and passes the result on.
-    void StoreResult(CalculationResult result);
+    // On this object's thread: fills the sheet code and passes the result and
+    // the run's chart on.
+    void StoreResult(CalculationResult result, const chart::ChartRun& chart);
 
     Snapshot snapshot_;
     TextSource sheetCode_;

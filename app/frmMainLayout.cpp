@@ -218,6 +218,7 @@ void TfrmMain::CreateControls()
     Label9 = MakeLabel(GroupBox1, QStringLiteral("Codice relativo:"));
     lcode = MakeLabel(GroupBox1, QStringLiteral("0"), true);
     sbut2 = MakeSpeedButton(GroupBox1, QStringLiteral("Dati di targa"), true);
+    sbutChart = MakeSpeedButton(GroupBox1, QStringLiteral("Grafico"), true);
 
     // Every control's object name is its member's name, so styles and tests can
     // find it.
@@ -232,7 +233,7 @@ void TfrmMain::CreateControls()
         {lista, "lista"},         {SpeedButton1, "SpeedButton1"},
         {SpeedButton2, "SpeedButton2"}, {pbar, "pbar"},   {Label2, "Label2"},
         {Label8, "Label8"},       {cbsorg, "cbsorg"},     {Label9, "Label9"},
-        {lcode, "lcode"},         {sbut2, "sbut2"},
+        {lcode, "lcode"},         {sbut2, "sbut2"},       {sbutChart, "sbutChart"},
     };
     // clang-format on
     for (const auto& [object, name] : names) {
@@ -295,6 +296,7 @@ void TfrmMain::CreateControls()
 
     sbut->setEnabled(false);
     sbut2->setEnabled(false);
+    sbutChart->setEnabled(false);
 }
 
 void TfrmMain::PlaceControls()
@@ -327,6 +329,8 @@ void TfrmMain::PlaceControls()
     PlaceLabel(Label2, 32, 428, 8);
     PlaceLabel(Label6, 54, 421, 6);
     PlaceLabel(lrend, 64, 421, 200);
+    // The chart of the result, at the right of its line.
+    sbutChart->setGeometry(301, 416, 81, 22);
     Bevel2->setGeometry(8, 448, 377, 2);
     sbut->setGeometry(16, 456, 81, 22);
     sbut2->setGeometry(104, 456, 113, 22);
@@ -353,6 +357,7 @@ void TfrmMain::PlaceControls()
         {mem, H::Stretch, V::Report},           {Label4, H::Left, V::Bottom},
         {Label5, H::Left, V::Bottom},           {Label2, H::Left, V::Bottom},
         {Label6, H::Left, V::Bottom},           {lrend, H::Left, V::Bottom},
+        {sbutChart, H::Right, V::Bottom},
         {Bevel2, H::Stretch, V::Bottom},        {sbut, H::Left, V::Bottom},
         {sbut2, H::Left, V::Bottom},            {BitBtn3, H::Right, V::Bottom},
         {BitBtn2, H::Right, V::Bottom},

@@ -89,6 +89,7 @@ void TfrmMain::ConnectHandlers()
     connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TfrmMain::SpeedButton1Click));
     connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TfrmMain::SpeedButton2Click));
     connect(sbut2, &QToolButton::clicked, this, guarded(&TfrmMain::sbut2Click));
+    connect(sbutChart, &QToolButton::clicked, this, guarded(&TfrmMain::sbutChartClick));
     connect(cbsorg, &QComboBox::currentIndexChanged, this, guarded(&TfrmMain::cbsorgChange));
 
     // The list's change events: a row's text edited in place, or its selected
@@ -128,6 +129,8 @@ void TfrmMain::ConnectHandlers()
         shortcut(this, calcola, Qt::WindowShortcut, clickIfEnabled(BitBtn1));
     }
     shortcut(this, keys(Qt::ControlModifier, Qt::Key_S), Qt::WindowShortcut, clickIfEnabled(sbut));
+    shortcut(
+        this, keys(Qt::ControlModifier, Qt::Key_G), Qt::WindowShortcut, clickIfEnabled(sbutChart));
     // Canc on the list: the selected row goes, as "Elimina selezionato" takes it.
     shortcut(lista, keys(Qt::NoModifier, Qt::Key_Delete), Qt::WidgetShortcut, [this] {
         if (!lista->selectionModel()->selectedRows().isEmpty() && SpeedButton2->isEnabled()) {
@@ -138,6 +141,8 @@ void TfrmMain::ConnectHandlers()
     BitBtn1->setToolTip(
         QStringLiteral("Calcola la lisanza dei fogli dell'elenco (F5, Ctrl+Invio)"));
     sbut->setToolTip(QStringLiteral("Salva il resoconto in un file di testo (Ctrl+S)"));
+    sbutChart->setToolTip(
+        QStringLiteral("Il grafico della lisanza di ciascun foglio dell'ultimo calcolo (Ctrl+G)"));
     SpeedButton2->setToolTip(QStringLiteral("Elimina dall'elenco la riga selezionata (Canc)"));
 }
 
@@ -197,6 +202,7 @@ void TfrmMain::BitBtn1Click()
     const auto enableResultButtons = [this] {
         sbut->setEnabled(true);
         sbut2->setEnabled(true);
+        sbutChart->setEnabled(true);
     };
     connect(FRunner, &Runner::ReportCleared, mem, &ReportBox::ClearLines, queued);
     connect(FRunner, &Runner::ReportLinesAppended, mem, appendLines, queued);
@@ -208,6 +214,8 @@ void TfrmMain::BitBtn1Click()
     connect(FRunner, &Runner::ResultsLabelChanged, lrend, &QLabel::setText, queued);
     connect(FRunner, &Runner::ResultButtonsEnabled, this, enableResultButtons, queued);
     // Emitted on this thread, ahead of the run's last signals.
+    connect(FRunner, &Runner::ChartRunStored, this, &TfrmMain::StoreChartRun,
+        Qt::DirectConnection);
     connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, Qt::DirectConnection);
     connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
 

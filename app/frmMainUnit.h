@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_run.h"
 #include "text/extended.h"
 #include "sheet.h"
 #include "sheet_list.h"
@@ -32,6 +33,9 @@ class TfrmMainTest;
 namespace tavo {
 
 class CalculationRunner;
+namespace chart {
+class ChartWindow;
+}
 class PictureDialog;
 class ReportBox;
 struct CalculationResult;
@@ -88,6 +92,7 @@ public:
     QLabel* Label9;
     QLabel* lcode;
     QToolButton* sbut2;
+    QToolButton* sbutChart; // "Grafico"
 
 signals:
     // A calculation ended (completed or failed) and the window is back to normal.
@@ -114,6 +119,8 @@ private:
     void FormCreate();
     void cbsorgChange();
     void sbut2Click();
+    // "Grafico": the chart of the last completed calculation.
+    void sbutChartClick();
 
     // Building the window (frmMainLayout.cpp).
     void CreateControls();
@@ -141,6 +148,9 @@ private:
     // "Calcola", a path that shows selected).
     void KeepFocusFrom(QWidget* command);
     void StoreResult(const CalculationResult& result);
+    void StoreChartRun(const chart::ChartRun& run);
+    // A click on a bar of the chart opens its sheet, as a double click on a row does.
+    void ChartSheetActivated(const chart::ChartWindow* window, int index);
     void CalculationEnded(bool failed, const QString& message);
     void SetProgressMaximum(int maximum);
     void SetProgressPosition(int position);
@@ -164,6 +174,12 @@ private:
     Extended FDensity = 0;
     Extended FWrittenMpx = 0;
     std::string FSheetCode;
+    // The sheets of the last completed calculation, for its chart; the chart
+    // window open, and the calculation it shows (FChartRuns counts them).
+    chart::ChartRun FChartRun;
+    int FChartRuns = 0;
+    QPointer<chart::ChartWindow> FChartWindow;
+    int FChartWindowRun = 0;
 
     SheetList FSheets;
     CalculationRunner* FRunner = nullptr;

@@ -1,5 +1,6 @@
 #include "chart_window.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -71,6 +72,14 @@ ChartWindow::ChartWindow(ChartRun run, QWidget* parent) : QWidget(parent, Qt::Wi
         save_->setDefaultSuffix(filter == kPngFilter ? QStringLiteral("png") : QStringLiteral("svg"));
     });
     FitFileDialogColumns(save_);
+
+    // Esc and Ctrl+W close it, as they close the viewer.
+    auto* close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape),
+                         QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     ShowViewState();
     canvas_->setFocus();

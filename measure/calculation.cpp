@@ -139,6 +139,7 @@ void Run(CalculationView& view, const std::stop_token& stop)
                               FloatToStr(figures.MilliDensity) + " mVoK");
 
         counts.Add(figures);
+        view.SheetMeasured(row, sheet, width, height, figures);
 
         view.AppendReportLine("");
         view.AppendReportLine(std::string(19, '-'));

@@ -41,6 +41,14 @@ public:
     virtual std::string ResultsLabel() = 0;
     virtual void EnableResultButtons() = 0;
     virtual void StoreResult(const CalculationResult& result) = 0;
+    // A sheet measured, once its figures are in the report: its row, its
+    // sheet, size and figures. For a view that keeps the sheets' figures (the
+    // chart of the run); the others leave it be.
+    virtual void SheetMeasured(std::int32_t /*row*/, const SheetRef& /*sheet*/,
+                               std::int32_t /*width*/, std::int32_t /*height*/,
+                               const SheetFigures& /*figures*/)
+    {
+    }
 
     // Runs after every pixel column and after every sheet. A step that throws
     // ends the run with what it threw.

@@ -31,6 +31,18 @@ OutputForm FormNamed(const std::string& name)
                      "\"");
 }
 
+// A name that ends in ".svg", in any case, with something before it.
+bool NamesSvg(const std::string& name)
+{
+    constexpr std::string_view kSvg = ".svg";
+    if (name.size() <= kSvg.size())
+        return false;
+    const std::string_view end = std::string_view(name).substr(name.size() - kSvg.size());
+    return std::equal(end.begin(), end.end(), kSvg.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+    });
+}
+
 } // namespace
 
 std::optional<std::string> SheetCodeNamed(const std::string& word)
@@ -77,7 +89,8 @@ Options ParseCommandLine(const std::vector<std::string>& words)
         // An option with a value: "--name VALUE" or "--name=VALUE".
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        if (name != "--code" && name != "--format" && name != "--html" && name != "--files-from")
+        if (name != "--code" && name != "--format" && name != "--html" && name != "--chart" &&
+            name != "--files-from")
             throw UsageError("unknown option " + PrintablePath(name) + std::string(kTryHelp));
         std::string value;
         if (equals != std::string::npos)
@@ -99,6 +112,11 @@ Options ParseCommandLine(const std::vector<std::string>& words)
             if (value.empty())
                 throw UsageError("--html needs a file name");
             options.htmlPage = value;
+        } else if (name == "--chart") {
+            if (!NamesSvg(value))
+                throw UsageError("--chart takes a file name ending in .svg, not \"" +
+                                 PrintablePath(value) + "\"");
+            options.chartFile = value;
         } else {
             if (value.empty())
                 throw UsageError("--files-from needs a file name, or - for standard input");

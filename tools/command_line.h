@@ -20,6 +20,7 @@ struct Options {
     Action action = Action::Run;
     std::string code = "0";
     std::string htmlPage;
+    std::string chartFile; // --chart: the chart of the run as SVG; empty: none
     OutputForm form = OutputForm::Text;
     std::vector<std::string> sheets;       // as given on the command line
     std::vector<SheetListSource> lists;    // --files-from, in order

@@ -34,6 +34,13 @@ Options:
                         write its nameplate as the HTML page PAGE; a PAGE
                         that would replace a sheet, a list, a picture or
                         the report is refused
+  --chart FILE.svg    also write the chart of the run as the window's
+                        "Grafico" draws it: a bar per sheet, its height the
+                        sheet's lisanza in mVoK, the pooled lisanza across, a
+                        sheet that failed a gap; an SVG file with a title on
+                        each bar. The text form writes it after a completed
+                        run, the machine forms once every sheet is recorded.
+                        The name must end in .svg and is refused as PAGE is
   -h, --help          print this help and exit
   --version           print the version and that of Qt, and exit
   --                  every later word is a sheet, even one that starts with -
@@ -75,10 +82,12 @@ Messages on standard error begin with "lisanza-report: " and name the sheet.
 
 Exit status:
   0  every sheet was measured and every file written
-  1  a sheet failed, or the report or the page could not be written
+  1  a sheet failed, or the report, the page or the chart could not be
+     written
   2  the command line is wrong (an unknown option, a missing or wrong value,
-     no sheet, a folder as a sheet, a list that cannot be read, a page that
-     would replace a file the run reads or writes); nothing is written
+     no sheet, a folder as a sheet, a list that cannot be read, a page or a
+     chart that would replace a file the run reads or writes); nothing is
+     written
 
 The numbers and the date of the text form follow LC_ALL, LC_NUMERIC, LC_TIME
 and LANG. See lisanza-report(1).

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "chart_records.h"
+#include "chart_svg.h"
 #include "command_line.h"
 #include "error.h"
 #include "interrupt_signals.h"
@@ -49,15 +51,24 @@ tavo::SheetRef SheetRefOf(const SheetRecord& record)
     return tavo::SheetRef{record.path, record.page.value_or(1), record.pages};
 }
 
+// chart: where the run's chart goes, once every sheet is recorded (a sheet
+// that failed is a gap in it).
 std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetRef>& sheets,
-                                                  const Options& options)
+                                                  const Options& options,
+                                                  std::optional<tavo::chart::ChartRun>* chart)
 {
-    const std::unique_ptr<RecordSink> sink = MakeRecordSink(options.form, stdout);
+    const std::unique_ptr<RecordSink> form = MakeRecordSink(options.form, stdout);
+    std::optional<ChartRecordSink> charted;
+    if (chart != nullptr)
+        charted.emplace(*form);
+    RecordSink& sink = charted ? static_cast<RecordSink&>(*charted) : *form;
     try {
         const MachineOutcome outcome =
-            RunMachineForm(sheets, options.code, *sink, [](const SheetRecord& record) {
+            RunMachineForm(sheets, options.code, sink, [](const SheetRecord& record) {
                 Say(SheetFailureText(record.number, SheetRefOf(record), record.error));
             });
+        if (charted)
+            *chart = charted->Chart();
         if (outcome.failed > 0)
             return std::nullopt;
         return tavo::CalculationResult{outcome.pooled->SheetCount, outcome.pooled->Density,
@@ -101,10 +112,20 @@ int Run(int argc, char* argv[])
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-    const std::optional<tavo::CalculationResult> result =
-        options.form == OutputForm::Text ? RunTextForm(sheets, options.code)
-                                         : RunMachine(sheets, options);
-    if (!result)
+    // The chart of --chart: the text form gives it after a completed run; the
+    // machine forms after every sheet is recorded, failed ones too.
+    const bool charted = !options.chartFile.empty();
+    std::optional<tavo::chart::ChartRun> chart;
+    std::optional<tavo::CalculationResult> result;
+    if (options.form == OutputForm::Text) {
+        tavo::chart::ChartRun textChart;
+        result = RunTextForm(sheets, options.code, charted ? &textChart : nullptr);
+        if (result && charted)
+            chart = std::move(textChart);
+    } else {
+        result = RunMachine(sheets, options, charted ? &chart : nullptr);
+    }
+    if (!result && !chart)
         return 1;
     // The report is out before the page is written: a page sent to standard
     // output follows it there.
@@ -112,7 +133,7 @@ int Run(int argc, char* argv[])
         Say("standard output: " + tavo::ErrorBoxText(kStreamWriteError));
         return 1;
     }
-    if (!options.htmlPage.empty()) {
+    if (result && !options.htmlPage.empty()) {
         try {
             tavo::WriteNameplatePage(options.htmlPage, *result);
         } catch (const tavo::Error& error) {
@@ -125,7 +146,19 @@ int Run(int argc, char* argv[])
             return 1;
         }
     }
-    return 0;
+    if (chart) {
+        try {
+            tavo::chart::WriteChartSvgFile(options.chartFile, *chart);
+        } catch (const tavo::Error& error) {
+            const std::string shown = tavo::ErrorBoxText(error.what());
+            if (shown.find(tavo::PrintablePath(options.chartFile)) != std::string::npos)
+                Say(shown);
+            else
+                Say("chart " + tavo::PrintablePath(options.chartFile) + ": " + shown);
+            return 1;
+        }
+    }
+    return result ? 0 : 1;
 }
 
 } // namespace

@@ -14,9 +14,9 @@ constexpr const char* kStreamWriteError = "Stream write error";
 
 class ConsoleView final : public CalculationView {
 public:
-    ConsoleView(const std::vector<SheetRef>& sheets, std::string code)
+    ConsoleView(const std::vector<SheetRef>& sheets, std::string code, chart::ChartRun* chart)
         : sheets_(sheets), countText_(IntToStr(std::int32_t(sheets_.size()))),
-          code_(std::move(code))
+          code_(std::move(code)), chart_(chart)
     {
     }
 
@@ -45,6 +45,19 @@ public:
     std::string ResultsLabel() override { return results_; }
     void EnableResultButtons() override {}
     void StoreResult(const CalculationResult& result) override { result_ = result; }
+    void SheetMeasured(std::int32_t row, const SheetRef& sheet, std::int32_t width,
+                       std::int32_t height, const SheetFigures& figures) override
+    {
+        if (chart_ == nullptr)
+            return;
+        chart::ChartSheet measured;
+        measured.number = row + 1;
+        measured.sheet = sheet;
+        measured.width = width;
+        measured.height = height;
+        measured.figures = figures;
+        chart_->sheets.push_back(std::move(measured));
+    }
     void ProcessMessages() override {}
     CivilDate CurrentDate() override { return Today(); }
 
@@ -56,6 +69,7 @@ private:
     const std::vector<SheetRef>& sheets_;
     std::string countText_;
     std::string code_;
+    chart::ChartRun* chart_;
     std::string results_;
     CalculationResult result_;
     std::int32_t sheetsDone_ = 0;
@@ -65,9 +79,9 @@ private:
 } // namespace
 
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
-                                             const std::string& code)
+                                             const std::string& code, chart::ChartRun* chart)
 {
-    ConsoleView view(sheets, code);
+    ConsoleView view(sheets, code, chart);
     try {
         RunCalculation(view);
     } catch (const Error& error) {
@@ -81,6 +95,8 @@ std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets
             Say(ErrorBoxText(error.what()));
         return std::nullopt;
     }
+    if (chart != nullptr)
+        chart->pooledDensity = view.Result().Density;
     return view.Result();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculation.h"
+#include "chart_run.h"
 #include "sheet_ref.h"
 
 namespace tavo::report {
@@ -12,8 +13,10 @@ namespace tavo::report {
 // The report of "Calcola", line by line onto standard output with CR LF, so that
 // a failure leaves there whatever the run had written. The run stops at the
 // first sheet that fails; its message goes to standard error.
-// Gives the result of a completed run, none after a failure.
+// Gives the result of a completed run, none after a failure. With chart, a
+// completed run leaves there its sheets and pooled lisanza (for --chart).
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
-                                             const std::string& code);
+                                             const std::string& code,
+                                             chart::ChartRun* chart = nullptr);
 
 } // namespace tavo::report

@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "calculation_runner.h"
+#include "chart_window.h"
 #include "command_line.h"
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
@@ -307,11 +308,13 @@ void TfrmMainTest::startUpState()
     QCOMPARE(w.SpeedButton2->text(), QStringLiteral("Elimina selezionato"));
     QCOMPARE(w.sbut->text(), QStringLiteral("Salva risultati"));
     QCOMPARE(w.sbut2->text(), QStringLiteral("Dati di targa"));
+    QCOMPARE(w.sbutChart->text(), QStringLiteral("Grafico"));
     QVERIFY(!w.sbut->isEnabled());
     QVERIFY(!w.sbut2->isEnabled());
+    QVERIFY(!w.sbutChart->isEnabled());
     QVERIFY(w.BitBtn1->isDefault());
     QVERIFY(w.BitBtn1->font().bold());
-    QVERIFY(w.sbut2->font().bold());
+    QVERIFY(w.sbut2->font().bold() && w.sbutChart->font().bold());
     QVERIFY(w.lcount->font().bold() && w.lcode->font().bold() && w.lrend->font().bold());
     QCOMPARE(w.lista->headerItem()->text(0), QStringLiteral("N."));
     QCOMPARE(w.lista->headerItem()->text(1), QStringLiteral("File"));
@@ -336,7 +339,8 @@ void TfrmMainTest::startUpState()
         QCOMPARE(next, order[i]);
     }
     for (QWidget* never : {static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.sbut),
-             static_cast<QWidget*>(w.pbar), static_cast<QWidget*>(w.lcount)}) {
+             static_cast<QWidget*>(w.pbar), static_cast<QWidget*>(w.lcount),
+             static_cast<QWidget*>(w.sbutChart)}) {
         QVERIFY(!(never->focusPolicy() & Qt::TabFocus));
     }
 }
@@ -355,6 +359,7 @@ void TfrmMainTest::controlPlaces_data()
         {"Label5", {24, 415, 11, 20}},         {"Bevel2", {8, 448, 377, 2}},
         {"sbut", {16, 456, 81, 22}},           {"sbut2", {104, 456, 113, 22}},
         {"BitBtn3", {224, 456, 75, 25}},       {"BitBtn2", {307, 456, 75, 25}},
+        {"sbutChart", {301, 416, 81, 22}},
     };
     for (const auto& [name, place] : places) {
         QTest::newRow(name) << QString::fromLatin1(name) << place;
@@ -1469,7 +1474,7 @@ void TfrmMainTest::theWindowGrows()
     for (const char* name : {"Label4", "Label5", "Label2", "Label6", "lrend", "sbut", "sbut2"}) {
         QCOMPARE(moved(name), QPoint(0, taller));
     }
-    for (const char* name : {"BitBtn3", "BitBtn2"}) {
+    for (const char* name : {"BitBtn3", "BitBtn2", "sbutChart"}) {
         QCOMPARE(moved(name), QPoint(wider, taller));
     }
     QCOMPARE(grown("Bevel2"), QSize(wider, 0));
@@ -1592,6 +1597,14 @@ void TfrmMainTest::everyTextShowsWhole()
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     viewer->close();
 
+    w.sbutChart->click();
+    QWidget* chart = w.findChild<tavo::chart::ChartWindow*>();
+    QVERIFY(chart != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    clipped = tavo::testing::ClippedTexts(chart);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    chart->close();
+
     tavo::TfrmTarga nameplate(&w);
     nameplate.SetNameplate(w.FPageCount, w.FSheetCode, w.FDensity, w.FWrittenMpx);
     nameplate.show();
@@ -1677,7 +1690,7 @@ void TfrmMainTest::keyboardCommands()
     using Named = std::pair<QAbstractButton*, const char*>;
     for (const auto& [button, keys] : {Named{w.Button1, "(Ctrl+O)"},
              Named{w.BitBtn1, "(F5, Ctrl+Invio)"}, Named{w.sbut, "(Ctrl+S)"},
-             Named{w.SpeedButton2, "(Canc)"}}) {
+             Named{w.sbutChart, "(Ctrl+G)"}, Named{w.SpeedButton2, "(Canc)"}}) {
         QVERIFY2(button->toolTip().endsWith(QLatin1String(keys)), qPrintable(button->toolTip()));
     }
 
@@ -1691,6 +1704,9 @@ void TfrmMainTest::keyboardCommands()
     // Ctrl+S before a calculation: "Salva risultati" is disabled, nothing asks.
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
+    // Nor does Ctrl+G open a chart.
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(w.findChild<tavo::chart::ChartWindow*>() == nullptr);
 
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()},
              std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
@@ -1702,7 +1718,21 @@ void TfrmMainTest::keyboardCommands()
         QVERIFY(w.sbut->isEnabled());
     }
 
+    // Ctrl+G opens the chart; Esc and Ctrl+W close it.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QApplication::setActiveWindow(&w);
+        QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+        QPointer<QWidget> chart = w.findChild<tavo::chart::ChartWindow*>();
+        QVERIFY(chart != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QApplication::setActiveWindow(chart);
+        QTest::keyClick(chart, key, modifiers);
+        QTRY_VERIFY(chart.isNull());
+    }
+
     const QString report = folder_->filePath(QStringLiteral("report.txt"));
+    QApplication::setActiveWindow(&w);
     AnswerFileDialog(report);
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(QFile::exists(report));
