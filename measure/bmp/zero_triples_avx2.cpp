@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "pixels/wide_vectors.h"
+
 namespace tavo::bmp {
 
 namespace {
@@ -37,18 +39,12 @@ __attribute__((target("avx2,popcnt"))) std::uint64_t CountSteps(const std::uint8
     return total;
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return has;
-}
-
 } // namespace
 
 std::uint64_t CountZeroTriplesWide(const std::uint8_t* bytes, std::uint64_t pixels,
                                    std::uint64_t& done)
 {
-    if (!HasAvx2()) {
+    if (!pixels::WideVectorsOn()) {
         done = 0;
         return 0;
     }

@@ -1,16 +1,26 @@
 #include "pixels/wide_vectors.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace tavo::pixels {
 
 namespace {
 
-std::atomic<bool> allowed{true};
+// TAVO_WIDE_VECTORS=0 in the environment starts with the wide kernels off, so
+// that a whole test run can take the path of processors without AVX2.
+bool AllowedAtStart()
+{
+    const char* value = std::getenv("TAVO_WIDE_VECTORS");
+    return value == nullptr || std::strcmp(value, "0") != 0;
+}
+
+std::atomic<bool> allowed{AllowedAtStart()};
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     return has;
 }
 

@@ -6,7 +6,8 @@
 namespace tavo::pixels {
 
 bool WideVectorsOn();
-// Allows (the default) or forbids the AVX2 paths, for the whole process.
+// Allows (the default, unless TAVO_WIDE_VECTORS=0 is in the environment) or
+// forbids the AVX2 paths, for the whole process.
 void AllowWideVectors(bool allowed);
 
 } // namespace tavo::pixels
