@@ -52,16 +52,22 @@ tavo::SheetRef SheetRefOf(const SheetRecord& record)
 std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetRef>& sheets,
                                                   const Options& options)
 {
-    const std::unique_ptr<RecordSink> sink = MakeRecordSink(options.form, stdout);
+    const std::unique_ptr<RecordSink> sink =
+        MakeRecordSink(options.form, stdout, options.threshold);
     try {
-        const MachineOutcome outcome =
-            RunMachineForm(sheets, options.code, *sink, [](const SheetRecord& record) {
+        const MachineOutcome outcome = RunMachineForm(
+            sheets, options.code, options.threshold.value_or(tavo::ThresholdRule{}), *sink,
+            [](const SheetRecord& record) {
                 Say(SheetFailureText(record.number, SheetRefOf(record), record.error));
+            },
+            [](const SheetRecord& record) {
+                Say(SheetNoteText(record.number, SheetRefOf(record), record.note));
             });
         if (outcome.failed > 0)
             return std::nullopt;
         return tavo::CalculationResult{outcome.pooled->SheetCount, outcome.pooled->Density,
-                                       outcome.pooled->WrittenMpx, options.code};
+                                       outcome.pooled->WrittenMpx, options.code,
+                                       outcome.threshold};
     } catch (const tavo::Error& error) {
         std::fflush(stdout);
         Say("standard output: " + tavo::ErrorBoxText(error.what()));
@@ -102,8 +108,9 @@ int Run(int argc, char* argv[])
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     const std::optional<tavo::CalculationResult> result =
-        options.form == OutputForm::Text ? RunTextForm(sheets, options.code)
-                                         : RunMachine(sheets, options);
+        options.form == OutputForm::Text
+        ? RunTextForm(sheets, options.code, options.threshold.value_or(tavo::ThresholdRule{}))
+        : RunMachine(sheets, options);
     if (!result)
         return 1;
     // The report is out before the page is written: a page sent to standard

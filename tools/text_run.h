@@ -13,7 +13,10 @@ namespace tavo::report {
 // a failure leaves there whatever the run had written. The run stops at the
 // first sheet that fails; its message goes to standard error.
 // Gives the result of a completed run, none after a failure.
+// Under the pure-black rule a sheet that looks like a grey scan gets a note on
+// standard error (grey_note.h); the report keeps its bytes.
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
-                                             const std::string& code);
+                                             const std::string& code,
+                                             const ThresholdRule& rule = {});
 
 } // namespace tavo::report
