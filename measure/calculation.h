@@ -21,7 +21,7 @@ struct CalculationResult {
     std::string SheetCode;
     // The ink threshold's name as the report gives it (ThresholdRuleText);
     // empty under the pure-black rule.
-    std::string Threshold;
+    std::string Threshold = {};
 };
 
 // What the calculation run needs of its window. The main window implements it,

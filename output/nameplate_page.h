@@ -13,7 +13,7 @@ struct NameplateTexts {
     std::string SheetCode;   // lt4
     // The ink threshold the figures were counted under, as the report names
     // it; empty under pure black, which the nameplate does not name.
-    std::string Threshold;
+    std::string Threshold = {};
 };
 
 // The 42 lines of the nameplate page, without line ends (46 with a
