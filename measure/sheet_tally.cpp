@@ -1,5 +1,9 @@
 #include "sheet_tally.h"
 
+#include <optional>
+#include <vector>
+
+#include "bmp/bmp_count.h"
 #include "error.h"
 #include "error_messages.h"
 #include "loaded_picture.h"
@@ -35,6 +39,42 @@ SheetTally TallyDecodedRows(const LoadedPicture& loaded, const std::function<voi
     const std::uint64_t black = loaded.kind == LoadedPicture::Kind::Tiff
         ? tiff::CountBlackInPage(*loaded.file, loaded.tiffPage, progress, tap)
         : png::CountBlackInPng(*loaded.file, loaded.png, progress, tap);
+    steps.Finish();
+    return {static_cast<std::int32_t>(black), histogram.Histogram()};
+}
+
+// The luma form of a bitmap's plain rows, for the forms the histogram kernels
+// take: indices into a table, and blue, green, red in whole bytes.
+std::optional<pixels::LumaForm> BitmapLumaForm(const bmp::BmpLayout& layout)
+{
+    if (layout.encoding != bmp::Encoding::Plain)
+        return std::nullopt;
+    const bmp::PixelFormat& format = layout.format;
+    if (format.IsIndexed()) {
+        std::vector<std::uint32_t> colours;
+        for (int i = 0; i < format.PaletteSize(); ++i)
+            colours.push_back(format.IndexColour(static_cast<unsigned>(i)));
+        return pixels::LumaForm::Palette(format.BitCount(), colours);
+    }
+    if ((format.BitCount() == 24 || format.BitCount() == 32) && format.IsPlainRgb())
+        return pixels::LumaForm::Bgr(format.BitCount() / 8);
+    return std::nullopt;
+}
+
+// A bitmap of plain rows whose form the kernels take: the count's own read,
+// each stretch of pixels weighed as it passes.
+SheetTally TallyPlainBitmap(const LoadedPicture& loaded, const pixels::LumaForm& form,
+                            const std::function<void()>& step)
+{
+    PassSteps steps(loaded.width, static_cast<std::uint64_t>(loaded.width), step);
+    pixels::HistogramCounter histogram(form);
+    const std::uint64_t black = bmp::CountBlackInPlainRows(
+        *loaded.file, loaded.layout,
+        [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, total); },
+        [&histogram](const std::uint8_t* bytes, std::uint64_t pixels) {
+            // A stretch is at most a read buffer's pixels: it fits 32 bits.
+            histogram.AddRow(bytes, static_cast<std::uint32_t>(pixels));
+        });
     steps.Finish();
     return {static_cast<std::int32_t>(black), histogram.Histogram()};
 }
@@ -109,6 +149,10 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
     if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
 
+    if (loaded->kind == LoadedPicture::Kind::Bitmap) {
+        if (const std::optional<pixels::LumaForm> form = BitmapLumaForm(loaded->layout))
+            return TallyPlainBitmap(*loaded, *form, afterEachColumn);
+    }
     PassSteps steps(loaded->width, MostSteps(*loaded), afterEachColumn);
     const std::uint64_t total =
         static_cast<std::uint64_t>(loaded->width) * static_cast<std::uint64_t>(loaded->height);

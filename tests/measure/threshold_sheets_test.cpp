@@ -14,8 +14,11 @@
 #include "grey_note.h"
 #include "measuring_pool.h"
 #include "pixels/otsu_threshold.h"
+#include "pixels/luma.h"
 #include "png_test_files.h"
 #include "sheet.h"
+#include "sheet_rows.h"
+#include "sheet_writer.h"
 #include "sheet_tally.h"
 #include "threshold_rule.h"
 
@@ -212,6 +215,36 @@ TEST(ThresholdRule, NamesAndTheirRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ThresholdRuleNamed(c.word), c.rule) << "[" << c.word << "]";
+}
+
+// A bitmap keeps its own colours: every pixel's luma is that of the colour the
+// viewer shows, blank (no colour) 255, whether its rows go through the
+// histogram kernels (tables, 24 and 32 bits of plain colour) or pixel by pixel
+// (16 bits, masks, run-length codes); the black count is the count's.
+TEST(ThresholdSheets, BitmapLumasAreThoseOfTheirColours)
+{
+    tavo::testing::Mask mask = tavo::testing::Mask::Blank(37, 13);
+    for (std::size_t i = 0; i < mask.black.size(); i += 7)
+        mask.black[i] = true;
+    for (const tavo::testing::SheetForm form : tavo::testing::AllSheetForms()) {
+        for (const bool topDown : {false, true}) {
+            if (topDown && (tavo::testing::IsRunLengthForm(form) || tavo::testing::IsCoreForm(form)))
+                continue;
+            SCOPED_TRACE(std::string(tavo::testing::SheetFormName(form)) + (topDown ? " top down" : ""));
+            SheetPicture picture;
+            LoadSheetFromMemory(picture, tavo::testing::WriteSheet(mask, form, {.topDown = topDown}),
+                                "a.bmp");
+            LumaHistogram expected;
+            VisitSheetRows(picture, [&](std::int32_t, std::span<const std::uint32_t> colours) {
+                for (const std::uint32_t c : colours)
+                    ++expected.bins[c > 0xFFFFFF ? 255
+                                                 : pixels::LumaOfRgb(c >> 16, c >> 8 & 0xFF, c & 0xFF)];
+            });
+            const SheetTally tally = TallySheet(picture, {});
+            EXPECT_EQ(tally.histogram, expected);
+            EXPECT_EQ(tally.black, CountWrittenPixels(picture, {}));
+        }
+    }
 }
 
 // A pixel of luma 0 that is not pure black, and a 16-bit grey just above 0
