@@ -43,6 +43,7 @@ public:
         return runner_.snapshot_.sheets.at(std::size_t(row));
     }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
+    ThresholdRule Threshold() override { return runner_.snapshot_.rule; }
     // Filled on the window's thread as the result is stored.
     std::string SheetCodeText() override { return {}; }
 

@@ -30,6 +30,7 @@ public:
         std::vector<SheetRef> sheets; // the rows' sheets, in row order
         std::string countText;          // lcount
         std::string resultsLabel;       // lrend
+        ThresholdRule rule;             // which pixels count
     };
     using TextSource = std::function<std::string()>;
 

@@ -35,6 +35,7 @@
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
+#include "threshold_picker.h"
 #include "remembered_settings.h"
 #include "web_settings.h"
 
@@ -157,6 +158,7 @@ void TfrmMain::FormCreate()
         cbsorg->setCurrentIndex(sheetType);
         cbsorgChange();
     }
+    cbsoglia->RestoreRemembered();
     const QString folder = remembered::LastFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         open->setDirectory(folder);
@@ -186,6 +188,7 @@ void TfrmMain::BitBtn1Click()
         snapshot.sheets.push_back(row.sheet);
     }
     snapshot.countText = ToUtf8(lcount->text());
+    snapshot.rule = cbsoglia->Rule(); // the rule in force as "Calcola" is pressed
     snapshot.resultsLabel = ToUtf8(lrend->text());
     // The code is read as the run's result is stored, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
@@ -273,6 +276,7 @@ void TfrmMain::StoreResult(const CalculationResult& result)
     FWrittenMpx = result.WrittenMpx;
     FPageCount = result.PageCount;
     FSheetCode = result.SheetCode;
+    FThreshold = result.Threshold;
 }
 
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
@@ -415,6 +419,7 @@ void TfrmMain::sbut2Click()
 {
     const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
+    nameplate->SetThreshold(FThreshold);
     nameplate->exec();
 }
 

@@ -34,6 +34,7 @@ namespace tavo {
 class CalculationRunner;
 class PictureDialog;
 class ReportBox;
+class ThresholdPicker;
 struct CalculationResult;
 
 // The main window: the sheet list, the sheet type, the calculation with its
@@ -88,6 +89,7 @@ public:
     QLabel* Label9;
     QLabel* lcode;
     QToolButton* sbut2;
+    ThresholdPicker* cbsoglia; // "Soglia", beside the sheet type
 
 signals:
     // A calculation ended (completed or failed) and the window is back to normal.
@@ -164,6 +166,7 @@ private:
     Extended FDensity = 0;
     Extended FWrittenMpx = 0;
     std::string FSheetCode;
+    std::string FThreshold; // the last result's ink rule, named; empty for pure black
 
     SheetList FSheets;
     CalculationRunner* FRunner = nullptr;
