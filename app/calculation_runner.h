@@ -59,6 +59,8 @@ signals:
     void ResultsLabelChanged(const QString& text);
     void ResultButtonsEnabled();
     void ResultStored(const tavo::CalculationResult& result); // after the code is filled
+    // Under pure black, a sheet (its row) that looked like a grey or colour scan.
+    void GreySheetNoted(int row);
     // The run is over; failed with the failure's message, or completed.
     void Finished(bool failed, const QString& message);
 

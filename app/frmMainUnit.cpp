@@ -213,6 +213,12 @@ void TfrmMain::BitBtn1Click()
     // Emitted on this thread, ahead of the run's last signals.
     connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, Qt::DirectConnection);
     connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
+    // Sheets that look like grey scans under pure black: the "Soglia" control
+    // offers a threshold once the run is over.
+    cbsoglia->WithdrawOffer();
+    FGreySheets.clear();
+    connect(FRunner, &Runner::GreySheetNoted, this,
+        [this](int row) { FGreySheets.append(row + 1); }, queued);
 
     FPendingProgressMaximum = -1;
     SetCalculating(true);
@@ -287,6 +293,7 @@ void TfrmMain::CalculationEnded(bool failed, const QString& message)
     FRunner = nullptr;
     SetCalculating(false);
     ShowMissingFiles();
+    cbsoglia->OfferFor(FGreySheets);
     if (failed) {
         // The sheet that could not be measured is shown before the box.
         if (failedRow >= 0) {

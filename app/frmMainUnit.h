@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -167,6 +168,7 @@ private:
     Extended FWrittenMpx = 0;
     std::string FSheetCode;
     std::string FThreshold; // the last result's ink rule, named; empty for pure black
+    QList<int> FGreySheets; // the run's sheets (from 1) that looked like grey scans
 
     SheetList FSheets;
     CalculationRunner* FRunner = nullptr;

@@ -1,6 +1,7 @@
 #include "threshold_picker.h"
 
 #include <QInputDialog>
+#include <QStringList>
 
 #include "remembered_settings.h"
 
@@ -37,10 +38,11 @@ ThresholdPicker::ThresholdPicker(QWidget* parent) : QComboBox(parent)
     addItems({QStringLiteral("Nero puro"), QString(), QStringLiteral("Otsu per foglio"),
               QStringLiteral("Otsu per documento")});
     ShowFixedValue();
-    setToolTip(QStringLiteral(
+    plainToolTip_ = QStringLiteral(
         "Soglia dell'inchiostro: quali pixel conta il calcolo. Nero puro: solo i pixel "
         "neri; fissa: i pixel di luminanza fino al valore scelto; Otsu: una soglia "
-        "scelta dall'istogramma di ogni foglio, o di tutti i fogli insieme"));
+        "scelta dall'istogramma di ogni foglio, o di tutti i fogli insieme");
+    setToolTip(plainToolTip_);
     askFixed = [this](int current) -> std::optional<int> {
         bool ok = false;
         const int value = QInputDialog::getInt(
@@ -75,8 +77,37 @@ void ThresholdPicker::RestoreRemembered()
         SetRule(*rule);
 }
 
+void ThresholdPicker::OfferFor(const QList<int>& sheets)
+{
+    if (sheets.isEmpty())
+        return WithdrawOffer();
+    QStringList numbers;
+    for (const int sheet : sheets.mid(0, 10))
+        numbers.append(QString::number(sheet));
+    if (sheets.size() > 10)
+        numbers.append(QStringLiteral("..."));
+    offering_ = true;
+    setStyleSheet(QStringLiteral("QComboBox { background-color: #ffe680; }"));
+    setToolTip(QStringLiteral("Fogli %1: quasi nessun pixel nero puro ma molti pixel scuri, "
+                              "come in una scansione in grigio o a colori. Con \"Nero puro\" "
+                              "contano quasi zero: scegliere \"Otsu per foglio\" e "
+                              "ricalcolare.\n\n")
+                   .arg(numbers.join(QStringLiteral(", ")))
+               + plainToolTip_);
+}
+
+void ThresholdPicker::WithdrawOffer()
+{
+    if (!offering_)
+        return;
+    offering_ = false;
+    setStyleSheet(QString());
+    setToolTip(plainToolTip_);
+}
+
 void ThresholdPicker::Picked(int index)
 {
+    WithdrawOffer();
     ThresholdRule rule;
     switch (index) {
     case kFixed: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QList>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,14 @@ public:
     // Takes up the rule remembered from the last start, if any.
     void RestoreRemembered();
 
+    // After a run under pure black in which some sheets looked like grey or
+    // colour scans (almost no pure black, many dark pixels): the control
+    // stands out and its tooltip names them (numbers from 1) and offers a
+    // threshold, until a rule is picked or the offer is withdrawn.
+    void OfferFor(const QList<int>& sheets);
+    void WithdrawOffer();
+    bool Offering() const { return offering_; }
+
     // Asks for a fixed threshold, starting from `current`; none when the user
     // gives up. A dialog box by default; tests put their own answer here.
     std::function<std::optional<int>(int current)> askFixed;
@@ -31,6 +40,8 @@ private:
     void Picked(int index);
     void ShowFixedValue();
 
+    QString plainToolTip_;
+    bool offering_ = false;
     ThresholdRule rule_;
     std::uint8_t fixed_ = 128; // the value "Fissa a" offers
 };

@@ -230,17 +230,17 @@ void Run(CalculationView& view, const std::stop_token& stop)
     std::vector<MeasuredSheet> read;
     std::optional<std::uint8_t> pooled;
     if (rule.IsPooled()) {
-        std::vector<pixels::LumaHistogram> histograms;
+        pixels::LumaHistogram together;
         for (std::int32_t row = 0; row < sheetCount; ++row) {
             SetSheetStatus(view, row + 1);
             MeasuredSheet measured = measurer.Load(row);
             measurer.Count(row, measured);
-            histograms.push_back(*measured.counted.histogram);
+            together += *measured.counted.histogram;
             read.push_back(std::move(measured));
             measurer.Step();
             view.SetProgressPosition(row + 1);
         }
-        pooled = pixels::PooledOtsuThreshold(histograms);
+        pooled = pixels::OtsuThreshold(together); // Otsu's of the sheets together
     }
 
     AppendHeader(view);

@@ -1,5 +1,6 @@
 #include "sheet_tally.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -79,10 +80,15 @@ SheetTally TallyPlainBitmap(const LoadedPicture& loaded, const pixels::LumaForm&
     return {static_cast<std::int32_t>(black), histogram.Histogram()};
 }
 
-// Any other sheet: its pixels' colours, paced by the pixels told so far.
+// Any other sheet: its pixels' colours. The steps follow the share of the
+// pixels told so far, but in the file's bytes, as the count's do: run-length
+// codes may claim far more pixels than their bytes hold.
 class ColourTally final : public SheetPixelSink {
 public:
-    ColourTally(PassSteps& steps, std::uint64_t total) : steps_(steps), total_(total) {}
+    ColourTally(PassSteps& steps, std::uint64_t total, std::uint64_t fileBytes)
+        : steps_(steps), total_(total), fileBytes_(std::max<std::uint64_t>(fileBytes, 1))
+    {
+    }
 
     void Run(std::int32_t, std::int32_t, std::uint32_t, std::uint32_t count,
              std::uint32_t colour) override
@@ -116,11 +122,14 @@ private:
     void Told(std::uint64_t pixels)
     {
         done_ += pixels;
-        steps_.Progress(done_, total_);
+        const auto bytes = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(std::min(done_, total_)) * fileBytes_ / total_);
+        steps_.Progress(bytes, fileBytes_);
     }
 
     PassSteps& steps_;
     const std::uint64_t total_;
+    const std::uint64_t fileBytes_;
     std::uint64_t done_ = 0;
     std::uint64_t black_ = 0;
     pixels::LumaHistogram histogram_;
@@ -156,7 +165,7 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
     PassSteps steps(loaded->width, MostSteps(*loaded), afterEachColumn);
     const std::uint64_t total =
         static_cast<std::uint64_t>(loaded->width) * static_cast<std::uint64_t>(loaded->height);
-    ColourTally tally(steps, total);
+    ColourTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
     VisitSheetPixels(picture, SheetRegion{0, 0, loaded->width, loaded->height}, tally);
     steps.Finish();
     return tally.Tally();

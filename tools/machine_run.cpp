@@ -92,8 +92,10 @@ MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::st
     MeasuringPool ahead(MeasuringPool::MachineThreads(), {},
                         rule.IsBlack() ? MeasuringPool::Reading::DarkLook
                                        : MeasuringPool::Reading::Histogram);
-    std::vector<SheetRecord> held; // otsu-pooled: every record, until all are read
-    std::vector<pixels::LumaHistogram> histograms;
+    // otsu-pooled: every record (2 KiB of histogram each), until all are read,
+    // and their histograms summed.
+    std::vector<SheetRecord> held;
+    pixels::LumaHistogram together;
     for (std::int32_t row = 0; row < count; ++row) {
         ahead.OfferAhead(row, count, [&sheets](std::int32_t r) -> const SheetRef& {
             return sheets[std::size_t(r)];
@@ -104,11 +106,11 @@ MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::st
             continue;
         }
         if (record.histogram)
-            histograms.push_back(*record.histogram);
+            together += *record.histogram;
         held.push_back(std::move(record));
     }
     if (rule.IsPooled()) {
-        const std::uint8_t threshold = pixels::PooledOtsuThreshold(histograms);
+        const std::uint8_t threshold = pixels::OtsuThreshold(together);
         for (SheetRecord& record : held)
             send(record, threshold);
         pooled.threshold = threshold;

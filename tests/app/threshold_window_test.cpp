@@ -4,17 +4,21 @@
 // and nameplate page name it.
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
+#include "png_test_files.h"
 #include "remembered_settings.h"
 #include "report_box.h"
 #include "scratch_settings.h"
+#include "sheet_writer.h"
 #include "threshold_picker.h"
 
 using tavo::ThresholdPicker;
@@ -116,6 +120,8 @@ void ThresholdWindowTest::aFixedThresholdAsksForItsValue()
 void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
 {
     const std::string grey = std::string(TAVO_TEST_DATA) + "/threshold/grey8.png";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     tavo::TfrmMain w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -136,6 +142,23 @@ void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
     QVERIFY(HasLine(*w.mem, "Soglia: 152"));
     QVERIFY(HasLine(*w.mem, "Inchiostro: 1185 px"));
     QVERIFY(!HasLine(*w.mem, "Nero: 5 px"));
+
+    // Under pure black, sheets that look like grey scans: the control offers
+    // a threshold once the run is over, until a rule is picked.
+    tavo::testing::PngSpec spec{20, 10, 0, 8, false, {}, std::vector<std::uint32_t>(200, 100)};
+    const QString scan = dir.filePath(QStringLiteral("scan.png"));
+    tavo::testing::WriteFile(scan.toStdString(), tavo::testing::PngBytes(spec));
+    w.AddSheetsOneByOne({scan.toStdString()});
+    Pick(*w.cbsoglia, 0);
+    QVERIFY(!w.cbsoglia->Offering());
+    run();
+    QVERIFY(w.cbsoglia->Offering());
+    QVERIFY2(w.cbsoglia->toolTip().startsWith(QStringLiteral("Fogli 3: ")),
+             qPrintable(w.cbsoglia->toolTip()));
+    Pick(*w.cbsoglia, 2);
+    QVERIFY(!w.cbsoglia->Offering());
+    run(); // under Otsu nothing is offered
+    QVERIFY(!w.cbsoglia->Offering());
 
     // The nameplate's page names the rule of the last run.
     tavo::TfrmTarga nameplate;

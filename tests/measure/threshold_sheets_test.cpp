@@ -114,6 +114,32 @@ TEST(ThresholdSheets, OneReadGivesTheBlackCountAndTheReferenceHistogram)
         EXPECT_EQ(InkAt(histograms[i], pooled), reference.pooledInk[i]) << reference.sheets[i].name;
 }
 
+// Files other programs wrote (tests/data/*-writers), against OpenCV's decoding
+// of them turned into lumas by the rule: the histogram and Otsu's threshold.
+TEST(ThresholdSheets, FilesOfOtherWritersGiveTheReferenceHistograms)
+{
+    std::ifstream file(DataDir() + "writer_references.txt");
+    int files = 0;
+    for (std::string line; std::getline(file, line); ++files) {
+        std::istringstream fields(line);
+        std::string path;
+        int otsu = 0;
+        fields >> path >> otsu;
+        LumaHistogram expected;
+        for (std::string pair; fields >> pair;) {
+            const std::size_t colon = pair.find(':');
+            expected.bins.at(std::stoul(pair.substr(0, colon))) = std::stoull(pair.substr(colon + 1));
+        }
+        SCOPED_TRACE(path);
+        SheetPicture picture;
+        LoadSheet(picture, std::string(TAVO_TEST_DATA) + "/" + path);
+        const SheetTally tally = TallySheet(picture, {});
+        EXPECT_EQ(tally.histogram, expected);
+        EXPECT_EQ(pixels::OtsuThreshold(tally.histogram), otsu);
+    }
+    EXPECT_GE(files, 100);
+}
+
 // The pool reads what its reading asks for, and a sheet with pure black in it
 // is read once under the pure-black rule even when grey scans are looked for.
 TEST(ThresholdSheets, PoolReadsHistogramsOnlyWhereAsked)
