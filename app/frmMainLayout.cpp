@@ -367,8 +367,10 @@ void TfrmMain::PlaceControls()
     FFileColumnWidth = lista->header()->sectionSize(1);
 
     // Speed buttons and labels never take the focus; the rest in this order.
-    QWidget* const order[] = {txtimage, Button1, lista, cbsoglia, cbsorg, BitBtn1, mem, BitBtn3,
-                              BitBtn2};
+    // The ink threshold, a later addition, comes last, so that the others keep
+    // their order.
+    QWidget* const order[] = {txtimage, Button1, lista, cbsorg, BitBtn1, mem, BitBtn3, BitBtn2,
+                              cbsoglia};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
