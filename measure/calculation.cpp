@@ -225,8 +225,8 @@ void Run(CalculationView& view, const std::stop_token& stop)
                                            : MeasuringPool::Reading::Black);
 
     // Otsu's threshold of all the sheets together is known once every sheet
-    // is read: the sheets are measured first (a failure ends the run with the
-    // header alone), then reported.
+    // is read: the sheets are measured first (a failure ends the run before
+    // the report's first line), then reported.
     std::vector<MeasuredSheet> read;
     std::optional<std::uint8_t> pooled;
     if (rule.IsPooled()) {
