@@ -325,6 +325,30 @@ TEST_F(ReportThreshold, TheTextReportNamesTheRuleAndEachThreshold)
     }
 }
 
+// Under otsu-pooled nothing is reported before every sheet is read: a sheet
+// that fails stops the text report before its first line; the machine forms
+// record it and pool the others, with their threshold.
+TEST_F(ReportThreshold, PooledOtsuWaitsForEverySheet)
+{
+    const std::string grey = kData + "grey8.png";
+    const std::string bad = File("bad.png", "not a picture");
+    const ReportOutcome text = Run({"--threshold", "otsu-pooled", grey, bad, grey});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err.rfind("lisanza-report: sheet 2 (" + bad + "): ", 0), 0u) << text.err;
+
+    const ReportOutcome csv = Run({"--format", "csv", "--threshold", "otsu-pooled", grey, bad, grey});
+    EXPECT_EQ(csv.status, 1);
+    const auto records = Records(csv.out);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[1][13], "152"); // grey8.png's own Otsu threshold: the pool is the same page
+    EXPECT_EQ(records[2][13], "");
+    EXPECT_NE(records[2][11], "");
+    EXPECT_EQ(records[3][14], "1185");
+    EXPECT_EQ(records[4][1], "2");
+    EXPECT_EQ(records[4][14], "2370");
+}
+
 // Under black, named or not, the text report and the page keep their bytes;
 // under a threshold the page names it in a row of its own.
 TEST_F(ReportThreshold, BlackKeepsTheReportAndThePage)
