@@ -33,9 +33,9 @@ Options:
                                      its luma histogram by Otsu's method
                         otsu-pooled  one Otsu threshold from all the sheets'
                                      histograms together
-                      A pixel's luma is 0 (black) to 255 (white): grey as
-                      stored, colour as (19595 R + 38470 G + 7471 B + 32768)
-                      >> 16, 16-bit samples rounded to 8 bits first
+                        a pixel's luma is 0 (black) to 255 (white): grey
+                        as stored, colour as (19595 R + 38470 G + 7471 B +
+                        32768) >> 16, 16-bit samples rounded to 8 bits first
   --files-from LIST   also measure the sheets named in the file LIST, one path
                         a line (LF or CR LF), empty lines skipped; - reads
                         standard input
