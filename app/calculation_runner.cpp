@@ -43,6 +43,13 @@ public:
         return runner_.snapshot_.sheets.at(std::size_t(row));
     }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
+    ThresholdRule Threshold() override { return runner_.snapshot_.rule; }
+    bool WantsGreyNotes() override { return true; }
+    void NoteGreySheet(std::int32_t row, const SheetRef&, const std::string&) override
+    {
+        Flush();
+        emit runner_.GreySheetNoted(row);
+    }
     // Filled on the window's thread as the result is stored.
     std::string SheetCodeText() override { return {}; }
 

@@ -31,6 +31,7 @@ public:
         std::vector<SheetRef> sheets; // the rows' sheets, in row order
         std::string countText;          // lcount
         std::string resultsLabel;       // lrend
+        ThresholdRule rule;             // which pixels count
     };
     using TextSource = std::function<std::string()>;
 
@@ -61,6 +62,8 @@ signals:
     // The sheets of a completed run as its chart shows them; just before ResultStored.
     void ChartRunStored(const tavo::chart::ChartRun& run);
     void ResultStored(const tavo::CalculationResult& result); // after the code is filled
+    // Under pure black, a sheet (its row) that looked like a grey or colour scan.
+    void GreySheetNoted(int row);
     // The run is over; failed with the failure's message, or completed.
     void Finished(bool failed, const QString& message);
 

@@ -35,6 +35,7 @@
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
+#include "threshold_picker.h"
 #include "remembered_settings.h"
 #include "web_settings.h"
 
@@ -162,6 +163,7 @@ void TfrmMain::FormCreate()
         cbsorg->setCurrentIndex(sheetType);
         cbsorgChange();
     }
+    cbsoglia->RestoreRemembered();
     const QString folder = remembered::LastFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         open->setDirectory(folder);
@@ -191,6 +193,7 @@ void TfrmMain::BitBtn1Click()
         snapshot.sheets.push_back(row.sheet);
     }
     snapshot.countText = ToUtf8(lcount->text());
+    snapshot.rule = cbsoglia->Rule(); // the rule in force as "Calcola" is pressed
     snapshot.resultsLabel = ToUtf8(lrend->text());
     // The code is read as the run's result is stored, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
@@ -218,6 +221,12 @@ void TfrmMain::BitBtn1Click()
         Qt::DirectConnection);
     connect(FRunner, &Runner::ResultStored, this, &TfrmMain::StoreResult, Qt::DirectConnection);
     connect(FRunner, &Runner::Finished, this, &TfrmMain::CalculationEnded, queued);
+    // Sheets that look like grey scans under pure black: the "Soglia" control
+    // offers a threshold once the run is over.
+    cbsoglia->WithdrawOffer();
+    FGreySheets.clear();
+    connect(FRunner, &Runner::GreySheetNoted, this,
+        [this](int row) { FGreySheets.append(row + 1); }, queued);
 
     FPendingProgressMaximum = -1;
     SetCalculating(true);
@@ -281,6 +290,7 @@ void TfrmMain::StoreResult(const CalculationResult& result)
     FWrittenMpx = result.WrittenMpx;
     FPageCount = result.PageCount;
     FSheetCode = result.SheetCode;
+    FThreshold = result.Threshold;
 }
 
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
@@ -291,6 +301,7 @@ void TfrmMain::CalculationEnded(bool failed, const QString& message)
     FRunner = nullptr;
     SetCalculating(false);
     ShowMissingFiles();
+    cbsoglia->OfferFor(FGreySheets);
     if (failed) {
         // The sheet that could not be measured is shown before the box.
         if (failedRow >= 0) {
@@ -423,6 +434,7 @@ void TfrmMain::sbut2Click()
 {
     const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
+    nameplate->SetThreshold(FThreshold);
     nameplate->exec();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -38,6 +39,7 @@ class ChartWindow;
 }
 class PictureDialog;
 class ReportBox;
+class ThresholdPicker;
 struct CalculationResult;
 
 // The main window: the sheet list, the sheet type, the calculation with its
@@ -93,6 +95,7 @@ public:
     QLabel* lcode;
     QToolButton* sbut2;
     QToolButton* sbutChart; // "Grafico"
+    ThresholdPicker* cbsoglia; // "Soglia", beside the sheet type
 
 signals:
     // A calculation ended (completed or failed) and the window is back to normal.
@@ -180,6 +183,8 @@ private:
     int FChartRuns = 0;
     QPointer<chart::ChartWindow> FChartWindow;
     int FChartWindowRun = 0;
+    std::string FThreshold; // the last result's ink rule, named; empty for pure black
+    QList<int> FGreySheets; // the run's sheets (from 1) that looked like grey scans
 
     SheetList FSheets;
     CalculationRunner* FRunner = nullptr;

@@ -7,7 +7,10 @@
 // - no column step for a sheet with columns, or more than its bytes pay for,
 // - a count and the viewer's decoding that disagree (in the count or in the
 //   failure), a stretch outside the sheet, rows out of their order; likewise
-//   the pixels in stored order, each told once.
+//   the pixels in stored order, each told once;
+// - a read under an ink threshold (pure black and the luma histogram) that
+//   disagrees with the count, in the count, the failure or the column steps,
+//   or whose histogram does not hold every pixel once.
 // Work and memory must follow the input's bytes: run it with libFuzzer's
 // -timeout and -rss_limit_mb, which catch a header that is believed.
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "loaded_picture.h"
 #include "sheet.h"
 #include "sheet_rows.h"
+#include "sheet_tally.h"
 
 namespace {
 
@@ -299,6 +303,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((!sameEnd && !stoppedEarly)
             || (whole && !counted.failed && counted.black != visited.black))
             Finding("the count and the row visitor disagree");
+    }
+
+    // Under a threshold the same read gives the histogram beside the count.
+    {
+        Outcome tallied;
+        std::int64_t steps = 0;
+        std::uint64_t pixels = 0;
+        try {
+            const tavo::SheetTally tally = tavo::TallySheet(picture, [&steps] { ++steps; });
+            tallied.black = tally.black;
+            pixels = tally.histogram.Total();
+        } catch (const tavo::Error& e) {
+            tallied.failed = true;
+            tallied.message = e.what();
+        }
+        if (tallied.failed != counted.failed || tallied.message != counted.message
+            || tallied.black != counted.black)
+            Finding("the count and the read under a threshold disagree");
+        if (!tallied.failed && bitmap && pixels != static_cast<std::uint64_t>(width * height))
+            Finding("a histogram that does not hold every pixel once");
+        const std::int64_t bytes = static_cast<std::int64_t>(size);
+        const std::int64_t pass = decodedRows ? width * height : bytes;
+        if (steps > std::min<std::int64_t>(width, 8 * bytes) + pass / (256 * 1024) + 2)
+            Finding("more column steps under a threshold than the file's bytes pay for");
     }
 
     if (!counted.failed && bitmap && width * height > 0) {

@@ -5,7 +5,9 @@
 
 #include "error.h"
 #include "error_messages.h"
+#include "grey_note.h"
 #include "measuring_pool.h"
+#include "pixels/otsu_threshold.h"
 #include "printable_path.h"
 #include "product.h"
 #include "sheet.h"
@@ -74,7 +76,133 @@ std::string ReportTitleLine()
     return std::string("TAVO ") + kVersion + " - by Orvanni - " + kMakerHost;
 }
 
+std::string ThresholdRuleText(const ThresholdRule& rule, std::optional<std::uint8_t> pooled)
+{
+    switch (rule.kind) {
+    case ThresholdRule::Kind::Black:
+        return "";
+    case ThresholdRule::Kind::Fixed:
+        return "fissa a " + IntToStr(rule.fixed);
+    case ThresholdRule::Kind::Otsu:
+        return "Otsu per foglio";
+    case ThresholdRule::Kind::OtsuPooled:
+        return pooled ? "Otsu per documento, " + IntToStr(*pooled) : "Otsu per documento";
+    }
+    return "";
+}
+
 namespace {
+
+// A sheet as measured: its size and its count (with its histogram under a
+// threshold, or when a grey-scan look was asked for and taken).
+struct MeasuredSheet {
+    SheetRef sheet;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    MeasuringPool::Counted counted;
+};
+
+class SheetMeasurer {
+public:
+    SheetMeasurer(CalculationView& view, const std::stop_token& stop, std::int32_t sheetCount,
+                  MeasuringPool::Reading reading)
+        : view_(view), stop_(stop), sheetCount_(sheetCount), reading_(reading)
+    {
+        // With two sheets or more, the sheets are measured on threads of
+        // their own, a few ahead of the one reported here; the report, its
+        // failures and the column steps keep their order.
+        if (sheetCount >= 2)
+            ahead_.emplace(MeasuringPool::MachineThreads(), stop, reading);
+    }
+
+    void Step()
+    {
+        view_.ProcessMessages();
+        ThrowIfStopped(stop_);
+    }
+
+    MeasuredSheet Load(std::int32_t row)
+    {
+        MeasuredSheet measured;
+        measured.sheet = view_.RowSheet(row);
+        if (ahead_) {
+            ahead_->OfferAhead(row, sheetCount_,
+                               [this](std::int32_t r) { return view_.RowSheet(r); });
+            const MeasuringPool::Size size = ahead_->TakeSize(row);
+            measured.width = size.width;
+            measured.height = size.height;
+        } else {
+            LoadSheet(picture_, measured.sheet);
+            measured.width = picture_.Width();
+            measured.height = picture_.Height();
+        }
+        return measured;
+    }
+
+    void Count(std::int32_t row, MeasuredSheet& measured)
+    {
+        const auto step = [this] { Step(); };
+        measured.counted = ahead_ ? ahead_->TakeCounted(row, step)
+                                  : MeasuringPool::Count(picture_, reading_, step,
+                                                         [this] { ThrowIfStopped(stop_); });
+    }
+
+private:
+    CalculationView& view_;
+    const std::stop_token& stop_;
+    const std::int32_t sheetCount_;
+    const MeasuringPool::Reading reading_;
+    SheetPicture picture_;
+    std::optional<MeasuringPool> ahead_;
+};
+
+void AppendNameLines(CalculationView& view, std::int32_t k, const MeasuredSheet& measured)
+{
+    view.AppendReportLine("#" + IntToStr(k) + " - Nome file: "
+                          + PrintablePath(SheetText(measured.sheet)));
+    view.AppendReportLine("Larghezza immagine: " + IntToStr(measured.width) + "px");
+    view.AppendReportLine("Altezza immagine: " + IntToStr(measured.height) + "px");
+}
+
+// The sheet's figures and the lines after its name; under a threshold the
+// counted pixels are its ink at the sheet's threshold.
+SheetFigures AppendFigureLines(CalculationView& view, const ThresholdRule& rule,
+                               const MeasuredSheet& measured, std::uint8_t pooled)
+{
+    std::int32_t counted = measured.counted.black;
+    if (rule.IsBlack()) {
+        view.AppendReportLine("Nero: " + FloatToStr(counted) + " px");
+    } else {
+        const pixels::LumaHistogram& histogram = *measured.counted.histogram;
+        const std::uint8_t threshold = SheetThreshold(rule, histogram, pooled);
+        counted = InkAt(histogram, threshold);
+        view.AppendReportLine("Soglia: " + IntToStr(threshold));
+        view.AppendReportLine("Inchiostro: " + FloatToStr(counted) + " px");
+    }
+    // The load guarantees that the pixel total fits a 32-bit signed product.
+    const std::int32_t total = measured.width * measured.height;
+    view.AppendReportLine("Totale: " + FloatToStr(total) + " px");
+
+    // A sheet without pixels fails here, after its count and total are written.
+    const SheetFigures figures = FormSheetFigures(counted, measured.width, measured.height);
+    view.AppendReportLine("Rapporto scritto / foglio: " + FloatToStr(figures.Ratio));
+    view.AppendReportLine("Lisanza: " + FloatToStr(figures.Density) + " VoK = " +
+                          FloatToStr(figures.MilliDensity) + " mVoK");
+    return figures;
+}
+
+void AppendSheetEnd(CalculationView& view)
+{
+    view.AppendReportLine("");
+    view.AppendReportLine(std::string(19, '-'));
+    view.AppendReportLine("");
+}
+
+void SetSheetStatus(CalculationView& view, std::int32_t k)
+{
+    view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
+                   IntToStr(view.RowCount()) + " ...");
+}
 
 void Run(CalculationView& view, const std::stop_token& stop)
 {
@@ -82,82 +210,86 @@ void Run(CalculationView& view, const std::stop_token& stop)
     if (view.RowCount() == 0)
         return;
 
+    const ThresholdRule rule = view.Threshold();
+    const bool notes = rule.IsBlack() && view.WantsGreyNotes();
     view.ClearReport();
     PooledCounts counts;
 
     const std::int32_t sheetCount = view.RowCount();
     view.SetProgressMaximum(sheetCount);
     view.SetStatus("Processo le immagini ...");
-    AppendHeader(view);
 
-    // With two sheets or more, the sheets are measured on threads of their
-    // own, a few ahead of the one reported here; the report, its failures and
-    // the column steps keep their order.
-    SheetPicture picture;
-    std::optional<MeasuringPool> ahead;
-    if (sheetCount >= 2)
-        ahead.emplace(MeasuringPool::MachineThreads(), stop);
-    const auto step = [&view, &stop] {
-        view.ProcessMessages();
-        ThrowIfStopped(stop);
-    };
+    SheetMeasurer measurer(view, stop, sheetCount,
+                           !rule.IsBlack() ? MeasuringPool::Reading::Histogram
+                           : notes         ? MeasuringPool::Reading::DarkLook
+                                           : MeasuringPool::Reading::Black);
+
+    // Otsu's threshold of all the sheets together is known once every sheet
+    // is read: the sheets are measured first (a failure ends the run before
+    // the report's first line), then reported.
+    std::vector<MeasuredSheet> read;
+    std::optional<std::uint8_t> pooled;
+    if (rule.IsPooled()) {
+        pixels::LumaHistogram together;
+        for (std::int32_t row = 0; row < sheetCount; ++row) {
+            SetSheetStatus(view, row + 1);
+            MeasuredSheet measured = measurer.Load(row);
+            measurer.Count(row, measured);
+            together += *measured.counted.histogram;
+            read.push_back(std::move(measured));
+            measurer.Step();
+            view.SetProgressPosition(row + 1);
+        }
+        pooled = pixels::OtsuThreshold(together); // Otsu's of the sheets together
+    }
+
+    AppendHeader(view);
+    if (!rule.IsBlack()) {
+        // The rule, under the header, and a blank line of its own.
+        view.AppendReportLine("Soglia: " + ThresholdRuleText(rule, pooled));
+        view.AppendReportLine("");
+    }
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
-        view.SetStatus("Sto processando l'immagine " + IntToStr(k) + " di " +
-                       IntToStr(view.RowCount()) + " ...");
-
-        const SheetRef sheet = view.RowSheet(row);
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        if (ahead) {
-            ahead->OfferAhead(row, sheetCount,
-                              [&view](std::int32_t r) { return view.RowSheet(r); });
-            const MeasuringPool::Size size = ahead->TakeSize(row);
-            width = size.width;
-            height = size.height;
-        } else {
-            LoadSheet(picture, sheet);
-            width = picture.Width();
-            height = picture.Height();
+        if (pooled) {
+            AppendNameLines(view, k, read[std::size_t(row)]);
+            const MeasuredSheet& measured = read[std::size_t(row)];
+            const SheetFigures figures = AppendFigureLines(view, rule, measured, *pooled);
+            counts.Add(figures);
+            view.SheetMeasured(row, measured.sheet, measured.width, measured.height, figures);
+            AppendSheetEnd(view);
+            continue;
         }
-        view.AppendReportLine("#" + IntToStr(k) + " - Nome file: "
-                              + PrintablePath(SheetText(sheet)));
-        view.AppendReportLine("Larghezza immagine: " + IntToStr(width) + "px");
-        view.AppendReportLine("Altezza immagine: " + IntToStr(height) + "px");
-
-        const std::int32_t black =
-            ahead ? ahead->TakeCount(row, step) : CountWrittenPixels(picture, step);
-        // The load guarantees that the pixel total fits a 32-bit signed product.
-        const std::int32_t total = width * height;
-        view.AppendReportLine("Nero: " + FloatToStr(black) + " px");
-        view.AppendReportLine("Totale: " + FloatToStr(total) + " px");
-
-        // A sheet without pixels fails here, after its count and total are written.
-        const SheetFigures figures = FormSheetFigures(black, width, height);
-        view.AppendReportLine("Rapporto scritto / foglio: " + FloatToStr(figures.Ratio));
-        view.AppendReportLine("Lisanza: " + FloatToStr(figures.Density) + " VoK = " +
-                              FloatToStr(figures.MilliDensity) + " mVoK");
-
+        SetSheetStatus(view, k);
+        MeasuredSheet measured = measurer.Load(row);
+        AppendNameLines(view, k, measured);
+        measurer.Count(row, measured);
+        const SheetFigures figures = AppendFigureLines(view, rule, measured, 0);
         counts.Add(figures);
-        view.SheetMeasured(row, sheet, width, height, figures);
-
-        view.AppendReportLine("");
-        view.AppendReportLine(std::string(19, '-'));
-        view.AppendReportLine("");
-        step();
+        view.SheetMeasured(row, measured.sheet, measured.width, measured.height, figures);
+        AppendSheetEnd(view);
+        if (notes && measured.counted.histogram) {
+            const std::optional<std::string> note = GreyScanNote(
+                measured.counted.black, PixelsOf(measured.width, measured.height),
+                *measured.counted.histogram);
+            if (note)
+                view.NoteGreySheet(row, measured.sheet, *note);
+        }
+        measurer.Step();
         view.SetProgressPosition(k);
     }
 
     view.SetStatus("Calcolo della densit\xC3\xA0 media...");
-    const PooledFigures pooled = counts.Pool();
+    const PooledFigures pooledFigures = counts.Pool();
 
-    view.SetResultsLabel(FloatToStr(pooled.Density) + " mVoK");
-    view.AppendReportLine("Scritto: " + FloatToStr(pooled.WrittenMpx) + " Mpx");
-    view.AppendReportLine("Totale: " + FloatToStr(pooled.TotalMpx) + " Mpx");
+    view.SetResultsLabel(FloatToStr(pooledFigures.Density) + " mVoK");
+    view.AppendReportLine("Scritto: " + FloatToStr(pooledFigures.WrittenMpx) + " Mpx");
+    view.AppendReportLine("Totale: " + FloatToStr(pooledFigures.TotalMpx) + " Mpx");
     view.AppendReportLine("Lisanza media: " + view.ResultsLabel());
 
     view.EnableResultButtons();
-    view.StoreResult({view.RowCount(), pooled.Density, pooled.WrittenMpx, view.SheetCodeText()});
+    view.StoreResult({view.RowCount(), pooledFigures.Density, pooledFigures.WrittenMpx,
+                      view.SheetCodeText(), ThresholdRuleText(rule, pooled)});
     view.SetStatus("Finito.");
 }
 

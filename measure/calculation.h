@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "text/date_text.h"
 #include "text/extended.h"
 #include "sheet.h"
+#include "threshold_rule.h"
 
 namespace tavo {
 
@@ -17,6 +19,9 @@ struct CalculationResult {
     Extended Density = 0;     // averaged lisanza, mVoK
     Extended WrittenMpx = 0;  // black pixels of all sheets, millions (the nameplate's name)
     std::string SheetCode;
+    // The ink threshold's name as the report gives it (ThresholdRuleText);
+    // empty under the pure-black rule.
+    std::string Threshold = {};
 };
 
 // What the calculation run needs of its window. The main window implements it,
@@ -31,6 +36,15 @@ public:
     virtual SheetRef RowSheet(std::int32_t row) { return SheetRef{RowPath(row)}; }
     virtual std::string CountLabelText() = 0;           // lcount
     virtual std::string SheetCodeText() = 0;            // lcode
+    // The rule that decides which pixels are written (read once, as the run
+    // starts); pure black unless the view says otherwise.
+    virtual ThresholdRule Threshold() { return {}; }
+    // Whether the view wants, under the pure-black rule, the sheets that look
+    // like grey scans pointed out (grey_note.h): each is then told to
+    // NoteGreySheet once its lines are in the report, which keeps its bytes.
+    virtual bool WantsGreyNotes() { return false; }
+    virtual void NoteGreySheet(std::int32_t /*row*/, const SheetRef& /*sheet*/,
+                               const std::string& /*note*/) {}
 
     virtual void ClearReport() = 0;
     virtual void AppendReportLine(const std::string& line) = 0;
@@ -85,6 +99,11 @@ private:
 
 // The report's fixed texts.
 std::string ReportTitleLine(); // "TAVO 1.2 - by Orvanni - " + the maker's host name
+
+// A threshold rule other than pure black as the report and the nameplate name
+// it, in Italian: "fissa a 100", "Otsu per foglio", "Otsu per documento"
+// (with its value once known: "Otsu per documento, 117"). Empty for black.
+std::string ThresholdRuleText(const ThresholdRule& rule, std::optional<std::uint8_t> pooled = {});
 
 // Runs the calculation over the view's rows. Throws Error on the first failure,
 // leaving the view as the run had left it at that point. A stop requested on

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "grey_note.h"
+#include "sheet_tally.h"
+
 namespace tavo {
 
 int MeasuringPool::MachineThreads()
@@ -12,9 +15,24 @@ int MeasuringPool::MachineThreads()
     return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-MeasuringPool::MeasuringPool(int threads, std::stop_token stop)
-    : stop_(std::move(stop)), threadCount_(threads)
+MeasuringPool::MeasuringPool(int threads, std::stop_token stop, Reading reading)
+    : stop_(std::move(stop)), threadCount_(threads), reading_(reading)
 {
+}
+
+MeasuringPool::Counted MeasuringPool::Count(const SheetPicture& picture, Reading reading,
+                                            const std::function<void()>& step,
+                                            const std::function<void()>& stopOnly)
+{
+    if (reading == Reading::Histogram) {
+        SheetTally tally = TallySheet(picture, step);
+        return {tally.black, tally.histogram};
+    }
+    Counted counted{CountWrittenPixels(picture, step), std::nullopt};
+    if (reading == Reading::DarkLook
+        && AlmostNoBlack(counted.black, PixelsOf(picture.Width(), picture.Height())))
+        counted.histogram = TallySheet(picture, stopOnly).histogram;
+    return counted;
 }
 
 MeasuringPool::~MeasuringPool()
@@ -99,12 +117,15 @@ void MeasuringPool::Measure(Sheet& sheet, SheetPicture& picture, const std::stop
 
     std::uint64_t steps = 0;
     try {
-        const std::int32_t black = CountWrittenPixels(picture, [&stop, &steps] {
-            ThrowIfStopped(stop);
-            ++steps;
-        });
+        Counted counted = Count(
+            picture, reading_,
+            [&stop, &steps] {
+                ThrowIfStopped(stop);
+                ++steps;
+            },
+            [&stop] { ThrowIfStopped(stop); });
         const std::lock_guard lock(mutex_);
-        sheet.black = black;
+        sheet.counted = std::move(counted);
         sheet.steps = steps;
         sheet.stage = Stage::Counted;
     } catch (const RunStopped&) {
@@ -158,6 +179,12 @@ MeasuringPool::Size MeasuringPool::TakeSize(std::int32_t row)
 
 std::int32_t MeasuringPool::TakeCount(std::int32_t row, const std::function<void()>& step)
 {
+    return TakeCounted(row, step).black;
+}
+
+MeasuringPool::Counted MeasuringPool::TakeCounted(std::int32_t row,
+                                                  const std::function<void()>& step)
+{
     const auto takeStep = [this, &step] {
         if (step)
             step();
@@ -168,7 +195,7 @@ std::int32_t MeasuringPool::TakeCount(std::int32_t row, const std::function<void
     if (InPlace()) {
         sheets_.erase(row);
         lock.unlock();
-        return CountWrittenPixels(inPlace_, takeStep);
+        return Count(inPlace_, reading_, takeStep, [this] { ThrowIfStopped(stop_); });
     }
     const bool over = changed_.wait(lock, stop_, [&] {
         return sheet.stage == Stage::Counted || sheet.stage == Stage::Failed;
@@ -177,7 +204,7 @@ std::int32_t MeasuringPool::TakeCount(std::int32_t row, const std::function<void
         throw RunStopped{};
     const bool failed = sheet.stage == Stage::Failed;
     const std::exception_ptr failure = sheet.failure;
-    const std::int32_t black = sheet.black;
+    Counted counted = std::move(sheet.counted);
     const std::uint64_t steps = sheet.steps;
     sheets_.erase(row);
     lock.unlock();
@@ -185,7 +212,7 @@ std::int32_t MeasuringPool::TakeCount(std::int32_t row, const std::function<void
         takeStep();
     if (failed)
         std::rethrow_exception(failure);
-    return black;
+    return counted;
 }
 
 } // namespace tavo

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pixels/luma_histogram.h"
 #include "sheet.h"
 #include "sheet_ref.h"
 
@@ -44,6 +46,19 @@ inline void ThrowIfStopped(const std::stop_token& stop)
 // its threads at their next column step.
 class MeasuringPool {
 public:
+    // What a sheet's count gives besides its pure-black pixels.
+    enum class Reading : std::uint8_t {
+        Black,        // nothing: the count alone, as fast as it goes
+        DarkLook,     // the luma histogram of a sheet with almost no pure
+                      // black (AlmostNoBlack), read a second time for it
+        Histogram,    // every sheet's luma histogram, in the count's own read
+    };
+
+    struct Counted {
+        std::int32_t black = 0;
+        std::optional<pixels::LumaHistogram> histogram;
+    };
+
     // How many sheets past the one the run takes are offered to the threads:
     // enough that a thread done with a small sheet finds another while a large
     // one holds up the run.
@@ -52,7 +67,8 @@ public:
     // As many threads as the machine has cores, within reason.
     static int MachineThreads();
 
-    explicit MeasuringPool(int threads, std::stop_token stop = {});
+    explicit MeasuringPool(int threads, std::stop_token stop = {},
+                           Reading reading = Reading::Black);
     ~MeasuringPool();
     MeasuringPool(const MeasuringPool&) = delete;
     MeasuringPool& operator=(const MeasuringPool&) = delete;
@@ -82,6 +98,13 @@ public:
     // column steps; rethrows the count's failure, or whatever a step throws,
     // and throws RunStopped once the run's stop is requested. Ends the row.
     std::int32_t TakeCount(std::int32_t row, const std::function<void()>& step);
+    // The same, with what the pool's reading gives besides.
+    Counted TakeCounted(std::int32_t row, const std::function<void()>& step);
+
+    // A loaded sheet's count as the reading asks it, with the count's column
+    // steps (the second read of DarkLook takes none: a step that only stops).
+    static Counted Count(const SheetPicture& picture, Reading reading,
+                         const std::function<void()>& step, const std::function<void()>& stopOnly);
 
 private:
     enum class Stage { Offered, Measuring, Loaded, Counted, Failed };
@@ -92,7 +115,7 @@ private:
         bool failedInLoad = false;
         std::exception_ptr failure;
         Size size;
-        std::int32_t black = 0;
+        Counted counted;
         std::uint64_t steps = 0; // the count's column steps
     };
 
@@ -103,6 +126,7 @@ private:
 
     const std::stop_token stop_; // the run's
     const int threadCount_;
+    const Reading reading_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::map<std::int32_t, std::unique_ptr<Sheet>> sheets_; // offered and not yet ended; mutex_

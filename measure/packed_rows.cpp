@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "byte_counts.h"
+#include "pixels/luma.h"
 #include "sheet_rows.h"
 
 namespace tavo {
@@ -114,11 +115,13 @@ std::uint32_t OverWhite(std::uint32_t c, std::uint32_t a, std::uint32_t max, boo
                                        + max / 2) / max);
 }
 
-// A sample of largest value max as 8 bits for the eye: 0 only for 0.
-std::uint32_t Eight(std::uint32_t value, std::uint32_t max)
+// A sample of largest value max as 8 bits for the eye: 0 only for 0. For the
+// luma rule (byLuma) a 16-bit sample is rounded to nearest instead, and may
+// become 0 (pixels/luma.h).
+std::uint32_t Eight(std::uint32_t value, std::uint32_t max, bool byLuma = false)
 {
     if (max == 65535)
-        return Grey16(value) & 0xFF;
+        return byLuma ? pixels::EightBitsOf16(value) : Grey16(value) & 0xFF;
     return max == 255 ? value : value * 255 / max;
 }
 
@@ -132,7 +135,7 @@ std::uint32_t OverWhite8(std::uint32_t colour, std::uint32_t alpha)
     return over;
 }
 
-std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) const
+std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x, bool byLuma) const
 {
     const std::uint64_t first =
         static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(samples_);
@@ -148,7 +151,7 @@ std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) 
         std::uint32_t light = maxIsBlack_ ? max - sample : sample;
         if (alpha != max)
             light = OverWhite(light, alpha, max, clear.premultiplied);
-        return Eight(light, max) * 0x010101u;
+        return Eight(light, max, byLuma) * 0x010101u;
     }
     case Kind::Palette: {
         const std::uint32_t index = Sample(row, first);
@@ -176,10 +179,10 @@ std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x) 
             for (std::uint32_t& c : channels)
                 c = OverWhite(c, alpha, max, clear.premultiplied);
         }
-        if (bits_ == 16)
+        if (bits_ == 16 && !byLuma)
             return Rgb16(channels[0], channels[1], channels[2]);
-        return Eight(channels[0], max) << 16 | Eight(channels[1], max) << 8
-            | Eight(channels[2], max);
+        return Eight(channels[0], max, byLuma) << 16 | Eight(channels[1], max, byLuma) << 8
+            | Eight(channels[2], max, byLuma);
     }
     }
     return 0;
@@ -432,6 +435,48 @@ PackedRowVisitor AsColourRows(std::int32_t width, const ColourRowVisitor& visit)
         form.Colours(row, 0, pixels, colours.data()); // whole rows: from column 0
         visit(y, colours);
     };
+}
+
+} // namespace tavo
+
+namespace tavo {
+
+std::uint8_t PackedForm::LumaAt(const std::uint8_t* row, std::uint32_t x) const
+{
+    const std::uint32_t colour = PixelColour(row, x, true);
+    if (colour > 0xFFFFFFu)
+        return 255; // no colour at all: blank paper
+    return pixels::LumaOfRgb(colour >> 16, colour >> 8 & 0xFF, colour & 0xFF);
+}
+
+std::optional<pixels::LumaForm> PackedForm::LumaRule() const
+{
+    using pixels::LumaForm;
+    const Transparency& clear = transparency_;
+    if (clear.keyed || (clear.alphaAt >= 0 && clear.premultiplied))
+        return std::nullopt;
+    const bool wholeBytes = bits_ == 8 || bits_ == 16;
+    switch (kind_) {
+    case Kind::Grey:
+        if (samples_ == 1)
+            return LumaForm::Grey(bits_, {.minIsWhite = maxIsBlack_});
+        if (!wholeBytes || (clear.alphaAt >= 0 && clear.alphaAt != 1))
+            return std::nullopt;
+        return LumaForm::Grey(bits_, {.alpha = clear.alphaAt == 1,
+                                      .ignored = samples_ - (clear.alphaAt == 1 ? 2 : 1),
+                                      .minIsWhite = maxIsBlack_});
+    case Kind::Palette:
+        if (samples_ != 1)
+            return std::nullopt;
+        return LumaForm::Palette(bits_, std::span<const std::uint32_t>(colours_).first(
+                                            std::min<std::size_t>(colours_.size(), 256)));
+    case Kind::Rgb:
+        if (!wholeBytes || samples_ < 3 || (clear.alphaAt >= 0 && clear.alphaAt != 3))
+            return std::nullopt;
+        return LumaForm::Rgb(bits_, {.alpha = clear.alphaAt == 3,
+                                     .ignored = samples_ - (clear.alphaAt == 3 ? 4 : 3)});
+    }
+    return std::nullopt;
 }
 
 } // namespace tavo

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "pixels/luma_form.h"
 
 namespace tavo {
 
@@ -38,6 +41,12 @@ using PackedRowVisitor = std::function<void(std::int32_t y, const PackedForm& fo
 // PackedForm::Colours).
 using ColourRowVisitor =
     std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>;
+
+// Gets each row a count reads, beside the count: how its pixels are stored,
+// the row (whole), and the columns the row holds: first, first + step, ...
+// below the width (0 and 1 but for an interlaced PNG's passes).
+using CountedRowTap = std::function<void(const PackedForm& form, const std::uint8_t* row,
+                                         std::uint32_t first, std::uint32_t step)>;
 
 // A packed row visitor for rows `width` pixels wide that hands each row on to
 // visit as colours.
@@ -113,6 +122,17 @@ public:
 
     int BitsPerPixel() const { return bits_ * samples_; }
 
+    // The luma of pixel x (pixels/luma.h): its colour as the count sees it
+    // (min-is-white turned, alpha over white paper), but with 16-bit samples
+    // rounded to 8 bits as the rule rounds them; an index past the table is
+    // blank paper, 255. One pixel at a time.
+    std::uint8_t LumaAt(const std::uint8_t* row, std::uint32_t x) const;
+    // The same rule as a luma form for the histogram kernels, for the forms
+    // they describe (opaque, or alpha as stored right after the colour);
+    // none for the rest (a colour key, premultiplied alpha, samples of fewer
+    // than 8 bits beside others), which take LumaAt.
+    std::optional<pixels::LumaForm> LumaRule() const;
+
 private:
     enum class Kind { Grey, Palette, Rgb };
 
@@ -123,7 +143,8 @@ private:
             transparency_.alphaAt = -1; // no such sample: opaque
     }
     std::uint32_t Sample(const std::uint8_t* row, std::uint64_t index) const;
-    std::uint32_t PixelColour(const std::uint8_t* row, std::uint32_t x) const;
+    // byLuma: 16-bit samples rounded as the luma rule rounds them.
+    std::uint32_t PixelColour(const std::uint8_t* row, std::uint32_t x, bool byLuma = false) const;
     bool Opaque() const { return transparency_.alphaAt < 0 && !transparency_.keyed; }
     void FillByteCounts();
     template <typename Each>

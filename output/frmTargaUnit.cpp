@@ -236,9 +236,18 @@ void TfrmTarga::SetNameplate(std::int32_t pageCount, const std::string& sheetCod
     PlaceControls();
 }
 
+void TfrmTarga::SetThreshold(const std::string& threshold)
+{
+    FThreshold = threshold;
+    setWindowTitle(threshold.empty() ? QStringLiteral("Dati di targa")
+                                     : QStringLiteral("Dati di targa - soglia: ")
+                                           + QString::fromStdString(threshold));
+}
+
 NameplateTexts TfrmTarga::LabelTexts() const
 {
     NameplateTexts texts;
+    texts.Threshold = FThreshold;
     texts.Density = lt1->text().toStdString();
     texts.PageCount = lt3->text().toStdString();
     texts.WrittenMpx = lt2->text().toStdString();

@@ -30,6 +30,10 @@ public:
     void SetNameplate(std::int32_t pageCount, const std::string& sheetCode, Extended density,
                       Extended writtenMpx);
 
+    // The ink threshold the figures were counted under, as the report names it
+    // (empty for pure black): the title and the page name it.
+    void SetThreshold(const std::string& threshold);
+
     // The value texts as the labels hold them now, the record the page is built from.
     NameplateTexts LabelTexts() const;
 
@@ -69,6 +73,7 @@ private:
 
     QWidget* FClient = nullptr;  // the area inside the window's border
     QString FFileName;  // the name last confirmed in `save`, proposed again
+    std::string FThreshold;
 };
 
 } // namespace tavo

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "product.h"
@@ -53,7 +54,7 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
 
     // The label texts and the date go in as they stand, without escaping, but
     // in the page's character set.
-    return {
+    std::vector<std::string> lines{
         R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">)",
         "<html>",
         "<head>",
@@ -107,6 +108,12 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
         "</body>",
         "</html>",
     };
+    if (!texts.Threshold.empty()) {
+        const auto afterCode = std::find(lines.begin(), lines.end(), "  </tbody>");
+        lines.insert(afterCode, {kRowStart, CaptionCell("Soglia dell'inchiostro"),
+                                 ValueCell(texts.Threshold), kRowEnd});
+    }
+    return lines;
 }
 
 } // namespace tavo

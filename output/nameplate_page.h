@@ -11,9 +11,13 @@ struct NameplateTexts {
     std::string PageCount;   // lt3
     std::string WrittenMpx;  // lt2, black megapixels, e.g. "1,3125 Mpx" (the nameplate's name)
     std::string SheetCode;   // lt4
+    // The ink threshold the figures were counted under, as the report names
+    // it; empty under pure black, which the nameplate does not name.
+    std::string Threshold = {};
 };
 
-// The 42 lines of the nameplate page, without line ends. The page declares
+// The 42 lines of the nameplate page, without line ends (46 with a
+// threshold, named in a row of its own after the sheet code). The page declares
 // ISO-8859-1 and is written in it: the texts put in (UTF-8) become one byte per
 // character, and a character beyond that set becomes a character reference
 // ("&#8364;" for the euro sign). Texts of plain ASCII go in byte for byte.

@@ -17,7 +17,10 @@ NameplateTexts FormatNameplate(std::int32_t pageCount, const std::string& sheetC
 
 NameplateTexts FormatNameplate(const CalculationResult& result)
 {
-    return FormatNameplate(result.PageCount, result.SheetCode, result.Density, result.WrittenMpx);
+    NameplateTexts texts =
+        FormatNameplate(result.PageCount, result.SheetCode, result.Density, result.WrittenMpx);
+    texts.Threshold = result.Threshold;
+    return texts;
 }
 
 } // namespace tavo

@@ -59,4 +59,14 @@ void RememberSheetType(int index)
     Settings().setValue(kSheetTypeKey, index);
 }
 
+QString Threshold()
+{
+    return Settings().value(QLatin1String(kThresholdKey)).toString();
+}
+
+void RememberThreshold(const QString& word)
+{
+    Settings().setValue(QLatin1String(kThresholdKey), word);
+}
+
 } // namespace tavo::remembered

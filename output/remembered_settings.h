@@ -31,9 +31,12 @@ void RememberLastFolder(const QString& folder);
 int SheetType();
 void RememberSheetType(int index);
 
-// Where the threshold, once the window has one, will be remembered: beside
-// the sheet type, as a value of its own. Nothing reads or writes it yet.
+// The ink threshold picked last, beside the sheet type: its rule's word as
+// lisanza-report takes it ("black", "128", "otsu", "otsu-pooled"); empty when
+// none is remembered.
 inline constexpr char kThresholdKey[] = "mainWindow/threshold";
+QString Threshold();
+void RememberThreshold(const QString& word);
 
 } // namespace remembered
 

@@ -25,13 +25,13 @@ void ChartRecordSink::Sheet(const SheetRecord& record)
     sheets_.push_back(ChartSheetOf(record));
 }
 
-void ChartRecordSink::End(const std::optional<PooledFigures>& pooled)
+void ChartRecordSink::End(const PooledRecord& pooled)
 {
     sink_.End(pooled);
     chart::ChartRun run;
     run.sheets = std::move(sheets_);
-    if (pooled)
-        run.pooledDensity = pooled->Density;
+    if (pooled.figures)
+        run.pooledDensity = pooled.figures->Density;
     chart_ = std::move(run);
 }
 

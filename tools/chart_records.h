@@ -20,7 +20,7 @@ public:
 
     void Begin(const std::string& code, const CivilDate& date) override;
     void Sheet(const SheetRecord& record) override;
-    void End(const std::optional<PooledFigures>& pooled) override;
+    void End(const PooledRecord& pooled) override;
 
     // The run's chart, once End has been passed on; none before.
     const std::optional<chart::ChartRun>& Chart() const { return chart_; }

@@ -89,8 +89,8 @@ Options ParseCommandLine(const std::vector<std::string>& words)
         // An option with a value: "--name VALUE" or "--name=VALUE".
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        if (name != "--code" && name != "--format" && name != "--html" && name != "--chart" &&
-            name != "--files-from")
+        if (name != "--code" && name != "--format" && name != "--html" && name != "--chart"
+            && name != "--files-from" && name != "--threshold")
             throw UsageError("unknown option " + PrintablePath(name) + std::string(kTryHelp));
         std::string value;
         if (equals != std::string::npos)
@@ -108,6 +108,11 @@ Options ParseCommandLine(const std::vector<std::string>& words)
             options.code = *code;
         } else if (name == "--format") {
             options.form = FormNamed(value);
+        } else if (name == "--threshold") {
+            options.threshold = ThresholdRuleNamed(value);
+            if (!options.threshold)
+                throw UsageError("--threshold takes black, a number 0 to 255, otsu or "
+                                 "otsu-pooled, not \"" + PrintablePath(value) + "\"");
         } else if (name == "--html") {
             if (value.empty())
                 throw UsageError("--html needs a file name");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "threshold_rule.h"
+
 namespace tavo::report {
 
 enum class OutputForm { Text, Csv, Tsv, Json };
@@ -22,6 +24,8 @@ struct Options {
     std::string htmlPage;
     std::string chartFile; // --chart: the chart of the run as SVG; empty: none
     OutputForm form = OutputForm::Text;
+    // --threshold: none when not given (pure black, every output as it was).
+    std::optional<ThresholdRule> threshold;
     std::vector<std::string> sheets;       // as given on the command line
     std::vector<SheetListSource> lists;    // --files-from, in order
 };

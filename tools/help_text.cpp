@@ -25,6 +25,17 @@ Options:
                         R10  lines 1 cm apart
                         Z    any other kind of paper
   --format FORM       text (default), csv, tsv or json; see below
+  --threshold RULE    which pixels count as written (default black):
+                        black        pure black only, as TAVO always counted
+                        N            a fixed threshold 0 to 255: every pixel
+                                     whose luma is at most N
+                        otsu         a threshold for each sheet, chosen from
+                                     its luma histogram by Otsu's method
+                        otsu-pooled  one Otsu threshold from all the sheets'
+                                     histograms together
+                        a pixel's luma is 0 (black) to 255 (white): grey
+                        as stored, colour as (19595 R + 38470 G + 7471 B +
+                        32768) >> 16, 16-bit samples rounded to 8 bits first
   --files-from LIST   also measure the sheets named in the file LIST, one path
                         a line (LF or CR LF), empty lines skipped; - reads
                         standard input
@@ -66,12 +77,24 @@ Output forms:
           lisanza_vok   the lisanza in VoK
           lisanza_mvok  the lisanza in mVoK; for pooled, the averaged lisanza
           error         why the sheet failed; empty when it was measured
+        With --threshold, five columns follow:
+          threshold_rule  black, fixed, otsu or otsu-pooled
+          threshold     the sheet's threshold; empty under black (and for
+                        pooled under otsu)
+          ink_pixels    the pixels counted: those of luma at most the
+                        threshold (pure black under black); ratio and lisanza
+                        are of these
+          ink_mass      the grey-weighted ink, the mean of (255 - luma) / 255
+                        over the sheet's pixels; empty under black
+          note          a word about the sheet (see below); empty for none
   tsv   the same table, tab-separated, without quoting; a tab or line end in
         a path shows as "?"
   json  one object: "code", "date" (YYYY-MM-DD), "sheets" (one object per
         sheet with the fields above but record; null where a field has no
         value) and "pooled" ("sheets", "black_pixels", "total_pixels",
-        "lisanza_mvok")
+        "lisanza_mvok"; with --threshold, the five columns above, and under
+        a rule other than black each sheet's and the pooled "histogram": 256
+        pixel counts, luma 0 to 255)
   The machine forms write numbers with a "." decimal point and the report's
   15 significant digits, whatever the locale. A sheet that fails does not
   stop them: its record carries the message, its figures are left out of the
@@ -79,6 +102,10 @@ Output forms:
   lisanza is empty (null in json).
 
 Messages on standard error begin with "lisanza-report: " and name the sheet.
+Under black, a sheet with almost no pure black (fewer than 1 pixel in 1000)
+but many dark pixels (at least 1 in 100 of luma at most 127), as a grey or
+colour scan has, is pointed out there, and in the note column with
+--threshold; the text report is unchanged.
 
 Exit status:
   0  every sheet was measured and every file written

@@ -57,22 +57,28 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetR
                                                   const Options& options,
                                                   std::optional<tavo::chart::ChartRun>* chart)
 {
-    const std::unique_ptr<RecordSink> form = MakeRecordSink(options.form, stdout);
+    const std::unique_ptr<RecordSink> form =
+        MakeRecordSink(options.form, stdout, options.threshold);
     std::optional<ChartRecordSink> charted;
     if (chart != nullptr)
         charted.emplace(*form);
     RecordSink& sink = charted ? static_cast<RecordSink&>(*charted) : *form;
     try {
-        const MachineOutcome outcome =
-            RunMachineForm(sheets, options.code, sink, [](const SheetRecord& record) {
+        const MachineOutcome outcome = RunMachineForm(
+            sheets, options.code, options.threshold.value_or(tavo::ThresholdRule{}), sink,
+            [](const SheetRecord& record) {
                 Say(SheetFailureText(record.number, SheetRefOf(record), record.error));
+            },
+            [](const SheetRecord& record) {
+                Say(SheetNoteText(record.number, SheetRefOf(record), record.note));
             });
         if (charted)
             *chart = charted->Chart();
         if (outcome.failed > 0)
             return std::nullopt;
         return tavo::CalculationResult{outcome.pooled->SheetCount, outcome.pooled->Density,
-                                       outcome.pooled->WrittenMpx, options.code};
+                                       outcome.pooled->WrittenMpx, options.code,
+                                       outcome.threshold};
     } catch (const tavo::Error& error) {
         std::fflush(stdout);
         Say("standard output: " + tavo::ErrorBoxText(error.what()));
@@ -119,7 +125,9 @@ int Run(int argc, char* argv[])
     std::optional<tavo::CalculationResult> result;
     if (options.form == OutputForm::Text) {
         tavo::chart::ChartRun textChart;
-        result = RunTextForm(sheets, options.code, charted ? &textChart : nullptr);
+        result = RunTextForm(sheets, options.code,
+                             options.threshold.value_or(tavo::ThresholdRule{}),
+                             charted ? &textChart : nullptr);
         if (result && charted)
             chart = std::move(textChart);
     } else {

@@ -43,11 +43,62 @@ std::string IsoDate(const CivilDate& date)
     return text;
 }
 
+// The fields that follow the others under a threshold rule, as texts (empty
+// where a field has no value).
+struct ThresholdFields {
+    std::string rule;
+    std::string threshold;
+    std::string ink;
+    std::string inkMass;
+    std::string note;
+};
+
+std::string Threshold(const std::optional<std::uint8_t>& threshold)
+{
+    return threshold ? IntToStr(*threshold) : std::string();
+}
+
+ThresholdFields FieldsOf(const ThresholdRule& rule, const SheetRecord& r)
+{
+    if (!r.figures)
+        return {ThresholdRuleWord(rule), "", "", "", r.note};
+    return {ThresholdRuleWord(rule), Threshold(r.threshold), IntToStr(r.figures->BlackPixels),
+            r.histogram && !rule.IsBlack() ? Number(pixels::InkMass(*r.histogram)) : "",
+            r.note};
+}
+
+ThresholdFields FieldsOf(const ThresholdRule& rule, const PooledRecord& p)
+{
+    return {ThresholdRuleWord(rule), Threshold(p.threshold),
+            p.figures ? std::to_string(p.inkSum) : "0",
+            p.figures && p.histogram && !rule.IsBlack() ? Number(pixels::InkMass(*p.histogram))
+                                                         : "",
+            ""};
+}
+
+// The pooled pure black: under a rule the figures pool the ink, and the sum of
+// pure black is kept apart.
+std::string PooledBlack(const std::optional<ThresholdRule>& rule, const PooledRecord& p)
+{
+    if (!p.figures)
+        return "0";
+    return rule ? std::to_string(p.blackSum) : WholeNumber(p.figures->BlackSum);
+}
+
+std::string SheetBlack(const std::optional<ThresholdRule>& rule, const SheetRecord& r)
+{
+    if (!r.figures)
+        return "";
+    return IntToStr(rule ? r.blackPixels : r.figures->BlackPixels);
+}
+
 class StreamSink : public RecordSink {
 public:
-    explicit StreamSink(std::FILE* out) : out_(out) {}
+    StreamSink(std::FILE* out, std::optional<ThresholdRule> rule) : rule_(rule), out_(out) {}
 
 protected:
+    const std::optional<ThresholdRule> rule_;
+
     void Write(const std::string& bytes)
     {
         if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
@@ -63,29 +114,49 @@ const std::vector<std::string> kColumns{
     "record",       "number",      "path",        "page",         "width",
     "height",       "black_pixels", "total_pixels", "ratio",       "lisanza_vok",
     "lisanza_mvok", "error"};
+// Under a threshold rule, after those.
+const std::vector<std::string> kThresholdColumns{"threshold_rule", "threshold", "ink_pixels",
+                                                 "ink_mass", "note"};
 
 // Comma- or tab-separated values.
 class TableSink final : public StreamSink {
 public:
-    TableSink(std::FILE* out, char separator) : StreamSink(out), separator_(separator) {}
+    TableSink(std::FILE* out, char separator, std::optional<ThresholdRule> rule)
+        : StreamSink(out, rule), separator_(separator)
+    {
+    }
 
-    void Begin(const std::string&, const CivilDate&) override { Line(kColumns); }
+    void Begin(const std::string&, const CivilDate&) override
+    {
+        std::vector<std::string> columns = kColumns;
+        if (rule_)
+            columns.insert(columns.end(), kThresholdColumns.begin(), kThresholdColumns.end());
+        Line(columns);
+    }
 
     void Sheet(const SheetRecord& r) override
     {
         const SheetFigures* f = r.figures ? &*r.figures : nullptr;
-        Line({"sheet", IntToStr(r.number), r.path, Number(r.page), Number(r.width),
-              Number(r.height), f ? IntToStr(f->BlackPixels) : "",
-              f ? IntToStr(f->TotalPixels) : "", f ? Number(f->Ratio) : "",
-              f ? Number(f->Density) : "", f ? Number(f->MilliDensity) : "", r.error});
+        std::vector<std::string> fields{
+            "sheet", IntToStr(r.number), r.path, Number(r.page), Number(r.width),
+            Number(r.height), SheetBlack(rule_, r),
+            f ? IntToStr(f->TotalPixels) : "", f ? Number(f->Ratio) : "",
+            f ? Number(f->Density) : "", f ? Number(f->MilliDensity) : "", r.error};
+        if (rule_)
+            Append(fields, FieldsOf(*rule_, r));
+        Line(fields);
     }
 
-    void End(const std::optional<PooledFigures>& pooled) override
+    void End(const PooledRecord& p) override
     {
-        Line({"pooled", pooled ? IntToStr(pooled->SheetCount) : "0", "", "", "", "",
-              pooled ? WholeNumber(pooled->BlackSum) : "0",
-              pooled ? WholeNumber(pooled->TotalSum) : "0", "", "",
-              pooled ? Number(pooled->Density) : "", ""});
+        const std::optional<PooledFigures>& pooled = p.figures;
+        std::vector<std::string> fields{
+            "pooled", pooled ? IntToStr(pooled->SheetCount) : "0", "", "", "", "",
+            PooledBlack(rule_, p), pooled ? WholeNumber(pooled->TotalSum) : "0", "", "",
+            pooled ? Number(pooled->Density) : "", ""};
+        if (rule_)
+            Append(fields, FieldsOf(*rule_, p));
+        Line(fields);
     }
 
 private:
@@ -118,6 +189,11 @@ private:
         Write(line + '\n');
     }
 
+    static void Append(std::vector<std::string>& fields, const ThresholdFields& more)
+    {
+        fields.insert(fields.end(), {more.rule, more.threshold, more.ink, more.inkMass, more.note});
+    }
+
     char separator_;
 };
 
@@ -142,26 +218,52 @@ public:
               ", \"path\": " + String(r.path) + ", \"page\": " + orNull(Number(r.page)) +
               ", \"width\": " + orNull(Number(r.width)) +
               ", \"height\": " + orNull(Number(r.height)) +
-              ", \"black_pixels\": " + (f ? IntToStr(f->BlackPixels) : "null") +
+              ", \"black_pixels\": " + orNull(SheetBlack(rule_, r)) +
               ", \"total_pixels\": " + (f ? IntToStr(f->TotalPixels) : "null") +
               ", \"ratio\": " + (f ? Number(f->Ratio) : "null") +
               ", \"lisanza_vok\": " + (f ? Number(f->Density) : "null") +
               ", \"lisanza_mvok\": " + (f ? Number(f->MilliDensity) : "null") +
               ", \"error\": " + (r.error.empty() ? std::string("null") : String(r.error)) +
+              (rule_ ? ThresholdMembers(FieldsOf(*rule_, r), r.histogram) : std::string()) +
               "}");
         first_ = false;
     }
 
-    void End(const std::optional<PooledFigures>& pooled) override
+    void End(const PooledRecord& p) override
     {
+        const std::optional<PooledFigures>& pooled = p.figures;
         Write(std::string(first_ ? "]" : "\n  ]") + ",\n  \"pooled\": {\"sheets\": " +
               (pooled ? IntToStr(pooled->SheetCount) : "0") +
-              ", \"black_pixels\": " + (pooled ? WholeNumber(pooled->BlackSum) : "0") +
+              ", \"black_pixels\": " + PooledBlack(rule_, p) +
               ", \"total_pixels\": " + (pooled ? WholeNumber(pooled->TotalSum) : "0") +
-              ", \"lisanza_mvok\": " + (pooled ? Number(pooled->Density) : "null") + "}\n}\n");
+              ", \"lisanza_mvok\": " + (pooled ? Number(pooled->Density) : "null") +
+              (rule_ ? ThresholdMembers(FieldsOf(*rule_, p), pooled ? p.histogram : std::nullopt)
+                     : std::string()) +
+              "}\n}\n");
     }
 
 private:
+    // The members after the others under a threshold rule; the histogram, 256
+    // counts from luma 0 up, under a rule other than black.
+    std::string ThresholdMembers(const ThresholdFields& f,
+                                 const std::optional<pixels::LumaHistogram>& histogram) const
+    {
+        const auto orNull = [](const std::string& text) {
+            return text.empty() ? std::string("null") : text;
+        };
+        std::string members = ", \"threshold_rule\": " + String(f.rule) +
+            ", \"threshold\": " + orNull(f.threshold) + ", \"ink_pixels\": " + orNull(f.ink) +
+            ", \"ink_mass\": " + orNull(f.inkMass) +
+            ", \"note\": " + (f.note.empty() ? std::string("null") : String(f.note));
+        if (histogram && !rule_->IsBlack()) {
+            members += ", \"histogram\": [";
+            for (std::size_t i = 0; i < histogram->bins.size(); ++i)
+                members += (i ? "," : "") + std::to_string(histogram->bins[i]);
+            members += "]";
+        }
+        return members;
+    }
+
     // A JSON string. Bytes that are not UTF-8 (a path may hold any) become
     // U+FFFD, since JSON text is UTF-8.
     static std::string String(const std::string& bytes)
@@ -193,12 +295,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<RecordSink> MakeRecordSink(OutputForm form, std::FILE* out)
+std::unique_ptr<RecordSink> MakeRecordSink(OutputForm form, std::FILE* out,
+                                           std::optional<ThresholdRule> rule)
 {
     switch (form) {
-    case OutputForm::Csv: return std::make_unique<TableSink>(out, ',');
-    case OutputForm::Tsv: return std::make_unique<TableSink>(out, '\t');
-    case OutputForm::Json: return std::make_unique<JsonSink>(out);
+    case OutputForm::Csv: return std::make_unique<TableSink>(out, ',', rule);
+    case OutputForm::Tsv: return std::make_unique<TableSink>(out, '\t', rule);
+    case OutputForm::Json: return std::make_unique<JsonSink>(out, rule);
     case OutputForm::Text: break;
     }
     return nullptr;

@@ -22,4 +22,9 @@ std::string SheetFailureText(std::int32_t number, const SheetRef& sheet,
     return "sheet " + IntToStr(number) + " (" + PrintablePath(SheetText(sheet)) + "): " + shown;
 }
 
+std::string SheetNoteText(std::int32_t number, const SheetRef& sheet, const std::string& note)
+{
+    return "sheet " + IntToStr(number) + " (" + PrintablePath(SheetText(sheet)) + "): " + note;
+}
+
 } // namespace tavo::report

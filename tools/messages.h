@@ -17,4 +17,7 @@ void Say(const std::string& text);
 std::string SheetFailureText(std::int32_t number, const SheetRef& sheet,
                              const std::string& message);
 
+// A note about a sheet: "sheet K (PATH): " and the note.
+std::string SheetNoteText(std::int32_t number, const SheetRef& sheet, const std::string& note);
+
 } // namespace tavo::report

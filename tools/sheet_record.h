@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calculation.h"
+#include "pixels/luma_histogram.h"
 #include "sheet.h"
 
 namespace tavo::report {
@@ -17,8 +18,28 @@ struct SheetRecord {
     std::int32_t pages = 1;           // the file's pages, with a page
     std::optional<std::int32_t> width;
     std::optional<std::int32_t> height;
-    std::optional<SheetFigures> figures; // only for a sheet measured whole
+    // Only for a sheet measured whole: its figures, whose count is the ink
+    // under the run's threshold rule (the pure black under black).
+    std::optional<SheetFigures> figures;
+    std::int32_t blackPixels = 0; // pure black, with figures
+    // Under a rule other than black, with figures: the sheet's threshold and
+    // luma histogram.
+    std::optional<std::uint8_t> threshold;
+    std::optional<pixels::LumaHistogram> histogram;
+    std::string note;  // a word about the sheet (grey_note.h); empty for none
     std::string error; // the message as the error box shows it; empty when measured
+};
+
+// The pooled record: the figures (none when no sheet was measured), the sums
+// of pure black and of the ink, and under a threshold the threshold all
+// sheets share (fixed or pooled Otsu; none for Otsu per sheet) and the sum of
+// the sheets' histograms.
+struct PooledRecord {
+    std::optional<PooledFigures> figures;
+    std::uint64_t blackSum = 0;
+    std::uint64_t inkSum = 0;
+    std::optional<std::uint8_t> threshold;
+    std::optional<pixels::LumaHistogram> histogram;
 };
 
 // What a machine-form run writes, in this order: Begin, one Sheet per sheet,
@@ -28,8 +49,7 @@ public:
     virtual ~RecordSink() = default;
     virtual void Begin(const std::string& code, const CivilDate& date) = 0;
     virtual void Sheet(const SheetRecord& record) = 0;
-    // pooled: none when no sheet was measured.
-    virtual void End(const std::optional<PooledFigures>& pooled) = 0;
+    virtual void End(const PooledRecord& pooled) = 0;
 };
 
 } // namespace tavo::report

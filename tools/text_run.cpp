@@ -14,9 +14,10 @@ constexpr const char* kStreamWriteError = "Stream write error";
 
 class ConsoleView final : public CalculationView {
 public:
-    ConsoleView(const std::vector<SheetRef>& sheets, std::string code, chart::ChartRun* chart)
+    ConsoleView(const std::vector<SheetRef>& sheets, std::string code, const ThresholdRule& rule,
+                chart::ChartRun* chart)
         : sheets_(sheets), countText_(IntToStr(std::int32_t(sheets_.size()))),
-          code_(std::move(code)), chart_(chart)
+          code_(std::move(code)), rule_(rule), chart_(chart)
     {
     }
 
@@ -25,6 +26,14 @@ public:
     SheetRef RowSheet(std::int32_t row) override { return sheets_[std::size_t(row)]; }
     std::string CountLabelText() override { return countText_; }
     std::string SheetCodeText() override { return code_; }
+    ThresholdRule Threshold() override { return rule_; }
+    bool WantsGreyNotes() override { return true; }
+    void NoteGreySheet(std::int32_t row, const SheetRef& sheet, const std::string& note) override
+    {
+        // After the sheet's lines, which are out before the note.
+        std::fflush(stdout);
+        Say(SheetNoteText(row + 1, sheet, note));
+    }
 
     void ClearReport() override {}
     void AppendReportLine(const std::string& line) override
@@ -69,6 +78,7 @@ private:
     const std::vector<SheetRef>& sheets_;
     std::string countText_;
     std::string code_;
+    ThresholdRule rule_;
     chart::ChartRun* chart_;
     std::string results_;
     CalculationResult result_;
@@ -79,9 +89,10 @@ private:
 } // namespace
 
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
-                                             const std::string& code, chart::ChartRun* chart)
+                                             const std::string& code, const ThresholdRule& rule,
+                                             chart::ChartRun* chart)
 {
-    ConsoleView view(sheets, code, chart);
+    ConsoleView view(sheets, code, rule, chart);
     try {
         RunCalculation(view);
     } catch (const Error& error) {

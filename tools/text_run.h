@@ -15,8 +15,11 @@ namespace tavo::report {
 // first sheet that fails; its message goes to standard error.
 // Gives the result of a completed run, none after a failure. With chart, a
 // completed run leaves there its sheets and pooled lisanza (for --chart).
+// Under the pure-black rule a sheet that looks like a grey scan gets a note on
+// standard error (grey_note.h); the report keeps its bytes.
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
                                              const std::string& code,
+                                             const ThresholdRule& rule = {},
                                              chart::ChartRun* chart = nullptr);
 
 } // namespace tavo::report

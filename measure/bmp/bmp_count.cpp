@@ -12,8 +12,9 @@ namespace tavo::bmp {
 
 namespace {
 
+template <typename Tap>
 std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
-                             const PassProgress& progress)
+                             const PassProgress& progress, Tap&& tap)
 {
     const RowCounter counter(layout.format);
     ReadBuffer buffer;
@@ -35,9 +36,12 @@ std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
                                static_cast<std::size_t>(n * stride));
             if (unpadded) {
                 black += counter.Count(buffer.Data(), n * width);
+                tap(buffer.Data(), n * width);
             } else {
-                for (std::uint64_t i = 0; i < n; ++i)
+                for (std::uint64_t i = 0; i < n; ++i) {
                     black += counter.Count(buffer.Data() + i * stride, width);
+                    tap(buffer.Data() + i * stride, width);
+                }
             }
             row += n;
             progress(row * stride, total);
@@ -56,6 +60,7 @@ std::uint64_t CountPlainRows(const ByteSource& source, const BmpLayout& layout,
             const std::uint64_t at = layout.dataOffset + row * stride + x * bits / 8;
             source.ReadExactlyAt(at, buffer.Data(), static_cast<std::size_t>(bytes));
             black += counter.Count(buffer.Data(), pixels);
+            tap(buffer.Data(), pixels);
             progress(at + bytes - layout.dataOffset, total);
         }
     }
@@ -150,8 +155,16 @@ std::uint64_t CountBlackInBitmap(const ByteSource& source, const BmpLayout& layo
     if (layout.width == 0 || layout.height == 0)
         return 0;
     if (layout.encoding == Encoding::Plain)
-        return CountPlainRows(source, layout, progress);
+        return CountPlainRows(source, layout, progress, [](const std::uint8_t*, std::uint64_t) {});
     return CountRuns(source, layout, progress, RunPass::Fast);
+}
+
+std::uint64_t CountBlackInPlainRows(const ByteSource& source, const BmpLayout& layout,
+                                    const PassProgress& progress, const PixelTap& tap)
+{
+    if (layout.width == 0 || layout.height == 0)
+        return 0;
+    return CountPlainRows(source, layout, progress, tap);
 }
 
 } // namespace tavo::bmp

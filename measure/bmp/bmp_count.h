@@ -23,6 +23,14 @@ using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)
 std::uint64_t CountBlackInBitmap(const ByteSource& source, const BmpLayout& layout,
                                  const PassProgress& progress);
 
+// The same count of a bitmap of plain rows, each stretch of stored pixels
+// also handed to tap as the count reads it: from a whole pixel at a byte
+// boundary, `pixels` of them (a row, several rows without padding, or a
+// piece of a long row).
+using PixelTap = std::function<void(const std::uint8_t* bytes, std::uint64_t pixels)>;
+std::uint64_t CountBlackInPlainRows(const ByteSource& source, const BmpLayout& layout,
+                                    const PassProgress& progress, const PixelTap& tap);
+
 // The run-length part of the count, either way through the codes: the fast
 // way for the usual 8-bit tables, or code by code as the viewer decodes them.
 // Both give the same count and the same failures.

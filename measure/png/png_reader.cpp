@@ -166,8 +166,11 @@ PngLayout ReadPngLayout(const ByteSource& file)
     return layout;
 }
 
-std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
-                              const PassProgress& progress)
+namespace {
+
+template <typename Tap>
+std::uint64_t CountRows(const ByteSource& file, const PngLayout& layout,
+                        const PassProgress& progress, Tap&& tap)
 {
     DecoderPass decoding(file, layout);
     const PackedForm& form = decoding.Form();
@@ -184,10 +187,14 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
         if (decoding.Interlaced())
             std::fill(row.begin(), row.end(), std::uint8_t{0});
         decoding.Decode(row.data(), pass);
-        black += decoding.Interlaced()
-            ? form.CountBlackEvery(row.data(), width, kPassFirstColumn[pass],
-                                   kPassColumnStep[pass])
-            : form.CountBlack(row.data(), width);
+        if (decoding.Interlaced()) {
+            black += form.CountBlackEvery(row.data(), width, kPassFirstColumn[pass],
+                                          kPassColumnStep[pass]);
+            tap(form, row.data(), kPassFirstColumn[pass], kPassColumnStep[pass]);
+        } else {
+            black += form.CountBlack(row.data(), width);
+            tap(form, row.data(), 0u, 1u);
+        }
         if (decoding.Done() % rowsPerProgress == 0 && progress)
             progress(std::min(decoding.Done(), total), total);
     }
@@ -195,6 +202,21 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
     if (progress && total > 0)
         progress(total, total);
     return black;
+}
+
+} // namespace
+
+std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
+                              const PassProgress& progress)
+{
+    return CountRows(file, layout, progress,
+                     [](const PackedForm&, const std::uint8_t*, std::uint32_t, std::uint32_t) {});
+}
+
+std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
+                              const PassProgress& progress, const CountedRowTap& tap)
+{
+    return CountRows(file, layout, progress, tap);
 }
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)

@@ -41,6 +41,9 @@ PngLayout ReadPngLayout(const ByteSource& file);
 // that decodes to far more than its bytes pay for.
 std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
                               const PassProgress& progress);
+// The same count, each stored row also handed to tap as the count reads it.
+std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
+                              const PassProgress& progress, const CountedRowTap& tap);
 
 // The rows for a viewer, top row first: a pixel is colour 0 exactly when the
 // count counts it. Memory: a row; an interlaced image, whose rows are complete

@@ -66,6 +66,9 @@ TiffLayout KeptTiffLayout(const ByteSource& file);
 // truncated or undecodable strip is an error, never blank paper.
 std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
                                const PassProgress& progress);
+// The same count, each row also handed to tap as the count reads it.
+std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
+                               const PassProgress& progress, const CountedRowTap& tap);
 
 // The page's rows for a viewer, top row first: a pixel is colour 0 exactly
 // when the count counts it. Memory: a row of colours and the decoder's own.

@@ -258,8 +258,11 @@ std::uint64_t PageWork(TIFF* tiff, const TiffPage& page, const PageForm& form)
     return RowsWork(bands * tileHeight, across * TIFFTileRowSize64(tiff) * planes);
 }
 
-std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
-                               const PassProgress& progress)
+namespace {
+
+template <typename Tap>
+std::uint64_t CountRows(const ByteSource& file, const TiffPage& page, const PassProgress& progress,
+                        Tap&& tap)
 {
     const auto width = static_cast<std::uint32_t>(page.width);
     const auto height = static_cast<std::uint64_t>(page.height);
@@ -267,12 +270,29 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
     std::uint64_t black = 0;
     ReadPageRows(file, page, [&](const PackedForm& form, std::int32_t y, const std::uint8_t* row) {
         black += form.CountBlack(row, width);
+        tap(form, row);
         if ((static_cast<std::uint64_t>(y) + 1) % rowsPerProgress == 0 && progress)
             progress(static_cast<std::uint64_t>(y) + 1, height);
     });
     if (progress && height > 0)
         progress(height, height);
     return black;
+}
+
+} // namespace
+
+std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
+                               const PassProgress& progress)
+{
+    return CountRows(file, page, progress, [](const PackedForm&, const std::uint8_t*) {});
+}
+
+std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
+                               const PassProgress& progress, const CountedRowTap& tap)
+{
+    return CountRows(file, page, progress, [&tap](const PackedForm& form, const std::uint8_t* row) {
+        tap(form, row, 0, 1);
+    });
 }
 
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)

@@ -41,6 +41,12 @@ protected:
     }
 };
 
+// The note a run length coded sheet 200 x 100 of the test writer's gets: no
+// pure black, but stretches of near-black colours in its blank.
+constexpr char kGreyNoteOfB[] =
+    "almost no pure black (0 of 20000 pixels) but 4700 dark ones (luma at most 127): a grey or "
+    "colour scan? try --threshold otsu";
+
 // 8-bit grey pages 3 x 2 (3 black) and 2 x 1 (2 black): as a document of
 // their own, or around a second page whose strip lies past the file's end.
 constexpr char kGreyPages[] = "\0\0\xff\xff\xff\0\0\0";
@@ -138,7 +144,9 @@ TEST_F(ReportJson, AMixedRunGivesTheTextReportsFiguresAndItsFailures)
         Run({"--format", "json", "--code", "R10", a, missing, b, damaged, c, doc, broken},
             "it_IT.UTF-8");
     EXPECT_EQ(json.status, 1);
+    // b's near-black stretches (not pure black) make it look like a grey scan.
     EXPECT_EQ(json.err, "lisanza-report: Cannot open file " + missing + ".\n" +
+                            "lisanza-report: sheet 3 (" + b + "): " + kGreyNoteOfB + "\n" +
                             "lisanza-report: sheet 4 (" + damaged + "): Stream read error.\n" +
                             "lisanza-report: sheet 10 (" + broken + " [pagina 2/3]): " +
                             pageDamage + "\n");

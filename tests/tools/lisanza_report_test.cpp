@@ -83,7 +83,11 @@ TEST_F(LisanzaReport, PrintsTheReportBytesUnderEitherSeparator)
         SCOPED_TRACE(c.locale);
         const Outcome outcome = Run(c.locale, {"--code", "Q10", a, b});
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, "");
+        // b's blank holds stretches of near-black colours, none pure black: a
+        // note says so on standard error, and the report keeps its bytes.
+        EXPECT_EQ(outcome.err, "lisanza-report: sheet 2 (" + b + "): almost no pure black (0 of "
+                               "20000 pixels) but 4700 dark ones (luma at most 127): a grey or "
+                               "colour scan? try --threshold otsu\n");
         const std::vector<std::string> lines = {
             std::string("TAVO 1.2 - by Orvanni - ") + tavo::kMakerHost,
             "Calcolo della lisanza (teoria 1.0) - " + TodayIn(c.qtLocale),

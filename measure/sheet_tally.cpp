@@ -1,0 +1,174 @@
+#include "sheet_tally.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "bmp/bmp_count.h"
+#include "error.h"
+#include "error_messages.h"
+#include "loaded_picture.h"
+#include "packed_histogram.h"
+#include "pass_steps.h"
+#include "pixels/luma.h"
+#include "sheet_rows.h"
+
+namespace tavo {
+
+namespace {
+
+std::uint8_t LumaOfColour(std::uint32_t colour)
+{
+    if (colour > 0xFFFFFFu)
+        return 255; // no colour at all: blank paper
+    return pixels::LumaOfRgb(colour >> 16, colour >> 8 & 0xFF, colour & 0xFF);
+}
+
+// A TIFF page or a PNG: the reader's count, each row weighed as it passes.
+SheetTally TallyDecodedRows(const LoadedPicture& loaded, const std::function<void()>& step)
+{
+    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
+    const auto width = static_cast<std::uint64_t>(loaded.width);
+    const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
+        steps.Progress(done * width, total * width);
+    };
+    PackedHistogram histogram;
+    const auto tap = [&histogram, &loaded](const PackedForm& form, const std::uint8_t* row,
+                                           std::uint32_t first, std::uint32_t every) {
+        histogram.AddRow(form, row, static_cast<std::uint32_t>(loaded.width), first, every);
+    };
+    const std::uint64_t black = loaded.kind == LoadedPicture::Kind::Tiff
+        ? tiff::CountBlackInPage(*loaded.file, loaded.tiffPage, progress, tap)
+        : png::CountBlackInPng(*loaded.file, loaded.png, progress, tap);
+    steps.Finish();
+    return {static_cast<std::int32_t>(black), histogram.Histogram()};
+}
+
+// The luma form of a bitmap's plain rows, for the forms the histogram kernels
+// take: indices into a table, and blue, green, red in whole bytes.
+std::optional<pixels::LumaForm> BitmapLumaForm(const bmp::BmpLayout& layout)
+{
+    if (layout.encoding != bmp::Encoding::Plain)
+        return std::nullopt;
+    const bmp::PixelFormat& format = layout.format;
+    if (format.IsIndexed()) {
+        std::vector<std::uint32_t> colours;
+        for (int i = 0; i < format.PaletteSize(); ++i)
+            colours.push_back(format.IndexColour(static_cast<unsigned>(i)));
+        return pixels::LumaForm::Palette(format.BitCount(), colours);
+    }
+    if ((format.BitCount() == 24 || format.BitCount() == 32) && format.IsPlainRgb())
+        return pixels::LumaForm::Bgr(format.BitCount() / 8);
+    return std::nullopt;
+}
+
+// A bitmap of plain rows whose form the kernels take: the count's own read,
+// each stretch of pixels weighed as it passes.
+SheetTally TallyPlainBitmap(const LoadedPicture& loaded, const pixels::LumaForm& form,
+                            const std::function<void()>& step)
+{
+    PassSteps steps(loaded.width, static_cast<std::uint64_t>(loaded.width), step);
+    pixels::HistogramCounter histogram(form);
+    const std::uint64_t black = bmp::CountBlackInPlainRows(
+        *loaded.file, loaded.layout,
+        [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, total); },
+        [&histogram](const std::uint8_t* bytes, std::uint64_t pixels) {
+            // A stretch is at most a read buffer's pixels: it fits 32 bits.
+            histogram.AddRow(bytes, static_cast<std::uint32_t>(pixels));
+        });
+    steps.Finish();
+    return {static_cast<std::int32_t>(black), histogram.Histogram()};
+}
+
+// Any other sheet: its pixels' colours. The steps follow the share of the
+// pixels told so far, but in the file's bytes, as the count's do: run-length
+// codes may claim far more pixels than their bytes hold.
+class ColourTally final : public SheetPixelSink {
+public:
+    ColourTally(PassSteps& steps, std::uint64_t total, std::uint64_t fileBytes)
+        : steps_(steps), total_(total), fileBytes_(std::max<std::uint64_t>(fileBytes, 1))
+    {
+    }
+
+    void Run(std::int32_t, std::int32_t, std::uint32_t, std::uint32_t count,
+             std::uint32_t colour) override
+    {
+        if (colour == 0)
+            black_ += count;
+        histogram_.bins[LumaOfColour(colour)] += count;
+        Told(count);
+    }
+
+    void Colours(std::int32_t, std::int32_t, std::uint32_t,
+                 std::span<const std::uint32_t> colours) override
+    {
+        for (const std::uint32_t colour : colours) {
+            black_ += colour == 0;
+            ++histogram_.bins[LumaOfColour(colour)];
+        }
+        Told(colours.size());
+    }
+
+    // Pixels a reader never tells (none should be) are blank paper.
+    SheetTally Tally() const
+    {
+        SheetTally tally{static_cast<std::int32_t>(black_), histogram_};
+        if (done_ < total_)
+            tally.histogram.bins[255] += total_ - done_;
+        return tally;
+    }
+
+private:
+    void Told(std::uint64_t pixels)
+    {
+        done_ += pixels;
+        const auto bytes = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(std::min(done_, total_)) * fileBytes_ / total_);
+        steps_.Progress(bytes, fileBytes_);
+    }
+
+    PassSteps& steps_;
+    const std::uint64_t total_;
+    const std::uint64_t fileBytes_;
+    std::uint64_t done_ = 0;
+    std::uint64_t black_ = 0;
+    pixels::LumaHistogram histogram_;
+};
+
+std::uint64_t MostSteps(const LoadedPicture& loaded)
+{
+    if (loaded.kind == LoadedPicture::Kind::Bitmap && loaded.layout.encoding == bmp::Encoding::Plain)
+        return static_cast<std::uint64_t>(loaded.width);
+    return loaded.file ? 8 * loaded.file->Size() : static_cast<std::uint64_t>(loaded.width);
+}
+
+} // namespace
+
+SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& afterEachColumn)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || loaded->width == 0)
+        return {};
+    if (loaded->height == 0) {
+        PassSteps(loaded->width, 0, afterEachColumn).Finish();
+        return {};
+    }
+    if (loaded->kind == LoadedPicture::Kind::Tiff || loaded->kind == LoadedPicture::Kind::Png)
+        return TallyDecodedRows(*loaded, afterEachColumn);
+    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+        throw Error(messages::kNotABitmap); // at the first pixel, before any step
+
+    if (loaded->kind == LoadedPicture::Kind::Bitmap) {
+        if (const std::optional<pixels::LumaForm> form = BitmapLumaForm(loaded->layout))
+            return TallyPlainBitmap(*loaded, *form, afterEachColumn);
+    }
+    PassSteps steps(loaded->width, MostSteps(*loaded), afterEachColumn);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(loaded->width) * static_cast<std::uint64_t>(loaded->height);
+    ColourTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    VisitSheetPixels(picture, SheetRegion{0, 0, loaded->width, loaded->height}, tally);
+    steps.Finish();
+    return tally.Tally();
+}
+
+} // namespace tavo
