@@ -117,9 +117,10 @@ private:
                 return; // taken as white paper in the paper's tone
         }
         Word* deficit = &deficits_[3 * block];
-        deficit[0] += Word{255 - (colour >> 16 & 0xFF)} * pixels;
-        deficit[1] += Word{255 - (colour >> 8 & 0xFF)} * pixels;
-        deficit[2] += Word{255 - (colour & 0xFF)} * pixels;
+        // Within the Word: pixels is at most the block's.
+        deficit[0] = static_cast<Word>(deficit[0] + Word(255 - (colour >> 16 & 0xFF)) * pixels);
+        deficit[1] = static_cast<Word>(deficit[1] + Word(255 - (colour >> 8 & 0xFF)) * pixels);
+        deficit[2] = static_cast<Word>(deficit[2] + Word(255 - (colour & 0xFF)) * pixels);
     }
 
     // Hands on a band whose blocks start at first, and clears them.
@@ -143,10 +144,11 @@ private:
 
     std::uint32_t Shown(std::size_t block, const Word* deficit, Word area) const
     {
-        const Word white = 255 * area; // fits: Word was chosen for it
+        const std::uint64_t pixels = area;
+        const std::uint64_t white = 255 * pixels;
         if (rule_ == BlockRule::MeanColour) {
             const auto mean = [&](Word shortOf) {
-                return static_cast<std::uint32_t>((white - shortOf + area / 2) / area);
+                return static_cast<std::uint32_t>((white - shortOf + pixels / 2) / pixels);
             };
             return mean(deficit[0]) << 16 | mean(deficit[1]) << 8 | mean(deficit[2]);
         }
@@ -156,7 +158,7 @@ private:
             return kDarkColour;
         if (deficit[0] == 0 && deficit[1] == 0 && deficit[2] == 0)
             return 0xFFFFFF;
-        const auto mean = [&](Word shortOf) { return static_cast<std::uint32_t>((white - shortOf) / area); };
+        const auto mean = [&](Word shortOf) { return static_cast<std::uint32_t>((white - shortOf) / pixels); };
         return PaperTone(mean(deficit[0]), mean(deficit[1]), mean(deficit[2]));
     }
 
@@ -181,7 +183,9 @@ BlockGrid::BlockGrid(const SheetRegion& region, std::int32_t factor, BlockRule r
     factor = std::max(factor, 1);
     const std::uint64_t mostArea = static_cast<std::uint64_t>(std::min(factor, region.width))
         * static_cast<std::uint64_t>(std::min(factor, region.height));
-    if (255 * mostArea <= std::numeric_limits<std::uint32_t>::max())
+    if (255 * mostArea <= std::numeric_limits<std::uint16_t>::max())
+        sums_ = std::make_unique<GridSums<std::uint16_t>>(region, factor, rule, anyOrder, std::move(band));
+    else if (255 * mostArea <= std::numeric_limits<std::uint32_t>::max())
         sums_ = std::make_unique<GridSums<std::uint32_t>>(region, factor, rule, anyOrder, std::move(band));
     else
         sums_ = std::make_unique<GridSums<std::uint64_t>>(region, factor, rule, anyOrder, std::move(band));
