@@ -63,19 +63,21 @@ public:
     {
         const std::size_t first = EnterRow(y);
         std::int64_t at = std::int64_t{x} - region_.left;
-        for (std::size_t i = 0; i < colours.size();) {
-            const std::int64_t column = at / factor_;
-            const auto inBlock = static_cast<std::size_t>(std::min<std::int64_t>(
-                static_cast<std::int64_t>(colours.size() - i), ((column + 1) * factor_ - at + step - 1) / step));
-            const std::size_t block = first + static_cast<std::size_t>(column);
-            for (std::size_t k = i; k < i + inBlock; ++k) {
-                // A counted pixel decides the block's marks: the rest cannot change them.
-                if (rule_ == BlockRule::Marks && (classes_[block] & kCountedBit) != 0)
-                    break;
-                Add(block, colours[k], 1);
+        // The block is followed as the pixels go, never divided out again:
+        // a pass's pixels may lie a block or two apart.
+        std::int64_t column = at / factor_;
+        std::int64_t blockEnd = (column + 1) * factor_;
+        for (const std::uint32_t colour : colours) {
+            while (at >= blockEnd) {
+                ++column;
+                blockEnd += factor_;
             }
-            i += inBlock;
-            at += static_cast<std::int64_t>(inBlock) * step;
+            at += step;
+            const std::size_t block = first + static_cast<std::size_t>(column);
+            // A counted pixel decides the block's marks: the rest cannot change them.
+            if (rule_ == BlockRule::Marks && (classes_[block] & kCountedBit) != 0)
+                continue;
+            Add(block, colour, 1);
         }
     }
 
