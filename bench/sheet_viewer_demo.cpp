@@ -110,7 +110,7 @@ int main(int argc, char* argv[])
                 box->close();
             }
         });
-        closer.start(1);
+        closer.start(20);
     }
     QElapsedTimer timer;
     timer.start();
@@ -118,9 +118,10 @@ int main(int argc, char* argv[])
     tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
     QPointer<tavo::viewer::SheetViewerWindow> window = OpenedWindow();
     // The window opens at once and loads the sheet off its thread; a sheet
-    // that fails closes it.
+    // that fails closes it. Waiting blocks until an event comes, as the
+    // application's own loop does, so that the processor time is the load's.
     while (window && !window->View())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     const qint64 openedMs = timer.elapsed();
     const long long openedProcessorMs = ProcessorMs() - openFrom;
     if (!window)

@@ -36,10 +36,9 @@ public:
           columns_(static_cast<std::size_t>((std::int64_t{region.width} + factor - 1) / factor)),
           bands_(static_cast<std::int32_t>((std::int64_t{region.height} + factor - 1) / factor))
     {
-        const std::size_t blocks = columns_ * static_cast<std::size_t>(anyOrder_ ? bands_ : 1);
-        deficits_.assign(3 * blocks, 0);
+        blocks_ = columns_ * static_cast<std::size_t>(anyOrder_ ? bands_ : 1);
         if (rule_ == BlockRule::Marks)
-            classes_.assign(blocks, 0);
+            classes_.assign(blocks_, 0);
         line_.resize(columns_);
     }
 
@@ -47,6 +46,8 @@ public:
              std::uint32_t colour) override
     {
         const std::size_t first = EnterRow(y);
+        if (colour == 0xFFFFFF || (colour & 0xFF000000u) != 0)
+            return; // white paper, which no sum needs: the blank part of a row costs nothing
         std::int64_t at = std::int64_t{x} - region_.left;
         while (count > 0) {
             const std::int64_t column = at / factor_;
@@ -118,6 +119,8 @@ private:
             if (mark != MarkClass::Paper)
                 return; // taken as white paper in the paper's tone
         }
+        if (deficits_.empty())
+            deficits_.assign(3 * blocks_, 0); // the first colour that is neither black nor white
         Word* deficit = &deficits_[3 * block];
         // Within the Word: pixels is at most the block's.
         deficit[0] = static_cast<Word>(deficit[0] + Word(255 - (colour >> 16 & 0xFF)) * pixels);
@@ -130,12 +133,13 @@ private:
     {
         const std::int64_t bandRows =
             std::min<std::int64_t>(factor_, region_.height - std::int64_t{band} * factor_);
+        Word none[3] = {0, 0, 0};
         for (std::size_t column = 0; column < columns_; ++column) {
             const std::int64_t blockColumns = std::min<std::int64_t>(
                 factor_, region_.width - static_cast<std::int64_t>(column) * factor_);
             const auto area = static_cast<Word>(blockColumns * bandRows);
             const std::size_t block = first + column;
-            Word* deficit = &deficits_[3 * block];
+            Word* deficit = deficits_.empty() ? none : &deficits_[3 * block];
             line_[column] = Shown(block, deficit, area);
             std::fill(deficit, deficit + 3, Word{0});
             if (!classes_.empty())
@@ -171,7 +175,10 @@ private:
     const BlockGrid::BandDone done_;
     const std::size_t columns_;
     const std::int32_t bands_;
-    std::vector<Word> deficits_;        // three a block: red, green, blue
+    std::size_t blocks_ = 0;            // the blocks kept: all, or one band's
+    // Three a block (red, green, blue), had once a pixel adds to them: for
+    // the marks of a black and white sheet, never.
+    std::vector<Word> deficits_;
     std::vector<std::uint8_t> classes_; // the marks' classes met, a bit each
     std::vector<std::uint32_t> line_;
     std::int32_t band_ = -1; // band by band: the band being gathered

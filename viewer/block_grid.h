@@ -27,7 +27,8 @@ enum class BlockRule {
 // It takes the pixels as VisitSheetPixels tells them. In any order (a sheet
 // whose rows come in passes) it keeps a few sums for every block of the
 // region, never the pixels: 7 bytes a block of up to 257 pixels, 13 up to
-// 2^24 pixels, 25 beyond. Band by band (the rows of each band of factor rows told
+// 2^24 pixels, 25 beyond; the marks of a sheet with no colour but black and
+// white keep 1 byte a block. Band by band (the rows of each band of factor rows told
 // together, as the region visitor does) it keeps one band's sums. Either way
 // a finished band of blocks is handed to `band`, its colours left to right:
 // in any order, all at Finish; band by band, as the next band starts.
