@@ -15,7 +15,7 @@ struct InkProfile {
     std::vector<std::int32_t> counts;
 };
 
-inline constexpr std::int32_t kMostProfileEntries = 1 << 20;
+inline constexpr std::int32_t kMostProfileEntries = 1 << 16;
 
 // The ink per pixel row (beside the sheet) and per pixel column (beneath it).
 struct InkProfiles {
