@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "block_grid.h"
+#include "error.h"
 #include "load_stop.h"
 #include "mark_image.h"
 #include "sheet_marks.h"
@@ -78,7 +79,14 @@ ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
         BlockGrid overview(pixels, sheet.overviewFactor, BlockRule::Marks,
                            SheetRowsComeInPasses(picture), IntoImage(sheet.overview));
         OpeningSink sink(overview, ink);
-        VisitSheetPixels(picture, pixels, sink, stop);
+        try {
+            VisitSheetPixels(picture, pixels, sink, stop);
+        } catch (const Error&) {
+            // A damaged file: the calculation's own words for it, which the
+            // count gives (it decodes the file once more, only then).
+            CountWrittenPixels(picture, [&stop] { ThrowIfLoadStopped(stop); });
+            throw;
+        }
         ThrowIfLoadStopped(stop); // the visit returns early once stop is requested
         overview.Finish();
     } else {

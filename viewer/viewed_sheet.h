@@ -31,8 +31,9 @@ ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop = {
 // builds the overview and the ink profiles: all in one visit of the pixels,
 // which decodes the file once (an interlaced PNG too). The count is the
 // calculation's: the visit gives a pixel as 0 exactly when the count counts
-// it, and fails where the count fails. Throws Error as the visit does, and
-// LoadStopped soon after stop is requested.
+// it, and fails where the count fails. Throws Error with the calculation's
+// message (a failed visit asks the count for it), and LoadStopped soon after
+// stop is requested.
 ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
                             const std::stop_token& stop = {});
 
