@@ -12,15 +12,16 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include <QFile>
 
 #include "locale/locale_loader.h"
-#include "mark_image.h"
 #include "sheet.h"
 #include "sheet_view.h"
 #include "sheet_viewer.h"
 #include "sheet_viewer_window.h"
+#include "viewed_sheet.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ tavo::viewer::SheetViewerWindow* OpenedWindow()
         if (auto* window = qobject_cast<tavo::viewer::SheetViewerWindow*>(widget))
             return window;
     return nullptr;
+}
+
+// The processor time of the whole process (every thread) so far; on a busy
+// machine it says more than the wall time.
+long long ProcessorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 long PeakMemoryKiB()
@@ -100,17 +110,20 @@ int main(int argc, char* argv[])
                 box->close();
             }
         });
-        closer.start(1);
+        closer.start(20);
     }
     QElapsedTimer timer;
     timer.start();
+    const long long openFrom = ProcessorMs();
     tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
     QPointer<tavo::viewer::SheetViewerWindow> window = OpenedWindow();
     // The window opens at once and loads the sheet off its thread; a sheet
-    // that fails closes it.
+    // that fails closes it. Waiting blocks until an event comes, as the
+    // application's own loop does, so that the processor time is the load's.
     while (window && !window->View())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     const qint64 openedMs = timer.elapsed();
+    const long long openedProcessorMs = ProcessorMs() - openFrom;
     if (!window)
         return 1;
     if (size.isValid())
@@ -136,11 +149,12 @@ int main(int argc, char* argv[])
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         if (zoom != QLatin1String("fit"))
             std::printf("zoomed view's tile: %lld ms after the zoom\n", static_cast<long long>(timer.elapsed()));
-        std::printf("open (load, count, figures, overview, window): %lld ms\n"
+        std::printf("open (load, count, figures, overview, window): %lld ms, processor %lld ms\n"
                     "open and first paint: %lld ms\n"
                     "peak memory after opening: %ld KiB\n"
                     "peak memory after zooming: %ld KiB (shown factor %d)\n",
-                    static_cast<long long>(openedMs), static_cast<long long>(shownMs), afterOpenKiB,
+                    static_cast<long long>(openedMs), openedProcessorMs, static_cast<long long>(shownMs),
+                    afterOpenKiB,
                     PeakMemoryKiB(), view->ShownFactor());
         if (openOnly)
             return 0;
@@ -148,17 +162,29 @@ int main(int argc, char* argv[])
         tavo::SheetPicture picture;
         QElapsedTimer step;
         step.start();
+        long long stepFrom = ProcessorMs();
+        const auto processor = [&stepFrom] {
+            const long long now = ProcessorMs();
+            const long long spent = now - stepFrom;
+            stepFrom = now;
+            return spent;
+        };
         tavo::LoadSheet(picture, QFile::encodeName(path).toStdString());
         const qint64 loadMs = step.restart();
+        processor();
         tavo::CountWrittenPixels(picture, [] {});
         const qint64 countMs = step.restart();
-        const int factor = tavo::viewer::OverviewFactor(picture.Width(), picture.Height());
-        const QImage overview =
-            tavo::viewer::BuildMarkImage(picture, QRect(0, 0, picture.Width(), picture.Height()), factor);
-        const qint64 overviewMs = step.restart();
-        std::printf("steps: load %lld ms, count %lld ms, overview %lld ms (%d x %d, factor %d)\n",
-                    static_cast<long long>(loadMs), static_cast<long long>(countMs),
-                    static_cast<long long>(overviewMs), overview.width(), overview.height(), factor);
+        const long long countProcessorMs = processor();
+        // What the viewer does once loaded, in one visit of the pixels.
+        const tavo::viewer::ViewedSheet viewed =
+            tavo::viewer::ViewLoadedSheet(tavo::SheetRef{QFile::encodeName(path).toStdString()}, picture);
+        const qint64 viewMs = step.restart();
+        const long long viewProcessorMs = processor();
+        std::printf("steps: load %lld ms, count %lld ms (processor %lld ms), count with overview"
+                    " and ink profiles %lld ms (processor %lld ms; %d x %d, factor %d)\n",
+                    static_cast<long long>(loadMs), static_cast<long long>(countMs), countProcessorMs,
+                    static_cast<long long>(viewMs), viewProcessorMs, viewed.overview.width(),
+                    viewed.overview.height(), viewed.overviewFactor);
         return 0;
     }
     if (!grab.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <stop_token>
 
+#include "block_grid.h"
 #include "sheet.h"
 
 namespace tavo::viewer {
@@ -23,13 +24,21 @@ int OverviewFactor(int width, int height, int longSide = kOverviewLongSide);
 // any is dark, else as the paper tone of its pixels' mean colour; so at no
 // reduction does a counted pixel vanish from sight.
 //
-// The pixels come from the region visitor, through the reader the count itself
-// uses; work follows the bytes behind the region, never the sheet's claimed
-// width. Memory: the image, one row of accumulators as wide as the image, and
-// a small piece of a row. Throws Error as the region visitor does,
-// std::bad_alloc when the image cannot be had, and LoadStopped at the next
-// row of pixels once stop is requested.
+// The pixels come from VisitSheetPixels, through the reader the count itself
+// uses, in one decoding of the file (an interlaced PNG too); work follows the
+// bytes behind the region, never the sheet's claimed width. Memory: the image,
+// the sums of a BlockGrid, and a small piece of a row. Throws Error as the
+// region visitor does, std::bad_alloc when the image or the sums cannot be had,
+// and LoadStopped soon after stop is requested (the stop reaches into the
+// decoders).
 QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor,
                       const std::stop_token& stop = {});
+
+// A white image of the blocks of region (not empty) at factor; std::bad_alloc
+// when it cannot be had.
+QImage BlankBlockImage(const QRect& region, int factor);
+
+// Writes a BlockGrid's bands into image, one image row each.
+BlockGrid::BandDone IntoImage(QImage& image);
 
 } // namespace tavo::viewer

@@ -4,10 +4,9 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "error.h"
 #include "error_messages.h"
@@ -16,78 +15,25 @@
 
 namespace tavo::viewer {
 
-namespace {
-
-// The colour sums of one pixel of the image. Wide enough for any block: a
-// block has fewer than 2^31 pixels, each adding at most 255 to a sum.
-struct ColourSum {
-    std::uint64_t red = 0;
-    std::uint64_t green = 0;
-    std::uint64_t blue = 0;
-};
-
-// Far beyond any overview (2^31 pixels over 2048): keeps a block row's sums
-// of 8-bit channels within 32 bits.
-constexpr int kMaxFactor = 1 << 24;
-
-} // namespace
-
 QImage BuildPictureOverview(const SheetPicture& picture, int factor, const std::stop_token& stop)
 {
-    factor = std::clamp(factor, 1, kMaxFactor);
+    factor = std::max(factor, 1);
     const int width = picture.Width();
     const int height = picture.Height();
     if (width <= 0 || height <= 0)
         return {};
-
-    const int columns = (width + factor - 1) / factor;
-    const int rows = (height + factor - 1) / factor;
-    QImage image(columns, rows, QImage::Format_RGB32);
-    if (image.isNull())
+    QImage image;
+    try {
+        image = BlankBlockImage(QRect(0, 0, width, height), factor);
+    } catch (const std::bad_alloc&) {
         return {};
-    std::vector<ColourSum> sums(static_cast<std::size_t>(columns));
-    const std::uint64_t fullBlockRows = static_cast<std::uint64_t>(factor);
-    const int lastColumnWidth = width - (columns - 1) * factor;
-
-    const auto visit = [&](std::int32_t y, std::span<const std::uint32_t> colours) {
-        ThrowIfLoadStopped(stop);
-        const std::uint32_t* pixel = colours.data();
-        for (int column = 0; column < columns; ++column) {
-            const int blockWidth = column + 1 < columns ? factor : lastColumnWidth;
-            // Red and blue summed in the two 32-bit halves of one word: a
-            // block row has at most 2^24 pixels, so neither half overflows.
-            std::uint64_t redBlue = 0;
-            std::uint64_t green = 0;
-            for (int x = 0; x < blockWidth; ++x, ++pixel) {
-                // No colour (bits above the 24 colour bits): blank paper.
-                const std::uint32_t colour = (*pixel >> 24) != 0 ? 0xFFFFFFu : *pixel;
-                redBlue += (colour & 0xFF) | std::uint64_t{colour & 0xFF0000} << 16;
-                green += colour & 0xFF00;
-            }
-            ColourSum& sum = sums[static_cast<std::size_t>(column)];
-            sum.red += redBlue >> 32;
-            sum.green += green >> 8;
-            sum.blue += redBlue & 0xFFFFFFFF;
-        }
-        const bool blockRowEnds = (y + 1) % factor == 0 || y + 1 == height;
-        if (!blockRowEnds)
-            return;
-        const std::uint64_t blockRows =
-            (y + 1) % factor == 0 ? fullBlockRows : static_cast<std::uint64_t>(height % factor);
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y / factor));
-        for (int column = 0; column < columns; ++column) {
-            ColourSum& sum = sums[static_cast<std::size_t>(column)];
-            const std::uint64_t blockWidth =
-                static_cast<std::uint64_t>(column + 1 < columns ? factor : lastColumnWidth);
-            const std::uint64_t pixels = blockWidth * blockRows;
-            const auto mean = [pixels](std::uint64_t total) {
-                return static_cast<QRgb>((total + pixels / 2) / pixels);
-            };
-            line[column] = qRgb(int(mean(sum.red)), int(mean(sum.green)), int(mean(sum.blue)));
-            sum = ColourSum{};
-        }
-    };
-    VisitSheetRows(picture, visit);
+    }
+    const SheetRegion whole{0, 0, width, height};
+    BlockGrid blocks(whole, factor, BlockRule::MeanColour, SheetRowsComeInPasses(picture),
+                     IntoImage(image));
+    VisitSheetPixels(picture, whole, blocks, stop);
+    ThrowIfLoadStopped(stop); // the visit returns early once stop is requested
+    blocks.Finish();
     return image;
 }
 
@@ -100,7 +46,6 @@ PicturePreviewData LoadPicturePreview(const std::string& path, int longSide,
     try {
         SheetPicture sheet;
         LoadSheet(sheet, path);
-        HandStopToDecoders(sheet, stop);
         const QSize size(sheet.Width(), sheet.Height());
         try {
             preview.picture = BuildPictureOverview(

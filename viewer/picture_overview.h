@@ -10,15 +10,17 @@
 
 namespace tavo::viewer {
 
-// The loaded sheet's picture reduced by factor (1 to 2^24): each pixel of the
-// image (RGB32) is the mean colour of a factor x factor block of the sheet,
-// blocks counted from the top left corner (the last ones may be cut). Pixels
-// that hold no colour are taken as white paper.
+// The loaded sheet's picture reduced by factor (at least 1): each pixel of
+// the image (RGB32) is the mean colour of a factor x factor block of the
+// sheet, blocks counted from the top left corner (the last ones may be cut).
+// Pixels that hold no colour are taken as white paper.
 //
-// The pixels come from the row visitor, the reader the count itself uses, so
-// every sheet the count can measure has a picture. Memory: the image, and one
-// row of sums as wide as the image. Throws Error as the row visitor does, and
-// LoadStopped at the next row once stop is requested.
+// The pixels come from VisitSheetPixels, the reader the count itself uses, so
+// every sheet the count can measure has a picture; the file is decoded once
+// (an interlaced PNG too: its passes fill sums kept for every block, never the
+// picture). Memory: the image and the sums of a BlockGrid; a null image when
+// the image cannot be had. Throws Error as the visitor does, and LoadStopped
+// soon after stop is requested (the stop reaches into the decoders).
 QImage BuildPictureOverview(const SheetPicture& picture, int factor,
                             const std::stop_token& stop = {});
 
@@ -32,8 +34,8 @@ struct PicturePreviewData {
 // Loads the file as the calculation does and builds its overview. A file that
 // loads but whose pixels the reader cannot give (an icon) is read by Qt, whose
 // own size limits apply; a file that loads but cannot be drawn at all (a
-// metafile, damaged pixels) gives nothing. Throws nothing but LoadStopped, at
-// the next row once stop is requested.
+// metafile, damaged pixels) gives nothing. Throws nothing but LoadStopped,
+// soon after stop is requested.
 // path: the file system's bytes; a document of several pages shows its first.
 PicturePreviewData LoadPicturePreview(const std::string& path,
                                       int longSide = kOverviewLongSide,

@@ -108,6 +108,7 @@ void SheetView::ApplyScale(double scale, const QPointF& anchor)
         qRound(held.y() * page.height() / sheet_.picture.Height() - anchor.y()));
     viewport()->update();
     emit ScaleChanged(scale_);
+    emit PageMoved();
 }
 
 double SheetView::FitScale() const
@@ -282,6 +283,7 @@ void SheetView::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
     if (fitting_)
         emit ScaleChanged(scale_);
+    emit PageMoved();
 }
 
 void SheetView::wheelEvent(QWheelEvent* event)
@@ -332,6 +334,7 @@ void SheetView::mouseReleaseEvent(QMouseEvent* event)
 void SheetView::scrollContentsBy(int, int)
 {
     viewport()->update();
+    emit PageMoved();
 }
 
 } // namespace tavo::viewer

@@ -33,6 +33,8 @@ public:
     bool TilePending() const { return tileTimer_.isActive() || tileLoad_.Busy(); }
     // The sheet point under a point of the viewport.
     QPointF SheetPointAt(const QPointF& viewportPoint) const;
+    // The whole page in viewport coordinates.
+    QRect PageRect() const;
 
 public slots:
     void ZoomIn();
@@ -45,6 +47,8 @@ public slots:
 
 signals:
     void ScaleChanged(double scale);
+    // The page moved in the viewport: zoomed, panned or the view resized.
+    void PageMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,7 +69,6 @@ private:
     double FitScale() const;
     double MinimumScale() const;
     double MaximumScale() const;
-    QRect PageRect() const;          // the whole page in viewport coordinates
     QRect VisibleSheetRect() const;  // sheet pixels under the viewport
     int WantedFactor() const;        // the tile factor the zoom asks for
     const Tile* UsableTile() const;  // the tile if it covers the view and beats the overview

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,7 @@
 
 #include "default_error_box.h"
 #include "error.h"
+#include "ink_profile_strip.h"
 #include "load_stop.h"
 #include "remembered_settings.h"
 #include "sheet_figure_texts.h"
@@ -205,14 +207,30 @@ QWidget* SheetViewerWindow::CreateCommandBar()
 
 void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
 {
-    view_ = new SheetView(std::move(sheet), this);
+    // The view, with where the ink lies beside it (per row) and beneath it
+    // (per column).
+    auto* area = new QWidget(this);
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    view_ = new SheetView(std::move(sheet), area);
     view_->setObjectName(QStringLiteral("view"));
     view_->setToolTip(SheetTitle(view_->Sheet().ref, true) +
                       QStringLiteral("\nEsc o Ctrl+W chiudono la finestra"));
-    delete layout_->replaceWidget(loading_, view_);
+    const InkProfiles& profiles = view_->Sheet().profiles;
+    auto* rows = new InkProfileStrip(view_, profiles.rows, Qt::Vertical, area);
+    rows->setObjectName(QStringLiteral("rowProfile"));
+    auto* columns = new InkProfileStrip(view_, profiles.columns, Qt::Horizontal, area);
+    columns->setObjectName(QStringLiteral("columnProfile"));
+    grid->addWidget(view_, 0, 0);
+    grid->addWidget(rows, 0, 1);
+    grid->addWidget(columns, 1, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    delete layout_->replaceWidget(loading_, area);
     delete loading_;
     loading_ = nullptr;
-    view_->show(); // at once, not at the next event, so the layout counts it
+    area->show(); // at once, not at the next event, so the layout counts it
     unsetCursor();
 
     for (QToolButton* button : commands_->findChildren<QToolButton*>())

@@ -3,25 +3,99 @@
 #include <QByteArray>
 #include <QFile>
 
+#include "block_grid.h"
+#include "error.h"
 #include "load_stop.h"
 #include "mark_image.h"
+#include "sheet_marks.h"
+#include "sheet_rows.h"
 
 namespace tavo::viewer {
 
+namespace {
+
+// One visit of the pixels for all the viewer opens with: the overview's
+// blocks, and the counted pixels for the figures and the profiles.
+class OpeningSink final : public SheetPixelSink {
+public:
+    OpeningSink(BlockGrid& overview, InkProfileCollector& ink) : overview_(overview), ink_(ink) {}
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t step, std::uint32_t count,
+             std::uint32_t colour) override
+    {
+        overview_.Run(x, y, step, count, colour);
+        if (ClassifyColour(colour) == MarkClass::Counted)
+            ink_.Add(x, y, step, count);
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::uint32_t step,
+                 std::span<const std::uint32_t> colours) override
+    {
+        overview_.Colours(x, y, step, colours);
+        // Counted pixels that lie side by side go as one stretch.
+        for (std::size_t i = 0; i < colours.size();) {
+            if (ClassifyColour(colours[i]) != MarkClass::Counted) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i + 1;
+            while (end < colours.size() && ClassifyColour(colours[end]) == MarkClass::Counted)
+                ++end;
+            ink_.Add(x + static_cast<std::int32_t>(i * step), y, step,
+                     static_cast<std::uint32_t>(end - i));
+            i = end;
+        }
+    }
+
+private:
+    BlockGrid& overview_;
+    InkProfileCollector& ink_;
+};
+
+} // namespace
+
 ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop)
+{
+    SheetPicture picture;
+    LoadSheet(picture, ref);
+    ThrowIfLoadStopped(stop);
+    return ViewLoadedSheet(ref, picture, stop);
+}
+
+ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
+                            const std::stop_token& stop)
 {
     ViewedSheet sheet;
     sheet.ref = ref;
-    LoadSheet(sheet.picture, ref);
-    HandStopToDecoders(sheet.picture, stop);
-    const std::int32_t width = sheet.picture.Width();
-    const std::int32_t height = sheet.picture.Height();
-    const std::int32_t black =
-        CountWrittenPixels(sheet.picture, [&stop] { ThrowIfLoadStopped(stop); });
-    sheet.figures = FormSheetFigures(black, width, height);
+    sheet.picture = picture;
+    const std::int32_t width = picture.Width();
+    const std::int32_t height = picture.Height();
     sheet.overviewFactor = OverviewFactor(width, height);
-    sheet.overview = BuildMarkImage(sheet.picture, QRect(0, 0, width, height),
-                                    sheet.overviewFactor, stop);
+    InkProfileCollector ink(width, height);
+    if (width > 0 && height > 0) {
+        const QRect whole(0, 0, width, height);
+        sheet.overview = BlankBlockImage(whole, sheet.overviewFactor);
+        const SheetRegion pixels{0, 0, width, height};
+        BlockGrid overview(pixels, sheet.overviewFactor, BlockRule::Marks,
+                           SheetRowsComeInPasses(picture), IntoImage(sheet.overview));
+        OpeningSink sink(overview, ink);
+        try {
+            VisitSheetPixels(picture, pixels, sink, stop);
+        } catch (const Error&) {
+            // A damaged file: the calculation's own words for it, which the
+            // count gives (it decodes the file once more, only then).
+            CountWrittenPixels(picture, [&stop] { ThrowIfLoadStopped(stop); });
+            throw;
+        }
+        ThrowIfLoadStopped(stop); // the visit returns early once stop is requested
+        overview.Finish();
+    } else {
+        // No pixels to visit; one that cannot be measured still fails as the count does.
+        CountWrittenPixels(picture, {});
+    }
+    // At most width * height < 2^31.
+    sheet.figures = FormSheetFigures(static_cast<std::int32_t>(ink.Counted()), width, height);
+    sheet.profiles = ink.Take();
     return sheet;
 }
 

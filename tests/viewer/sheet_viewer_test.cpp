@@ -14,6 +14,7 @@
 #include <stop_token>
 
 #include "default_error_box.h"
+#include "ink_profile_strip.h"
 #include "load_stop.h"
 #include "sheet_marks.h"
 #include "sheet_view.h"
@@ -50,6 +51,7 @@ private slots:
     void zoomedInBeyondTheOverviewDecodesOnlyTheResolutionNeeded();
     void opensAtOnceAndAnswersWhileTheSheetLoads();
     void closingTheWindowStopsTheLoad();
+    void showsWhereTheInkLiesBesideAndBeneathTheSheet();
 
 private:
     QString WriteSheet(const QString& name, const std::string& bytes);
@@ -124,6 +126,29 @@ SeenMarks Marks(SheetView* view)
                 seen.dark << QPoint(x, y);
         }
     return seen;
+}
+
+// The sheet lines (rows for a strip beside the view, columns for one beneath
+// it) where a profile strip shows ink, from the view's own mapping.
+QList<int> InkedLines(const QWidget* strip, const SheetView* view, bool rows)
+{
+    const QImage shown = const_cast<QWidget*>(strip)->grab().toImage();
+    QList<int> lines;
+    const int length = rows ? shown.height() : shown.width();
+    const int depth = rows ? shown.width() : shown.height();
+    for (int at = 0; at < length; ++at) {
+        bool inked = false;
+        for (int across = 0; across < depth && !inked; ++across)
+            inked = (shown.pixel(rows ? across : at, rows ? at : across) & 0xFFFFFF)
+                == tavo::viewer::kCountedColour;
+        if (!inked)
+            continue;
+        const QPoint inView = view->viewport()->mapFromGlobal(
+            strip->mapToGlobal(rows ? QPoint(0, at) : QPoint(at, 0)));
+        const QPointF sheet = view->SheetPointAt(QPointF(inView) + QPointF(0.5, 0.5));
+        lines << static_cast<int>(std::floor(rows ? sheet.y() : sheet.x()));
+    }
+    return lines;
 }
 
 QToolButton* Button(QWidget* window, const char* name)
@@ -584,6 +609,70 @@ void SheetViewerTest::closingTheWindowStopsTheLoad()
     delete owned;
     QVERIFY(second->sawStop);
     QVERIFY(shell_->events.empty());
+}
+
+// Beside the sheet, the ink of each pixel row; beneath it, of each pixel
+// column: a line of writing and a stamp show there, where the view shows them,
+// and they follow the view as it zooms and pans.
+void SheetViewerTest::showsWhereTheInkLiesBesideAndBeneathTheSheet()
+{
+    QList<QPair<QPoint, std::uint32_t>> pixels;
+    for (int y = 100; y < 110; ++y) // a line of writing
+        for (int x = 50; x < 150; x += 2)
+            pixels.append({QPoint(x, y), 0x000000});
+    for (int y = 200; y < 220; ++y) // a stamp
+        for (int x = 300; x < 310; ++x)
+            pixels.append({QPoint(x, y), 0x000000});
+    pixels.append({QPoint(20, 20), 0x101010}); // dark, not counted: no ink there
+    SheetViewerWindow* window = Open(WriteSheet(QStringLiteral("ink.bmp"), Rgb24Sheet(400, 300, pixels)));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    auto* rows = window->findChild<tavo::viewer::InkProfileStrip*>(QStringLiteral("rowProfile"));
+    auto* columns = window->findChild<tavo::viewer::InkProfileStrip*>(QStringLiteral("columnProfile"));
+    QVERIFY(rows && columns);
+    QVERIFY(rows->isVisible() && columns->isVisible());
+    const QRect viewArea(view->mapTo(window, QPoint(0, 0)), view->size());
+    QVERIFY(rows->mapTo(window, QPoint(0, 0)).x() >= viewArea.right());
+    QVERIFY(columns->mapTo(window, QPoint(0, 0)).y() >= viewArea.bottom());
+    QVERIFY(rows->width() < view->width() / 8 && columns->height() < view->height() / 8);
+
+    const auto within = [](const QList<int>& lines, int from, int to) {
+        return std::all_of(lines.begin(), lines.end(),
+                            [&](int line) { return line >= from - 1 && line <= to; });
+    };
+    const auto reaches = [](const QList<int>& lines, int from, int to) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](int line) { return line >= from - 1 && line <= to; }) > 0;
+    };
+    // Fitted: both the line and the stamp show in the rows, each where it lies.
+    QList<int> inked = InkedLines(rows, view, true);
+    QVERIFY(!inked.empty());
+    for (const int line : inked)
+        QVERIFY2((line >= 99 && line <= 110) || (line >= 199 && line <= 220), qPrintable(QString::number(line)));
+    QVERIFY(reaches(inked, 100, 110) && reaches(inked, 200, 220));
+    inked = InkedLines(columns, view, false);
+    for (const int line : inked)
+        QVERIFY2((line >= 49 && line <= 150) || (line >= 299 && line <= 310), qPrintable(QString::number(line)));
+    QVERIFY(reaches(inked, 50, 150) && reaches(inked, 300, 310));
+
+    // Zoomed in on the line and panned there: only its rows are in view, a
+    // screen line each at four times their size.
+    view->SetScale(4, QPointF(0, 0));
+    view->CentreOn(QPointF(100, 105));
+    QApplication::processEvents();
+    inked = InkedLines(rows, view, true);
+    QVERIFY(within(inked, 100, 110));
+    QCOMPARE(inked.size(), 40);
+    inked = InkedLines(columns, view, false);
+    QVERIFY(within(inked, 50, 150));
+    // Panned to the stamp: the strips follow.
+    view->CentreOn(QPointF(305, 210));
+    QApplication::processEvents();
+    inked = InkedLines(rows, view, true);
+    QVERIFY(within(inked, 200, 220) && reaches(inked, 200, 220));
+    inked = InkedLines(columns, view, false);
+    QVERIFY(within(inked, 300, 310));
+    QCOMPARE(inked.size(), 40);
 }
 
 QTEST_MAIN(SheetViewerTest)
