@@ -314,8 +314,10 @@ void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage_data()
                             << QStringLiteral("Bitmap image is not valid.");
     QTest::newRow("two planes") << QStringLiteral("planes.bmp") << QByteArray::fromStdString(twoPlanes)
                                 << QStringLiteral("Bitmap image is not valid.");
-    QTest::newRow("jpg") << QStringLiteral("photo.jpg") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
-                         << QStringLiteral("Unknown picture file extension (.jpg)");
+    QTest::newRow("gif") << QStringLiteral("photo.gif") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
+                         << QStringLiteral("Unknown picture file extension (.gif)");
+    QTest::newRow("bitmap named jpg") << QStringLiteral("photo.jpg") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
+                                      << QStringLiteral("the file holds a BMP picture, not a JPEG.");
     QTest::newRow("icon") << QStringLiteral("logo.ico") << QByteArray::fromStdString(icon)
                           << QStringLiteral("Can only modify an image if it contains a bitmap.");
     QTest::newRow("empty") << QStringLiteral("empty.bmp") << QByteArray("")
