@@ -29,8 +29,8 @@ void CheckMatches(const PdfImage& image, const jpeg::JpegLayout& layout)
     const int components = image.space->family == ColourSpace::Family::Rgb ? 3 : 1;
     if (layout.components != components)
         throw Error(NotValid("JPEG of " + std::to_string(layout.components)
-                             + " components for an image in " + image.space->name
-                             + " colours"));
+                             + (layout.components == 1 ? " component" : " components")
+                             + " for an image in " + image.space->name + " colours"));
     // /ColorTransform overrides the JPEG's own markers: the reader follows the
     // markers, so the two must agree.
     if (components == 3 && image.colourTransform >= 0
