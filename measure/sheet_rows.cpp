@@ -155,6 +155,12 @@ void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, Sh
     }
 }
 
+int SheetOrientation(const SheetPicture& picture)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    return loaded && loaded->kind == LoadedPicture::Kind::Jpeg ? loaded->jpeg.orientation : 1;
+}
+
 bool SheetRowsComeInPasses(const SheetPicture& picture)
 {
     const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
