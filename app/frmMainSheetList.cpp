@@ -30,12 +30,11 @@ namespace tavo {
 
 namespace {
 
-// A file the measurement reads: a BMP, TIFF or PNG by its extension.
+// A file the measurement reads, by its extension: a BMP, TIFF, PNG, JPEG or PDF.
 bool IsSheetPath(const std::string& path)
 {
-    const tavo::SheetKind kind = tavo::KindOfPath(path);
-    return kind == tavo::SheetKind::Bitmap || kind == tavo::SheetKind::Tiff
-        || kind == tavo::SheetKind::Png;
+    const tavo::SheetFormat* format = tavo::FormatOf(tavo::KindOfPath(path));
+    return format != nullptr && format->measured;
 }
 
 // The sheet files of a drop, in the order dropped, as the file system's bytes.

@@ -22,9 +22,32 @@
 #include "picture_overview.h"
 #include "picture_preview.h"
 #include "picture_preview_window.h"
+#include "sheet_kind.h"
 #include "typed_names.h"
 
 namespace tavo {
+
+QStringList SheetNameFilters()
+{
+    QStringList all;
+    QStringList each;
+    for (const SheetFormat& format : SheetFormats()) {
+        if (!format.measured) {
+            continue;
+        }
+        QStringList patterns;
+        for (std::string_view extension : format.extensions) {
+            patterns << QStringLiteral("*.") + QString::fromLatin1(extension.data(),
+                                                   static_cast<qsizetype>(extension.size()));
+        }
+        all << patterns;
+        const QString name = format.kind == SheetKind::Bitmap
+            ? QStringLiteral("Bitmaps")
+            : QString::fromLatin1(format.name.data(), static_cast<qsizetype>(format.name.size()));
+        each << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+    }
+    return QStringList{QStringLiteral("Fogli (%1)").arg(all.join(QLatin1Char(' ')))} + each;
+}
 
 PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
 {
@@ -38,10 +61,8 @@ PictureDialog::PictureDialog(QWidget* parent) : QFileDialog(parent)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     }
-    // Every form the measurement reads first, so TIFF and PNG scans show too.
-    setNameFilters({QStringLiteral("Fogli (*.bmp *.tif *.tiff *.png)"),
-        QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("TIFF (*.tif *.tiff)"),
-        QStringLiteral("PNG (*.png)")});
+    // Every form the measurement reads first, so all scans show, then each.
+    setNameFilters(SheetNameFilters());
     setSizeGripEnabled(true);
 
     auto* pane = new QWidget(this);

@@ -18,6 +18,11 @@ namespace tavo {
 
 class PicturePreview;
 
+// The dialog's file filters: every kind the measurement reads first, then each
+// kind of its own ("Bitmaps (*.bmp)", "TIFF (*.tif *.tiff)", ...), from the
+// table of sheet formats.
+QStringList SheetNameFilters();
+
 // The picture dialog of "Aggiungi ...": a file dialog with a preview pane.
 // Several files may be chosen at once, and a typed name is taken even when no
 // such file exists (loading it is what fails then).

@@ -1,5 +1,5 @@
 // Fuzz target for the sheet reader: loads the input as a sheet (a .bmp unless
-// it starts like a TIFF, a PNG, an icon or a metafile), counts it, and decodes
+// it starts like a TIFF, a PNG, a JPEG, a PDF, an icon or a metafile), counts it, and decodes
 // it for a viewer, whatever size its header claims. Beyond the sanitizers' findings it
 // stops on:
 // - a failure message that is empty or longer than one line,
@@ -52,6 +52,10 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size)
         return "tif";
     if (size >= 8 && std::memcmp(data, png, 8) == 0)
         return "png";
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return "jpg";
+    if (size >= 5 && std::memcmp(data, "%PDF-", 5) == 0)
+        return "pdf";
     if (size >= 4 && std::memcmp(data, icon, 4) == 0)
         return "ico";
     if (size >= 4 && std::memcmp(data, placeable, 4) == 0)

@@ -32,7 +32,7 @@ public:
 
     virtual std::int32_t RowCount() = 0;                // read again when needed
     virtual std::string RowPath(std::int32_t row) = 0;  // the row's path, as stored
-    // The row's sheet: its path and, for a page of a TIFF document, the page.
+    // The row's sheet: its path and, for a page of a TIFF or PDF document, the page.
     virtual SheetRef RowSheet(std::int32_t row) { return SheetRef{RowPath(row)}; }
     virtual std::string CountLabelText() = 0;           // lcount
     virtual std::string SheetCodeText() = 0;            // lcode

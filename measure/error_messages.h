@@ -51,7 +51,7 @@ inline std::string UnknownExtension(const std::string& extension)
 
 // A file whose first bytes are those of another kind of picture than its
 // name's extension says: "the file holds a PNG picture, not a TIFF". The kinds
-// are named as a user knows them: BMP, TIFF, PNG.
+// are named as a user knows them: BMP, TIFF, PNG, JPEG, PDF.
 inline std::string HoldsOtherPicture(std::string_view holds, std::string_view named)
 {
     return "the file holds a " + std::string(holds) + " picture, not a " + std::string(named);

@@ -5,6 +5,8 @@
 
 #include "bmp/bmp_header.h"
 #include "byte_source.h"
+#include "formats/jpeg/jpeg_reader.h"
+#include "formats/pdf/pdf_reader.h"
 #include "png/png_reader.h"
 #include "sheet.h"
 #include "tiff/tiff_reader.h"
@@ -21,6 +23,8 @@ struct LoadedPicture {
         Metafile, // likewise
         Tiff,     // a page of a TIFF file
         Png,
+        Jpeg,
+        Pdf, // a page of a PDF document
     };
 
     Kind kind = Kind::Bitmap;
@@ -30,6 +34,8 @@ struct LoadedPicture {
     bmp::BmpLayout layout;                  // valid with file
     tiff::TiffPage tiffPage;                // a TIFF's page
     png::PngLayout png;                     // a PNG's header
+    jpeg::JpegLayout jpeg;                  // a JPEG's headers
+    pdf::PdfPage pdfPage;                   // a PDF's page
 };
 
 // The reader's own files reach the loaded picture through here.

@@ -5,6 +5,7 @@
 
 #include "bmp/bmp_count.h"
 #include "byte_source.h"
+#include "decoded_sheet.h"
 #include "error.h"
 #include "error_messages.h"
 #include "loaded_picture.h"
@@ -64,6 +65,37 @@ std::shared_ptr<LoadedPicture> LoadPng(std::unique_ptr<const ByteSource> file)
     return loaded;
 }
 
+std::shared_ptr<LoadedPicture> LoadJpeg(std::unique_ptr<const ByteSource> file)
+{
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Jpeg;
+    loaded->jpeg = jpeg::ReadJpegLayout(*file);
+    loaded->width = loaded->jpeg.width;
+    loaded->height = loaded->jpeg.height;
+    loaded->file = std::move(file);
+    return loaded;
+}
+
+// A PDF page: its document's layout read once for all its pages while the
+// file stays the same, as a TIFF's. A page that cannot be measured fails with
+// its refusal, which names it in a document of several pages.
+std::shared_ptr<LoadedPicture> LoadPdfPage(std::unique_ptr<const ByteSource> file, std::int32_t page)
+{
+    const pdf::PdfLayout layout = pdf::KeptPdfLayout(*file);
+    if (page < 1 || static_cast<std::size_t>(page) > layout.pages.size())
+        throw Error(MissingPage(page));
+    const pdf::PdfPage& found = layout.pages[static_cast<std::size_t>(page - 1)];
+    if (!found.refusal.empty())
+        throw Error(found.refusal);
+    auto loaded = std::make_shared<LoadedPicture>();
+    loaded->kind = LoadedPicture::Kind::Pdf;
+    loaded->pdfPage = found;
+    loaded->width = found.width;
+    loaded->height = found.height;
+    loaded->file = std::move(file);
+    return loaded;
+}
+
 std::shared_ptr<LoadedPicture> WithSize(LoadedPicture::Kind kind, PictureSize size)
 {
     auto loaded = std::make_shared<LoadedPicture>();
@@ -83,40 +115,29 @@ SheetKind ReaderFor(const std::string& name)
     return kind;
 }
 
-const char* KindName(SheetKind kind)
-{
-    switch (kind) {
-    case SheetKind::Bitmap:
-        return "BMP";
-    case SheetKind::Tiff:
-        return "TIFF";
-    default:
-        return "PNG";
-    }
-}
-
-// A BMP, TIFF or PNG file whose first bytes are those of another of the three
-// fails with a message that says so, rather than with the damage its name's
-// reader would find. The extension still chooses the reader.
+// A file of a measured kind whose first bytes are those of another fails
+// with a message that says so, rather than with the damage its name's reader
+// would find. The extension still chooses the reader.
 void CheckContentMatches(SheetKind kind, const ByteSource& file)
 {
-    if (kind != SheetKind::Bitmap && kind != SheetKind::Tiff && kind != SheetKind::Png)
+    const SheetFormat* format = FormatOf(kind);
+    if (format == nullptr || format->signatures.empty())
         return;
     std::string first(std::size_t(std::min<std::uint64_t>(file.Size(), kContentSignatureBytes)),
                       '\0');
     file.ReadExactlyAt(0, reinterpret_cast<std::uint8_t*>(first.data()), first.size());
     const SheetKind holds = KindOfContent(first);
     if (holds != SheetKind::Unknown && holds != kind)
-        throw Error(messages::HoldsOtherPicture(KindName(holds), KindName(kind)));
+        throw Error(messages::HoldsOtherPicture(FormatOf(holds)->name, format->name));
 }
 
-// The whole load of page `page` (1 for every file but a TIFF document); the
+// The whole load of page `page` (1 for every file but a document); the
 // caller's picture is replaced only once this returns.
 std::shared_ptr<LoadedPicture> Read(SheetKind kind, std::int32_t page,
                                     std::unique_ptr<const ByteSource> file)
 {
     CheckContentMatches(kind, *file);
-    if (page != 1 && kind != SheetKind::Tiff)
+    if (page != 1 && !FormatOf(kind)->documents)
         throw Error(MissingPage(page));
     switch (kind) {
     case SheetKind::Bitmap:
@@ -125,6 +146,10 @@ std::shared_ptr<LoadedPicture> Read(SheetKind kind, std::int32_t page,
         return LoadTiffPage(std::move(file), page);
     case SheetKind::Png:
         return LoadPng(std::move(file));
+    case SheetKind::Jpeg:
+        return LoadJpeg(std::move(file));
+    case SheetKind::Pdf:
+        return LoadPdfPage(std::move(file), page);
     case SheetKind::Icon:
         return WithSize(LoadedPicture::Kind::Icon, ReadIconSize(*file));
     case SheetKind::Metafile:
@@ -143,9 +168,10 @@ std::uint64_t MostSteps(const bmp::BmpLayout& layout)
     return layout.dataEnd - layout.dataOffset;
 }
 
-// A TIFF page or a PNG: the readers tell rows done, weighed here by the width.
-// A column is paid for by a stored bit at least: compressed data may code a
-// row of 2^25 blank columns in a few bytes, which pay for that many steps only.
+// A sheet of decoded rows (a TIFF or PDF page, a PNG, a JPEG): the readers
+// tell rows done, weighed here by the width. A column is paid for by a stored
+// bit at least: compressed data may code a row of 2^25 blank columns in a few
+// bytes, which pay for that many steps only.
 std::int32_t CountDecodedRows(const LoadedPicture& loaded, const std::function<void()>& step)
 {
     PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
@@ -153,9 +179,7 @@ std::int32_t CountDecodedRows(const LoadedPicture& loaded, const std::function<v
     const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
         steps.Progress(done * width, total * width);
     };
-    const std::uint64_t black = loaded.kind == LoadedPicture::Kind::Tiff
-        ? tiff::CountBlackInPage(*loaded.file, loaded.tiffPage, progress)
-        : png::CountBlackInPng(*loaded.file, loaded.png, progress);
+    const std::uint64_t black = CountDecodedSheet(loaded, progress);
     steps.Finish();
     return static_cast<std::int32_t>(black); // <= width * height, which fits
 }
@@ -208,7 +232,7 @@ std::int32_t CountWrittenPixels(const SheetPicture& picture,
         PassSteps(loaded->width, 0, afterEachColumn).Finish(); // columns without pixels
         return 0;
     }
-    if (loaded->kind == LoadedPicture::Kind::Tiff || loaded->kind == LoadedPicture::Kind::Png)
+    if (HasDecodedRows(*loaded))
         return CountDecodedRows(*loaded, afterEachColumn);
     if (loaded->kind != LoadedPicture::Kind::Bitmap)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step

@@ -40,9 +40,10 @@ private:
 };
 
 // Loads the sheet (its path in the file system's bytes, and the page of a
-// TIFF document) into the picture. The extension (any case) picks the
-// reader: bmp, tif, tiff and png are measured (ico, wmf and emf load with
-// their size only). Throws Error carrying one of the core's messages
+// TIFF or PDF document) into the picture. The extension (any case) picks the
+// reader (see SheetFormats): bmp, tif, tiff, png, jpg, jpeg, jpe and pdf are
+// measured (ico, wmf and emf load with their size only). A PDF page that
+// cannot be measured fails here with its refusal. Throws Error carrying one of the core's messages
 // (error_messages.h).
 void LoadSheet(SheetPicture& picture, const SheetRef& sheet);
 // The file's first (or only) sheet.
@@ -61,10 +62,11 @@ void LoadSheetFromMemory(SheetPicture& picture, std::string bytes, const std::st
 // Counts the pure-black pixels of the loaded sheet. afterEachColumn runs once
 // per pixel column, spread over the pass, paced by the file's bytes rather than
 // the size its header claims: plain rows get exactly Width() steps; run-length
-// codes get no more steps than bytes of codes, a TIFF page or a PNG no more
-// than bits of its file (all Width() of them unless the file is smaller than
-// an eighth of that); and one step at least comes every 256 KiB of pixel data
-// (of a TIFF page or a PNG, every 256 Ki pixels), however few columns remain.
+// codes get no more steps than bytes of codes, a TIFF or PDF page, a PNG or a
+// JPEG no more than bits of its file (all Width() of them unless the file is
+// smaller than an eighth of that); and one step at least comes every 256 KiB
+// of pixel data (of the decoded kinds, every 256 Ki pixels), however few
+// columns remain.
 // A sheet with columns always gets a step at the end of its pass, one without
 // rows only that one. A step may throw to stop the count.
 std::int32_t CountWrittenPixels(const SheetPicture& picture,

@@ -1,10 +1,13 @@
 #include "sheet_kind.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tavo {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 std::string LowerAscii(std::string text)
 {
@@ -14,7 +17,52 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
+constexpr std::array kBmpExtensions{"bmp"sv};
+constexpr std::array kTiffExtensions{"tif"sv, "tiff"sv};
+constexpr std::array kPngExtensions{"png"sv};
+constexpr std::array kJpegExtensions{"jpg"sv, "jpeg"sv, "jpe"sv};
+constexpr std::array kPdfExtensions{"pdf"sv};
+constexpr std::array kIconExtensions{"ico"sv};
+constexpr std::array kMetafileExtensions{"wmf"sv};
+constexpr std::array kEnhancedMetafileExtensions{"emf"sv};
+
+constexpr std::array kBmpSignatures{"BM"sv};
+// Classic TIFF (42) and BigTIFF (43), in either byte order.
+constexpr std::array kTiffSignatures{"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv};
+constexpr std::array kPngSignatures{"\x89PNG\r\n\x1a\n"sv};
+constexpr std::array kJpegSignatures{"\xFF\xD8\xFF"sv};
+constexpr std::array kPdfSignatures{"%PDF-"sv};
+
+constexpr std::span<const std::string_view> kNone;
+
+const std::array kFormats{
+    SheetFormat{SheetKind::Bitmap, "BMP", kBmpExtensions, kBmpSignatures, true, false},
+    SheetFormat{SheetKind::Tiff, "TIFF", kTiffExtensions, kTiffSignatures, true, true},
+    SheetFormat{SheetKind::Png, "PNG", kPngExtensions, kPngSignatures, true, false},
+    SheetFormat{SheetKind::Jpeg, "JPEG", kJpegExtensions, kJpegSignatures, true, false},
+    SheetFormat{SheetKind::Pdf, "PDF", kPdfExtensions, kPdfSignatures, true, true},
+    // Loaded with their size only: never measured, not told by their content.
+    SheetFormat{SheetKind::Icon, "ICO", kIconExtensions, kNone, false, false},
+    SheetFormat{SheetKind::Metafile, "WMF", kMetafileExtensions, kNone, false, false},
+    SheetFormat{SheetKind::EnhancedMetafile, "EMF", kEnhancedMetafileExtensions, kNone, false,
+                false},
+};
+
 } // namespace
+
+std::span<const SheetFormat> SheetFormats()
+{
+    return kFormats;
+}
+
+const SheetFormat* FormatOf(SheetKind kind)
+{
+    for (const SheetFormat& format : kFormats) {
+        if (format.kind == kind)
+            return &format;
+    }
+    return nullptr;
+}
 
 std::string ExtensionOf(const std::string& path)
 {
@@ -28,37 +76,23 @@ std::string ExtensionOf(const std::string& path)
 
 SheetKind KindOfPath(const std::string& path)
 {
-    const std::string kind = LowerAscii(ExtensionOf(path));
-    if (kind == "bmp")
-        return SheetKind::Bitmap;
-    if (kind == "tif" || kind == "tiff")
-        return SheetKind::Tiff;
-    if (kind == "png")
-        return SheetKind::Png;
-    if (kind == "ico")
-        return SheetKind::Icon;
-    if (kind == "wmf")
-        return SheetKind::Metafile;
-    if (kind == "emf")
-        return SheetKind::EnhancedMetafile;
+    const std::string extension = LowerAscii(ExtensionOf(path));
+    for (const SheetFormat& format : kFormats) {
+        if (std::find(format.extensions.begin(), format.extensions.end(), extension)
+            != format.extensions.end())
+            return format.kind;
+    }
     return SheetKind::Unknown;
 }
 
 SheetKind KindOfContent(std::string_view firstBytes)
 {
-    using namespace std::string_view_literals;
-    const auto startsWith = [firstBytes](std::string_view signature) {
-        return firstBytes.substr(0, signature.size()) == signature;
-    };
-    if (startsWith("\x89PNG\r\n\x1a\n"sv))
-        return SheetKind::Png;
-    // Classic TIFF (42) and BigTIFF (43), in either byte order.
-    for (std::string_view signature : {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv}) {
-        if (startsWith(signature))
-            return SheetKind::Tiff;
+    for (const SheetFormat& format : kFormats) {
+        for (std::string_view signature : format.signatures) {
+            if (firstBytes.substr(0, signature.size()) == signature)
+                return format.kind;
+        }
     }
-    if (startsWith("BM"sv))
-        return SheetKind::Bitmap;
     return SheetKind::Unknown;
 }
 

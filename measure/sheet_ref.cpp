@@ -2,6 +2,7 @@
 
 #include "byte_source.h"
 #include "sheet_kind.h"
+#include "formats/pdf/pdf_reader.h"
 #include "tiff/tiff_reader.h"
 
 namespace tavo {
@@ -14,15 +15,28 @@ std::string SheetText(const SheetRef& sheet)
         + std::to_string(sheet.pages) + "]";
 }
 
+namespace {
+
+// The pages of a document's layout, kept for the loads of its pages.
+std::size_t PagesOf(SheetKind kind, const ByteSource& file)
+{
+    if (kind == SheetKind::Pdf)
+        return pdf::KeptPdfLayout(file).pages.size();
+    return tiff::KeptTiffLayout(file).pages.size();
+}
+
+} // namespace
+
 std::vector<SheetRef> SheetsOfFile(const std::string& path)
 {
-    if (KindOfPath(path) != SheetKind::Tiff)
+    const SheetKind kind = KindOfPath(path);
+    const SheetFormat* format = FormatOf(kind);
+    if (format == nullptr || !format->documents)
         return {SheetRef{path}};
     std::int32_t pages = 1;
     try {
         const auto opened = FileSource::Open(path);
-        const ByteSource& file = *opened;
-        pages = static_cast<std::int32_t>(tiff::KeptTiffLayout(file).pages.size());
+        pages = static_cast<std::int32_t>(PagesOf(kind, *opened));
     } catch (...) {
         return {SheetRef{path}}; // its load tells what is wrong
     }

@@ -6,9 +6,9 @@
 
 namespace tavo {
 
-// One sheet of a run: a file, and which of its pages. Every BMP and PNG file,
-// and every TIFF of one page, is one sheet (page 1 of 1); a multi-page TIFF is
-// a sheet per page.
+// One sheet of a run: a file, and which of its pages. Every BMP, PNG and JPEG
+// file, and every TIFF or PDF of one page, is one sheet (page 1 of 1); a
+// multi-page TIFF or PDF is a sheet per page.
 struct SheetRef {
     std::string path;       // the file system's bytes
     std::int32_t page = 1;  // 1 .. pages

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "bmp/bmp_rows.h"
+#include "decoded_sheet.h"
 #include "error.h"
 #include "error_messages.h"
 #include "loaded_picture.h"
 #include "png/png_reader.h"
-#include "tiff/tiff_reader.h"
 
 namespace tavo {
 
@@ -123,14 +123,8 @@ void VisitSheetRows(const SheetPicture& picture,
         visit(y, colours);
     };
     try {
-        if (loaded->kind == LoadedPicture::Kind::Tiff)
-            return tiff::DecodePageRows(*loaded->file, loaded->tiffPage, stoppable);
-        if (loaded->kind == LoadedPicture::Kind::Png) {
-            const png::PngLayout& layout = loaded->png;
-            return png::DecodePngRegion(*loaded->file, layout,
-                                        RowWindow{0, 0, layout.width, layout.height},
-                                        AsColourRows(layout.width, stoppable), stop);
-        }
+        if (HasDecodedRows(*loaded))
+            return DecodeSheetRows(*loaded, stoppable, stop);
         if (loaded->kind != LoadedPicture::Kind::Bitmap)
             throw Error(messages::kNotABitmap);
         bmp::DecodeRows(*loaded->file, loaded->layout, stoppable);
@@ -150,10 +144,8 @@ void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, Sh
                             std::uint32_t rowStart) {
         HandRow(form, row, rowStart, y, region, colours, sink);
     };
-    if (loaded->kind == LoadedPicture::Kind::Tiff)
-        return tiff::DecodePageRegion(*loaded->file, loaded->tiffPage, window, toSink, stop);
-    if (loaded->kind == LoadedPicture::Kind::Png)
-        return png::DecodePngRegion(*loaded->file, loaded->png, window, toSink, stop);
+    if (HasDecodedRows(*loaded))
+        return DecodeSheetRegion(*loaded, window, toSink, stop);
     if (loaded->kind != LoadedPicture::Kind::Bitmap)
         throw Error(messages::kNotABitmap);
     StoppableSink stoppable(sink, stop);
@@ -161,6 +153,12 @@ void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, Sh
         bmp::DecodeRegion(*loaded->file, loaded->layout, region, stoppable);
     } catch (const Stopped&) {
     }
+}
+
+int SheetOrientation(const SheetPicture& picture)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    return loaded && loaded->kind == LoadedPicture::Kind::Jpeg ? loaded->jpeg.orientation : 1;
 }
 
 bool SheetRowsComeInPasses(const SheetPicture& picture)

@@ -61,6 +61,11 @@ protected:
     ~SheetPixelSink() = default;
 };
 
+// How a viewer turns the loaded sheet's rows to show it upright: the EXIF
+// orientation, 1 (as stored) to 8, of a JPEG that gives one; 1 for any other
+// sheet. The count and the rows do not depend on it.
+int SheetOrientation(const SheetPicture& picture);
+
 // Whether VisitSheetPixels hands the loaded sheet's rows out in passes (an
 // interlaced PNG: seven, each row coming up to four times with other
 // columns) rather than each row once, in the order VisitSheetRegion gives.

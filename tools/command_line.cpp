@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "formats/jpeg/jpeg_reader.h"
 #include "printable_path.h"
 #include "product.h"
 
@@ -139,7 +140,9 @@ Options ParseCommandLine(const std::vector<std::string>& words)
 
 std::string VersionText()
 {
-    return std::string("lisanza-report ") + kVersion + "\nQt " + qVersion() + "\n";
+    // JPEG figures are exact for a given decoder: its version is stated too.
+    return std::string("lisanza-report ") + kVersion + "\nQt " + qVersion() + "\n"
+        + jpeg::JpegLibraryVersion() + "\n";
 }
 
 } // namespace tavo::report

@@ -45,6 +45,7 @@ std::optional<std::string> SheetCodeNamed(const std::string& word);
 Options ParseCommandLine(const std::vector<std::string>& words);
 
 std::string HelpText();
-std::string VersionText(); // "lisanza-report 1.2", then the Qt version in use
+// "lisanza-report 1.2", then the versions of Qt and libjpeg-turbo in use, a line each.
+std::string VersionText();
 
 } // namespace tavo::report

@@ -12,8 +12,13 @@ does: the share of pure-black pixels of each sheet divided by 0.5, in VoK
 and mVoK, and the lisanza pooled over all sheets (total black pixels over
 total pixels). The report goes to standard output.
 
-A sheet is a BMP, TIFF or PNG file (.bmp, .tif, .tiff, .png). Each page of a
-multi-page TIFF is a sheet of its own, measured in the file's order.
+A sheet is a BMP, TIFF, PNG, JPEG or PDF file (.bmp, .tif, .tiff, .png, .jpg,
+.jpeg, .jpe, .pdf, in any case). Each page of a multi-page TIFF or PDF is a
+sheet of its own, measured in the file's order. A PDF page is measured on the
+one scanned image it draws, pixel for pixel at the image's own size; a page
+that draws no image or several, and images in JBIG2, CMYK or DeviceN, are
+refused with a message that names the page. A JPEG counts the pixels its
+decoding gives as (0, 0, 0); a lossy scan has few of them.
 
 Options:
   --code CODE         the kind of paper the sheets were written on (default 0;
@@ -53,7 +58,8 @@ Options:
                         run, the machine forms once every sheet is recorded.
                         The name must end in .svg and is refused as PAGE is
   -h, --help          print this help and exit
-  --version           print the version and that of Qt, and exit
+  --version           print the version and those of Qt and libjpeg-turbo,
+                        and exit
   --                  every later word is a sheet, even one that starts with -
 
 The sheets named on the command line come first, then those of each list.
@@ -68,8 +74,8 @@ Output forms:
           record        sheet, or pooled
           number        the sheet's number; for pooled, the sheets it pools
           path          the sheet's path
-          page          the page within a multi-page TIFF; empty for a file
-                        of one page
+          page          the page within a multi-page TIFF or PDF; empty for a
+                        file of one page
           width, height the sheet's size in pixels
           black_pixels  pure-black pixels; for pooled, their sum
           total_pixels  all pixels; for pooled, their sum

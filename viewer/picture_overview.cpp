@@ -12,6 +12,7 @@
 #include "error_messages.h"
 #include "load_stop.h"
 #include "sheet_rows.h"
+#include "shown_orientation.h"
 
 namespace tavo::viewer {
 
@@ -59,8 +60,11 @@ PicturePreviewData LoadPicturePreview(const std::string& path, int longSide,
             reader.setAutoTransform(false);
             preview.picture = reader.read();
         }
+        // Upright, as a JPEG's EXIF orientation asks.
+        const ShownOrientation orientation(SheetOrientation(sheet), size);
+        preview.picture = orientation.Turned(preview.picture);
         if (!preview.picture.isNull())
-            preview.sheetSize = size;
+            preview.sheetSize = orientation.ShownSize();
     } catch (const std::exception&) {
         // Does not load as a picture: nothing to show.
     }

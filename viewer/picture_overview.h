@@ -25,7 +25,8 @@ QImage BuildPictureOverview(const SheetPicture& picture, int factor,
                             const std::stop_token& stop = {});
 
 // A file as a preview shows it: the size the calculation loads it with, and
-// its picture reduced to at most longSide pixels on its long side.
+// its picture reduced to at most longSide pixels on its long side; a JPEG
+// upright as its EXIF orientation says (its size then as shown).
 struct PicturePreviewData {
     QSize sheetSize; // empty when the file does not load as a picture
     QImage picture;  // null when there is nothing to show

@@ -15,6 +15,7 @@
 #include "load_stop.h"
 #include "mark_image.h"
 #include "mark_rendering.h"
+#include "sheet_rows.h"
 
 namespace tavo::viewer {
 
@@ -31,7 +32,9 @@ const QColor kPageEdge(0x40, 0x40, 0x40);
 } // namespace
 
 SheetView::SheetView(ViewedSheet sheet, QWidget* parent)
-    : QAbstractScrollArea(parent), sheet_(std::move(sheet))
+    : QAbstractScrollArea(parent), sheet_(std::move(sheet)),
+      orientation_(SheetOrientation(sheet_.picture),
+                   QSize(sheet_.picture.Width(), sheet_.picture.Height()))
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setCursor(Qt::OpenHandCursor);
@@ -53,8 +56,14 @@ int SheetView::ShownFactor() const
 QPointF SheetView::SheetPointAt(const QPointF& viewportPoint) const
 {
     const QRect page = PageRect();
-    return {(viewportPoint.x() - page.x()) * sheet_.picture.Width() / page.width(),
-            (viewportPoint.y() - page.y()) * sheet_.picture.Height() / page.height()};
+    const QSize shown = ShownSize();
+    return orientation_.ToStored({(viewportPoint.x() - page.x()) * shown.width() / page.width(),
+                                  (viewportPoint.y() - page.y()) * shown.height() / page.height()});
+}
+
+QSize SheetView::ShownSize() const
+{
+    return orientation_.ShownSize();
 }
 
 void SheetView::ZoomIn()
@@ -89,23 +98,24 @@ void SheetView::SetScale(double scale, const QPointF& anchor)
 void SheetView::CentreOn(const QPointF& sheetPoint)
 {
     const QRect page = PageRect();
-    const double x = sheetPoint.x() * page.width() / sheet_.picture.Width();
-    const double y = sheetPoint.y() * page.height() / sheet_.picture.Height();
+    const QPointF shown = orientation_.ToShown(sheetPoint);
+    const double x = shown.x() * page.width() / ShownSize().width();
+    const double y = shown.y() * page.height() / ShownSize().height();
     horizontalScrollBar()->setValue(qRound(x - viewport()->width() / 2.0));
     verticalScrollBar()->setValue(qRound(y - viewport()->height() / 2.0));
 }
 
 void SheetView::ApplyScale(double scale, const QPointF& anchor)
 {
-    const QPointF held = SheetPointAt(anchor);
+    const QPointF held = orientation_.ToShown(SheetPointAt(anchor));
     scale_ = scale;
     UpdateScrollBars();
     // Put the held sheet point back under the anchor; the scroll bars clamp.
     const QRect page = PageRect();
     horizontalScrollBar()->setValue(
-        qRound(held.x() * page.width() / sheet_.picture.Width() - anchor.x()));
+        qRound(held.x() * page.width() / ShownSize().width() - anchor.x()));
     verticalScrollBar()->setValue(
-        qRound(held.y() * page.height() / sheet_.picture.Height() - anchor.y()));
+        qRound(held.y() * page.height() / ShownSize().height() - anchor.y()));
     viewport()->update();
     emit ScaleChanged(scale_);
     emit PageMoved();
@@ -115,7 +125,7 @@ double SheetView::FitScale() const
 {
     const double width = std::max(viewport()->width() - 2 * kFitMargin, 1);
     const double height = std::max(viewport()->height() - 2 * kFitMargin, 1);
-    return std::min(width / sheet_.picture.Width(), height / sheet_.picture.Height());
+    return std::min(width / ShownSize().width(), height / ShownSize().height());
 }
 
 double SheetView::MaximumScale() const
@@ -134,8 +144,8 @@ double SheetView::MinimumScale() const
 
 QRect SheetView::PageRect() const
 {
-    const int width = std::max(1, static_cast<int>(std::lround(sheet_.picture.Width() * scale_)));
-    const int height = std::max(1, static_cast<int>(std::lround(sheet_.picture.Height() * scale_)));
+    const int width = std::max(1, static_cast<int>(std::lround(ShownSize().width() * scale_)));
+    const int height = std::max(1, static_cast<int>(std::lround(ShownSize().height() * scale_)));
     const QSize view = viewport()->size();
     const int left = width < view.width() ? (view.width() - width) / 2 : -horizontalScrollBar()->value();
     const int top = height < view.height() ? (view.height() - height) / 2 : -verticalScrollBar()->value();
@@ -147,12 +157,15 @@ QRect SheetView::VisibleSheetRect() const
     const QRect visible = PageRect().intersected(viewport()->rect());
     if (visible.isEmpty())
         return {};
-    const QPointF from = SheetPointAt(visible.topLeft());
-    const QPointF to = SheetPointAt(QPointF(visible.x() + visible.width(), visible.y() + visible.height()));
-    const int left = static_cast<int>(std::floor(from.x()));
-    const int top = static_cast<int>(std::floor(from.y()));
-    const int right = static_cast<int>(std::ceil(to.x()));
-    const int bottom = static_cast<int>(std::ceil(to.y()));
+    // Opposite corners as shown are opposite corners as stored.
+    const QRectF stored =
+        QRectF(SheetPointAt(visible.topLeft()),
+               SheetPointAt(QPointF(visible.x() + visible.width(), visible.y() + visible.height())))
+            .normalized();
+    const int left = static_cast<int>(std::floor(stored.left()));
+    const int top = static_cast<int>(std::floor(stored.top()));
+    const int right = static_cast<int>(std::ceil(stored.right()));
+    const int bottom = static_cast<int>(std::ceil(stored.bottom()));
     return QRect(left, top, right - left, bottom - top)
         .intersected(QRect(0, 0, sheet_.picture.Width(), sheet_.picture.Height()));
 }
@@ -261,12 +274,18 @@ void SheetView::paintEvent(QPaintEvent*)
         // The visible part of the page in the source image's pixels.
         const int factor = tile ? tile->factor : sheet_.overviewFactor;
         const QPoint origin = tile ? tile->region.topLeft() : QPoint(0, 0);
-        const QPointF from = SheetPointAt(visible.topLeft());
-        const QPointF to = SheetPointAt(QPointF(visible.x() + visible.width(), visible.y() + visible.height()));
-        const QRectF sourceRect(QPointF((from.x() - origin.x()) / factor, (from.y() - origin.y()) / factor),
-                                QPointF((to.x() - origin.x()) / factor, (to.y() - origin.y()) / factor));
+        const QRectF stored =
+            QRectF(SheetPointAt(visible.topLeft()),
+                   SheetPointAt(QPointF(visible.x() + visible.width(), visible.y() + visible.height())))
+                .normalized();
+        const QRectF sourceRect(QPointF((stored.left() - origin.x()) / factor, (stored.top() - origin.y()) / factor),
+                                QPointF((stored.right() - origin.x()) / factor, (stored.bottom() - origin.y()) / factor));
         const qreal ratio = devicePixelRatioF();
-        screen_.image = RenderMarks(source, sourceRect, (QSizeF(visible.size()) * ratio).toSize());
+        // Rendered as stored, then turned upright.
+        QSize rendered = (QSizeF(visible.size()) * ratio).toSize();
+        if (orientation_.OnItsSide())
+            rendered.transpose();
+        screen_.image = orientation_.Turned(RenderMarks(source, sourceRect, rendered));
         screen_.image.setDevicePixelRatio(ratio);
         screen_.visible = visible;
         screen_.page = page;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "background_load.h"
+#include "shown_orientation.h"
 #include "viewed_sheet.h"
 
 namespace tavo::viewer {
@@ -16,7 +17,9 @@ namespace tavo::viewer {
 // overview; beyond it, from a tile decoded at the resolution the zoom needs for
 // the visible part and a margin around it (only the last tile is kept). Tiles
 // are decoded off the window's thread, the overview standing in meanwhile; a
-// tile that the zoom or the scroll bars have left behind is stopped.
+// tile that the zoom or the scroll bars have left behind is stopped. A JPEG
+// is shown upright as its EXIF orientation says; the sheet points the view
+// tells and takes are those of its stored rows all the same.
 class SheetView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -69,6 +72,7 @@ private:
     double FitScale() const;
     double MinimumScale() const;
     double MaximumScale() const;
+    QSize ShownSize() const;         // the sheet's size as shown (upright)
     QRect VisibleSheetRect() const;  // sheet pixels under the viewport
     int WantedFactor() const;        // the tile factor the zoom asks for
     const Tile* UsableTile() const;  // the tile if it covers the view and beats the overview
@@ -87,6 +91,7 @@ private:
     };
 
     ViewedSheet sheet_;
+    ShownOrientation orientation_;
     double scale_ = 1;
     bool fitting_ = true;
     Tile tile_;

@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <deque>
-#include <optional>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +7,7 @@
 #include "decode_budget.h"
 #include "error.h"
 #include "error_messages.h"
+#include "kept_layouts.h"
 #include "tiff/tiff_directory.h"
 #include "tiff/tiff_form.h"
 #include "tiff/tiff_handle.h"
@@ -106,56 +104,10 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
     return layout;
 }
 
-namespace {
-
-// The layouts last read, most recent first, by the state of their file.
-class KeptLayouts {
-public:
-    std::optional<TiffLayout> Find(const FileIdentity& identity)
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = std::find_if(kept_.begin(), kept_.end(),
-                                        [&](const auto& kept) { return kept.first == identity; });
-        if (found == kept_.end())
-            return std::nullopt;
-        return found->second;
-    }
-
-    void Keep(const FileIdentity& identity, const TiffLayout& layout)
-    {
-        const std::lock_guard lock(mutex_);
-        std::erase_if(kept_, [&](const auto& kept) { return kept.first == identity; });
-        kept_.emplace_front(identity, layout);
-        if (kept_.size() > kMostKept)
-            kept_.pop_back();
-    }
-
-private:
-    // A few documents may be measured side by side (the window's run, a viewer).
-    static constexpr std::size_t kMostKept = 8;
-
-    std::mutex mutex_;
-    std::deque<std::pair<FileIdentity, TiffLayout>> kept_;
-};
-
-KeptLayouts& Kept()
-{
-    static KeptLayouts kept;
-    return kept;
-}
-
-} // namespace
-
 TiffLayout KeptTiffLayout(const ByteSource& file)
 {
-    const std::optional<FileIdentity> identity = file.Identity();
-    if (!identity)
-        return ReadTiffLayout(file);
-    if (std::optional<TiffLayout> kept = Kept().Find(*identity))
-        return std::move(*kept);
-    TiffLayout layout = ReadTiffLayout(file);
-    Kept().Keep(*identity, layout);
-    return layout;
+    static KeptLayouts<TiffLayout> kept;
+    return kept.Get(file, ReadTiffLayout);
 }
 
 } // namespace tavo::tiff

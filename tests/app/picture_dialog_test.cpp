@@ -102,9 +102,10 @@ void PictureDialogTest::settings()
     QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.nameFilters(),
-        (QStringList{QStringLiteral("Fogli (*.bmp *.tif *.tiff *.png)"),
+        (QStringList{QStringLiteral("Fogli (*.bmp *.tif *.tiff *.png *.jpg *.jpeg *.jpe *.pdf)"),
             QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("TIFF (*.tif *.tiff)"),
-            QStringLiteral("PNG (*.png)")}));
+            QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg *.jpe)"),
+            QStringLiteral("PDF (*.pdf)")}));
     QVERIFY(dialog.isSizeGripEnabled());
     auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     QVERIFY(list != nullptr);

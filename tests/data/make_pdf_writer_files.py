@@ -5,8 +5,11 @@ few put together by hand for forms no writer here makes), and for each page
 the count of pure-black pixels of the image it holds, agreed by two references
 outside the project: poppler's pdfimages (the image pulled out as PNG, counted
 with numpy) and the picture the PDF was made from. A DCT page gets the CRC-32
-and length of its JPEG bytes instead, agreed by pdfimages -j and qpdf's raw
-stream data. A file the reader must refuse gets the refusal's text.
+and length of its JPEG bytes, agreed by pdfimages -j and qpdf's raw stream
+data, and its count as libjpeg-turbo decodes those bytes (RGB (0, 0, 0)),
+agreed by Pillow and djpeg; a JPEG that libjpeg-turbo finds damaged gets the
+refusal the reader gives, with djpeg's reason. A file the reader must refuse
+gets the refusal's text.
 
 Run it with /usr/bin/python3 (python3-pil, python3-numpy) on a machine with
 tiff2pdf, tiffcp, img2pdf, ImageMagick's convert, opj_compress, qpdf and
@@ -19,6 +22,7 @@ writer (with PDF/A metadata, and run-length where PDF/A forbids LZW) and is
 allowed.
 """
 import glob
+import io
 import os
 import random
 import subprocess
@@ -159,6 +163,26 @@ def pdfimages_jpegs(path):
         run("pdfimages", "-j", path, os.path.join(scratch, "image"))
         return [open(name, "rb").read()
                 for name in sorted(glob.glob(os.path.join(scratch, "image-*.jpg")))]
+
+
+def jpeg_count(jpeg):
+    """The pure-black pixels of a JPEG as libjpeg-turbo decodes it (Pillow and
+    djpeg agreeing), or the reader's refusal with djpeg's reason."""
+    with tempfile.TemporaryDirectory() as scratch:
+        name = os.path.join(scratch, "page.jpg")
+        with open(name, "wb") as out:
+            out.write(jpeg)
+        decoded = subprocess.run(["djpeg", "-rgb", "-ppm", name], capture_output=True)
+        if decoded.returncode != 0:
+            reason = decoded.stderr.decode().strip().splitlines()[-1]
+            return "", "Bitmap image is not valid (" + reason + ")"
+        by_djpeg = np.asarray(Image.open(io.BytesIO(decoded.stdout)).convert("RGB"))
+        by_pillow = np.asarray(Image.open(name).convert("RGB"))
+        counts = [int((picture.reshape(-1, 3).max(axis=1) == 0).sum())
+                  for picture in (by_djpeg, by_pillow)]
+        if counts[0] != counts[1]:
+            sys.exit(f"djpeg counts {counts[0]}, Pillow {counts[1]}")
+        return counts[0], ""
 
 
 def qpdf_dct_streams(path):
@@ -380,7 +404,8 @@ def main():
             jpegs, raws = pdfimages_jpegs(path), qpdf_dct_streams(path)
             if len(jpegs) != 1 or jpegs != raws:
                 sys.exit(f"{name}: pdfimages and qpdf disagree on the JPEG bytes")
-            rows.append((name, 0, WIDTH, HEIGHT, "", checksum(jpegs[0]), ""))
+            black, refusal = jpeg_count(jpegs[0])
+            rows.append((name, 0, WIDTH, HEIGHT, black, checksum(jpegs[0]), refusal))
             continue
         counted = predicted_grey16_counts(path) if "16" in name else pdfimages_counts(path)
         expected = [count_picture(picture) for picture in pictures]

@@ -77,9 +77,9 @@ struct TableRow {
     std::size_t page = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::string written; // pure-black pixels; empty for a DCT page
+    std::string written; // pure-black pixels; empty for a refused page
     std::string jpeg;    // a DCT page's JPEG bytes: CRC-32 and length
-    std::string refusal;
+    std::string refusal; // the document's or the page's (its layout 0 x 0), or its count's
 };
 
 std::vector<TableRow> ReadTable()
@@ -146,7 +146,16 @@ TEST(PdfWriters, EveryPageGivesTheReferencesCounts)
         EXPECT_EQ(page.height, row.height);
         if (!row.jpeg.empty()) {
             EXPECT_EQ(Checksum(JpegBytes(*pdf::PdfPageJpegFile(*file, page))), row.jpeg);
-            EXPECT_THROW(pdf::CountBlackInPdfPage(*file, page, {}), Error);
+        }
+        if (!row.refusal.empty()) {
+            // A page the layout takes whose image fails as it is decoded.
+            std::string said;
+            try {
+                pdf::CountBlackInPdfPage(*file, page, {});
+            } catch (const Error& e) {
+                said = e.what();
+            }
+            EXPECT_EQ(said, row.refusal);
             continue;
         }
         const PageRead read = ReadPage(*file, page);
@@ -561,9 +570,6 @@ TEST(PdfRefusals, FormsThatCannotBeMeasuredSaySo)
          "PDF images in Separation colours cannot be measured"},
         {"Lab", ImagePage("/ColorSpace [/Lab << /WhitePoint [1 1 1] >>] /BitsPerComponent 8", cmyk.substr(0, 3 * kWidth * kHeight)),
          "PDF images in Lab colours cannot be measured"},
-        {"JPEG, until the JPEG reader joins",
-         ImagePage("/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode", "\xFF\xD8"),
-         "PDF images in JPEG compression cannot be measured"},
         {"an image mask painted in a pattern",
          ImagePage("/ImageMask true /BitsPerComponent 1", PackedBits(kWidth, kHeight, Black()), "/Pattern cs /P0 scn"),
          "PDF image masks painted in pattern colours cannot be measured"},

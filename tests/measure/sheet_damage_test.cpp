@@ -85,14 +85,14 @@ TEST_F(SheetFailures, AFileWithoutBMOrWithTwoPlanesIsNotABitmap)
 TEST_F(SheetFailures, TheExtensionPicksTheReaderBeforeTheFileIsOpened)
 {
     // The files need not exist: the extension is judged first.
-    ExpectLoadFails(dir_.Path("scan.jpg"), "Unknown picture file extension (.jpg)");
-    ExpectLoadFails(dir_.Path("SCAN.Jpeg"), "Unknown picture file extension (.Jpeg)");
+    ExpectLoadFails(dir_.Path("scan.gif"), "Unknown picture file extension (.gif)");
+    ExpectLoadFails(dir_.Path("SCAN.Jpeg2"), "Unknown picture file extension (.Jpeg2)");
     ExpectLoadFails(dir_.Path("scan"), "Unknown picture file extension (.)");
     ExpectLoadFails(dir_.Path("scans.bmp/scan"), "Unknown picture file extension (.)");
     ExpectLoadFails(dir_.Path("scan."), "Unknown picture file extension (.)");
     // Bytes held in memory are read as their name says, whatever they hold.
     const std::string bitmap = WriteSheet(PatternMask(2, 2), SheetForm::Rgb24);
-    ExpectLoadFails("scan.jpg", bitmap, "Unknown picture file extension (.jpg)");
+    ExpectLoadFails("scan.gif", bitmap, "Unknown picture file extension (.gif)");
     ExpectLoadFails("scan", bitmap, "Unknown picture file extension (.)");
     ExpectLoadFails("scan.bmp.ico", bitmap, "Icon image is not valid");
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/jpeg/jpeg_reader.h"
 #include "report_folder.h"
 
 namespace {
@@ -100,7 +101,8 @@ TEST_F(ReportOptions, HelpAndVersionPrintAndExit)
 {
     const ReportOutcome version = Run({"--version", "--bogus"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("lisanza-report 1.2\nQt ") + qVersion() + "\n");
+    EXPECT_EQ(version.out, std::string("lisanza-report 1.2\nQt ") + qVersion() + "\n"
+                               + tavo::jpeg::JpegLibraryVersion() + "\n");
     EXPECT_EQ(version.err, "");
 
     for (const char* help : {"--help", "-h"}) {
@@ -187,25 +189,29 @@ TEST_F(ReportOptions, MessagesNameTheProgramAndTheSheet)
     const std::string a = Sheet("a.bmp", 2, 2, 1);
     const std::string notBitmap = File("b.bmp", "XX-not-a-bitmap");
     const std::string cut = File("c.bmp", "BMxxxxxxxx");
-    const std::string jpeg = File("d.jpg", "");
+    const std::string gif = File("d.gif", "");
     const std::string missing = (dir_ / "e.bmp").string();
     const std::string pngAsTiff = File("f.tif", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     const std::string bmpAsPng = File("g.PNG", "BM\x3a\0\0\0");
     const std::string tiffAsBmp = File("h.bmp", std::string("MM\0*\0\0\0\x08", 8));
     const std::string bigTiffAsPng = File("i.png", std::string("II+\0\x08\0\0\0", 8));
+    const std::string pdfAsJpeg = File("j.JPG", "%PDF-1.4\n");
+    const std::string jpegAsPdf = File("k.pdf", "\xFF\xD8\xFF\xE0");
     const struct {
         std::string sheet;
         std::string message;
     } cases[] = {
         {notBitmap, "sheet 2 (" + notBitmap + "): Bitmap image is not valid."},
         {cut, "sheet 2 (" + cut + "): Stream read error."},
-        {jpeg, "sheet 2 (" + jpeg + "): Unknown picture file extension (.jpg)"},
+        {gif, "sheet 2 (" + gif + "): Unknown picture file extension (.gif)"},
         {missing, "Cannot open file " + missing + "."},
         // A file whose first bytes are another kind of picture than its name says.
         {pngAsTiff, "sheet 2 (" + pngAsTiff + "): the file holds a PNG picture, not a TIFF."},
         {bmpAsPng, "sheet 2 (" + bmpAsPng + "): the file holds a BMP picture, not a PNG."},
         {tiffAsBmp, "sheet 2 (" + tiffAsBmp + "): the file holds a TIFF picture, not a BMP."},
         {bigTiffAsPng, "sheet 2 (" + bigTiffAsPng + "): the file holds a TIFF picture, not a PNG."},
+        {pdfAsJpeg, "sheet 2 (" + pdfAsJpeg + "): the file holds a PDF picture, not a JPEG."},
+        {jpegAsPdf, "sheet 2 (" + jpegAsPdf + "): the file holds a JPEG picture, not a PDF."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);

@@ -1,9 +1,13 @@
 // lisanza-report over a TIFF document of several pages: every page in order,
-// named by its page in the text form and in the machine forms' own field.
+// named by its page in the text form and in the machine forms' own field. The
+// JPEG and PDF writers' tables through it: their reference counts.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,87 @@ TEST_F(LisanzaReportPages, TheMachineFormsGiveEachPageItsField)
     const tavo::testing::ReportOutcome json = Run({"--format", "json", doc});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"page\": 2"), std::string::npos) << json.out;
+}
+
+// A table's rows (a comma-separated file with a heading), each cell by its
+// column's name.
+std::vector<std::map<std::string, std::string>> Table(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> names;
+    std::vector<std::map<std::string, std::string>> rows;
+    std::string line;
+    for (bool heading = true; std::getline(in, line); heading = false) {
+        std::vector<std::string> cells;
+        std::stringstream split(line);
+        for (std::string cell; std::getline(split, cell, ',');)
+            cells.push_back(cell);
+        if (heading) {
+            names = cells;
+            continue;
+        }
+        auto& row = rows.emplace_back();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            row[names[i]] = i < cells.size() ? cells[i] : "";
+    }
+    return rows;
+}
+
+// Every file of the JPEG and PDF tables in one run: each page its own record
+// with the count the references agreed on, or its refusal; the documents of
+// several pages named page by page in the text form too.
+TEST_F(LisanzaReportPages, TheJpegAndPdfWritersTablesGiveTheirReferenceCounts)
+{
+    const std::string data = TAVO_TEST_DATA;
+    std::vector<std::string> files;
+    std::map<std::string, std::string> expected; // "path,page" -> black pixels, or the error
+    for (const auto& row : Table(data + "/jpeg-writers/counts.csv")) {
+        files.push_back(data + "/jpeg-writers/" + row.at("file"));
+        expected[files.back() + ","] = row.at("black");
+    }
+    for (const auto& row : Table(data + "/jpeg-writers/refused.csv")) {
+        files.push_back(data + "/jpeg-writers/" + row.at("file"));
+        expected[files.back() + ","] = row.at("message");
+    }
+    std::map<std::string, int> pages;
+    const auto pdfRows = Table(data + "/pdf-writers/counts.csv");
+    for (const auto& row : pdfRows)
+        ++pages[row.at("file")];
+    for (const auto& row : pdfRows) {
+        const std::string path = data + "/pdf-writers/" + row.at("file");
+        if (row.at("page") == "0")
+            files.push_back(path);
+        const std::string page =
+            pages[row.at("file")] > 1 ? std::to_string(std::stoi(row.at("page")) + 1) : "";
+        expected[path + "," + page] = row.at("refusal").empty() ? row.at("written") : row.at("refusal");
+    }
+    std::vector<std::string> words = {"--format", "csv"};
+    words.insert(words.end(), files.begin(), files.end());
+    const tavo::testing::ReportOutcome csv = Run(words);
+    EXPECT_EQ(csv.status, 1); // the refused files fail
+    std::size_t records = 0;
+    const std::string table = (dir_ / "table.csv").string();
+    std::ofstream(table) << csv.out;
+    for (const auto& record : Table(table)) {
+        if (record.at("record") != "sheet")
+            continue;
+        SCOPED_TRACE(record.at("path") + " page " + record.at("page"));
+        const auto found = expected.find(record.at("path") + "," + record.at("page"));
+        ASSERT_NE(found, expected.end());
+        const std::string& error = record.at("error");
+        EXPECT_EQ(error.empty() ? record.at("black_pixels") : error.substr(0, found->second.size()),
+                  found->second);
+        ++records;
+    }
+    EXPECT_EQ(records, expected.size());
+
+    const std::string three = data + "/pdf-writers/tiff2pdf-three-pages.pdf";
+    const tavo::testing::ReportOutcome text = Run({three});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(LinesWith(text.out, "Nome file: "),
+              (std::vector<std::string>{"#1 - Nome file: " + three + " [pagina 1/3]",
+                                        "#2 - Nome file: " + three + " [pagina 2/3]",
+                                        "#3 - Nome file: " + three + " [pagina 3/3]"}));
 }
 
 } // namespace

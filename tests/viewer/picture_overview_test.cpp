@@ -14,6 +14,7 @@
 #include "picture_overview.h"
 #include "sheet_kind.h"
 #include "sheet_rows.h"
+#include "shown_orientation.h"
 #include "viewed_sheet.h"
 
 using tavo::SheetPicture;
@@ -184,12 +185,12 @@ TEST(PicturePreview, EverySheetOfTheWritersTablesPreviews)
     stopSource.request_stop();
     const std::stop_token stopped = stopSource.get_token();
     int files = 0;
-    for (const char* table : {"bmp-writers", "tiff-writers", "png-writers"}) {
+    for (const char* table :
+         {"bmp-writers", "tiff-writers", "png-writers", "jpeg-writers", "pdf-writers"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(TAVO_TEST_DATA) / table)) {
             const std::string path = entry.path().string();
-            const tavo::SheetKind kind = tavo::KindOfPath(path);
-            if (kind != tavo::SheetKind::Bitmap && kind != tavo::SheetKind::Tiff &&
-                kind != tavo::SheetKind::Png)
+            const tavo::SheetFormat* format = tavo::FormatOf(tavo::KindOfPath(path));
+            if (format == nullptr || !format->measured)
                 continue;
             SCOPED_TRACE(path);
             SheetPicture picture;
@@ -202,8 +203,11 @@ TEST(PicturePreview, EverySheetOfTheWritersTablesPreviews)
             ++files;
             const tavo::viewer::PicturePreviewData preview = LoadPicturePreview(path);
             ASSERT_FALSE(preview.picture.isNull());
-            EXPECT_EQ(preview.sheetSize, QSize(picture.Width(), picture.Height()));
-            EXPECT_EQ(preview.picture, BuildPictureOverview(picture, 1));
+            // A JPEG upright, as its EXIF orientation says.
+            const tavo::viewer::ShownOrientation orientation(
+                tavo::SheetOrientation(picture), QSize(picture.Width(), picture.Height()));
+            EXPECT_EQ(preview.sheetSize, orientation.ShownSize());
+            EXPECT_EQ(preview.picture, orientation.Turned(BuildPictureOverview(picture, 1)));
 
             EXPECT_THROW(LoadPicturePreview(path, tavo::viewer::kOverviewLongSide, stopped),
                          LoadStopped);
@@ -213,5 +217,5 @@ TEST(PicturePreview, EverySheetOfTheWritersTablesPreviews)
                          LoadStopped);
         }
     }
-    EXPECT_GT(files, 100);
+    EXPECT_GT(files, 150);
 }

@@ -39,6 +39,8 @@ private slots:
     void cleanup();
     void opensAWindowOfItsOwnTitledWithTheFileName();
     void aPageOfADocumentIsTitledWithItsPage();
+    void opensAPdfPageAndAJpeg();
+    void showsAJpegUprightAsItsExifOrientationSays();
     void opensOnTheMainWindowWideEnoughForItsFigures_data();
     void opensOnTheMainWindowWideEnoughForItsFigures();
     void aSheetThatCannotBeReadShowsTheCalculationsMessage_data();
@@ -265,6 +267,79 @@ void SheetViewerTest::aPageOfADocumentIsTitledWithItsPage()
     QVERIFY2(figures.contains(QStringLiteral("Nero: 3 px")), qPrintable(figures));
 }
 
+// A PDF page and a JPEG open as any sheet does, with the count's figures.
+void SheetViewerTest::opensAPdfPageAndAJpeg()
+{
+    const std::string data = TAVO_TEST_DATA;
+    const struct {
+        tavo::SheetRef ref;
+        QString title;
+        QString width;
+        QString black;
+    } sheets[] = {
+        {tavo::SheetRef{data + "/pdf-writers/tiff2pdf-three-pages.pdf", 2, 3},
+         QStringLiteral("tiff2pdf-three-pages.pdf [pagina 2/3]"),
+         QStringLiteral("Larghezza immagine: 77px"), QStringLiteral("Nero: 1019 px")},
+        {tavo::SheetRef{data + "/pdf-writers/img2pdf-jpeg.pdf"}, QStringLiteral("img2pdf-jpeg.pdf"),
+         QStringLiteral("Larghezza immagine: 77px"), QStringLiteral("Nero: 64 px")},
+        {tavo::SheetRef{data + "/jpeg-writers/cjpeg-grey.jpg"}, QStringLiteral("cjpeg-grey.jpg"),
+         QStringLiteral("Larghezza immagine: 61px"), QStringLiteral("Nero: 532 px")},
+    };
+    QWidget mainWindow;
+    mainWindow.show();
+    for (const auto& sheet : sheets) {
+        tavo::OpenSheetViewer(&mainWindow, sheet.ref);
+        QPointer<SheetViewerWindow> window = OpenedWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(window->View());
+        QVERIFY(shell_->events.empty());
+        QCOMPARE(window->windowTitle(), sheet.title);
+        const QString figures = window->findChild<QLabel*>(QStringLiteral("figures"))->text();
+        QVERIFY2(figures.contains(sheet.width), qPrintable(figures));
+        QVERIFY2(figures.contains(sheet.black), qPrintable(figures));
+        delete window;
+    }
+}
+
+namespace {
+
+// The part of the view's picture that is not the grey around the page.
+QRect PageShown(QWidget* viewport)
+{
+    const QImage shot = viewport->grab().toImage();
+    QRect page;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != qRgb(0x6E, 0x6E, 0x6E))
+                page |= QRect(x, y, 1, 1);
+        }
+    }
+    return page;
+}
+
+} // namespace
+
+// A JPEG whose EXIF block says to turn it a quarter is shown turned: its
+// stored 61 x 45 rows stand 45 wide and 61 tall; a sheet point is still one
+// of its stored rows (the page's top right corner is the stored top left).
+void SheetViewerTest::showsAJpegUprightAsItsExifOrientationSays()
+{
+    SheetViewerWindow* window =
+        Open(QString::fromStdString(std::string(TAVO_TEST_DATA) + "/jpeg-writers/pillow-exif-orientation6.jpg"),
+             QSize(600, 500));
+    QVERIFY(window);
+    SheetView* view = window->View();
+    QVERIFY(view->IsFitting());
+    const QRect page = PageShown(view->viewport());
+    QVERIFY2(page.height() > page.width() * 4 / 3 - 4, qPrintable(QStringLiteral("%1 x %2")
+                                                            .arg(page.width()).arg(page.height())));
+    const QPointF corner = view->SheetPointAt(QPointF(page.right() + 1, page.top()));
+    QVERIFY2(std::abs(corner.x()) < 1 && std::abs(corner.y()) < 1,
+             qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
+    const QString figures = window->findChild<QLabel*>(QStringLiteral("figures"))->text();
+    QVERIFY2(figures.contains(QStringLiteral("Larghezza immagine: 61px")), qPrintable(figures));
+}
+
 void SheetViewerTest::opensOnTheMainWindowWideEnoughForItsFigures_data()
 {
     // Where the main window's centre is, in hundredths of the screen.
@@ -339,8 +414,10 @@ void SheetViewerTest::aSheetThatCannotBeReadShowsTheCalculationsMessage_data()
                             << QStringLiteral("Bitmap image is not valid.");
     QTest::newRow("two planes") << QStringLiteral("planes.bmp") << QByteArray::fromStdString(twoPlanes)
                                 << QStringLiteral("Bitmap image is not valid.");
-    QTest::newRow("jpg") << QStringLiteral("photo.jpg") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
-                         << QStringLiteral("Unknown picture file extension (.jpg)");
+    QTest::newRow("gif") << QStringLiteral("photo.gif") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
+                         << QStringLiteral("Unknown picture file extension (.gif)");
+    QTest::newRow("bitmap named jpg") << QStringLiteral("photo.jpg") << QByteArray::fromStdString(Rgb24Sheet(4, 4, {}))
+                                      << QStringLiteral("the file holds a BMP picture, not a JPEG.");
     QTest::newRow("icon") << QStringLiteral("logo.ico") << QByteArray::fromStdString(icon)
                           << QStringLiteral("Can only modify an image if it contains a bitmap.");
     QTest::newRow("empty") << QStringLiteral("empty.bmp") << QByteArray("")

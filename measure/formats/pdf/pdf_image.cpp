@@ -78,6 +78,18 @@ long long Dimension(QPDFObjectHandle value)
     return number > INT32_MAX ? INT32_MAX + 1LL : static_cast<long long>(number);
 }
 
+// A DCT image's /ColorTransform: 0 or 1 as given, -1 when it leaves the
+// choice to the JPEG's own markers.
+int ReadColourTransform(QPDFObjectHandle parameters)
+{
+    if (!parameters.isDictionary())
+        return -1;
+    QPDFObjectHandle value = parameters.getKey("/ColorTransform");
+    if (!value.isInteger())
+        return -1;
+    return value.getIntValue() == 0 ? 0 : 1;
+}
+
 void ReadCodec(PdfImage& image, const std::vector<Filter>& filters)
 {
     image.codec = Codec::Qpdf;
@@ -100,9 +112,10 @@ void ReadCodec(PdfImage& image, const std::vector<Filter>& filters)
             image.codec = Codec::Ccitt;
         else if (name == "/JPXDecode")
             image.codec = Codec::Jpx;
-        else if (name == "/DCTDecode")
+        else if (name == "/DCTDecode") {
             image.codec = Codec::Dct;
-        else
+            image.colourTransform = ReadColourTransform(filters[i].parameters);
+        } else
             Unsupported("in compression " + name);
     }
 }

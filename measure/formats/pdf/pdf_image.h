@@ -51,6 +51,7 @@ struct PdfImage {
     std::size_t codecAt = 0;
     CcittParameters ccitt;
     FlateParameters flate;
+    int colourTransform = -1; // DCT: /ColorTransform 0 or 1; -1 when not given
     bool mask = false;            // an image mask, painting in maskColour
     std::uint32_t maskColour = 0; // 0xRRGGBB
     // The colour space and bits per component; a JPEG 2000 image may leave

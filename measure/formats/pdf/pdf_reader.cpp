@@ -11,6 +11,7 @@
 #include "formats/pdf/pdf_jpeg.h"
 #include "formats/pdf/pdf_pages.h"
 #include "formats/pdf/pdf_rows.h"
+#include "kept_layouts.h"
 
 namespace tavo::pdf {
 
@@ -111,6 +112,12 @@ PdfLayout ReadPdfLayout(const ByteSource& file)
         layout.pages.push_back(std::move(page));
     }
     return layout;
+}
+
+PdfLayout KeptPdfLayout(const ByteSource& file)
+{
+    static KeptLayouts<PdfLayout> kept;
+    return kept.Get(file, ReadPdfLayout);
 }
 
 std::uint64_t CountBlackInPdfPage(const ByteSource& file, const PdfPage& page,

@@ -64,6 +64,12 @@ struct PdfLayout {
 // in a document of several pages.
 PdfLayout ReadPdfLayout(const ByteSource& file);
 
+// The same, read once for a file in the same state (the same file, length and
+// change times): the pages of a document are loaded one by one, and each would
+// otherwise read every page's contents again. A file changed since is read
+// anew; a page that no longer matches fails when its rows are read.
+PdfLayout KeptPdfLayout(const ByteSource& file);
+
 // The black pixels of one page's image, in one pass over its rows. Throws the
 // page's refusal, and Error as the layout does for what its pixels show:
 // damage (a stream cut short or damaged is "Bitmap image is not valid

@@ -47,7 +47,7 @@ void ReadImageRows(PdfDocument& document, const PdfImage& image, const RowSink& 
     case Codec::Jpx:
         return ReadJpxRows(document, image, sink, pulse);
     case Codec::Dct:
-        return ReadJpegRows(document, image, sink);
+        return ReadJpegRows(document, image, sink, pulse);
     }
 }
 
