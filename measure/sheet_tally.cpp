@@ -7,6 +7,7 @@
 #include "bmp/bmp_count.h"
 #include "error.h"
 #include "error_messages.h"
+#include "formats/jpeg/jpeg_reader.h"
 #include "loaded_picture.h"
 #include "packed_histogram.h"
 #include "pass_steps.h"
@@ -42,6 +43,35 @@ SheetTally TallyDecodedRows(const LoadedPicture& loaded, const std::function<voi
         : png::CountBlackInPng(*loaded.file, loaded.png, progress, tap);
     steps.Finish();
     return {static_cast<std::int32_t>(black), histogram.Histogram()};
+}
+
+// A JPEG: its lumas are the library's grey decoding, and its pure black the
+// RGB decoding's (0, 0, 0). A grey file gives both in one pass (its RGB is its
+// grey thrice); a colour one is decoded once each way, the first pass the
+// first half of the steps.
+SheetTally TallyJpeg(const LoadedPicture& loaded, const std::function<void()>& step)
+{
+    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
+    const bool grey = loaded.jpeg.colours == jpeg::JpegColours::Grey;
+    const std::uint64_t passes = grey ? 1 : 2;
+    const auto progressOf = [&steps, passes](std::uint64_t pass) {
+        return [&steps, passes, pass](std::uint64_t done, std::uint64_t total) {
+            steps.Progress(pass * total + done, passes * total);
+        };
+    };
+    const auto width = static_cast<std::uint32_t>(loaded.width);
+    PackedHistogram histogram;
+    jpeg::ReadJpegRows(*loaded.file, loaded.jpeg, jpeg::JpegOutput::Grey, progressOf(0),
+                       [&histogram, width](std::int32_t, const PackedForm& form,
+                                           const std::uint8_t* row, std::uint32_t) {
+                           histogram.AddRow(form, row, width, 0, 1);
+                       });
+    SheetTally tally{0, histogram.Histogram()};
+    tally.black = grey ? static_cast<std::int32_t>(tally.histogram.bins[0])
+                       : static_cast<std::int32_t>(
+                           jpeg::CountBlackInJpeg(*loaded.file, loaded.jpeg, progressOf(1)));
+    steps.Finish();
+    return tally;
 }
 
 // The luma form of a bitmap's plain rows, for the forms the histogram kernels
@@ -155,6 +185,8 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
     }
     if (loaded->kind == LoadedPicture::Kind::Tiff || loaded->kind == LoadedPicture::Kind::Png)
         return TallyDecodedRows(*loaded, afterEachColumn);
+    if (loaded->kind == LoadedPicture::Kind::Jpeg)
+        return TallyJpeg(*loaded, afterEachColumn);
     if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
 

@@ -16,7 +16,8 @@ struct SheetTally {
     pixels::LumaHistogram histogram;
 };
 
-// Reads the loaded sheet once for both, with the column steps that
+// Reads the loaded sheet once for both (a colour JPEG twice: its lumas are the
+// library's grey decoding), with the column steps that
 // CountWrittenPixels takes. TIFF pages and PNGs go through their readers'
 // count, each decoded row also weighed into the histogram; every other sheet
 // through its pixels' colours (VisitSheetPixels: a pixel of colour 0 is pure

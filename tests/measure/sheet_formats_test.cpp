@@ -21,6 +21,7 @@
 #include "sheet_kind.h"
 #include "sheet_ref.h"
 #include "sheet_rows.h"
+#include "sheet_tally.h"
 #include "sheet_test_support.h"
 #include "text/locale_settings.h"
 
@@ -201,6 +202,28 @@ TEST(SheetFormats, TheJpegWritersTableCountsThroughTheSheet)
         SheetPicture picture;
         EXPECT_EQ(MessageOf([&] { LoadSheet(picture, kData + "/jpeg-writers/" + row.at("file")); }),
                   row.at("message"));
+    }
+}
+
+// Under a threshold a JPEG's lumas are the library's grey decoding, as the
+// table's histograms (OpenCV's grey read) have them, and its pure black is
+// still the RGB decoding's: colour files differ between the two.
+TEST(SheetFormats, AJpegsTallyIsTheGreyDecodingsHistogramAndTheRgbDecodingsBlack)
+{
+    const auto rows = ReadCsv(kData + "/jpeg-writers/counts.csv");
+    ASSERT_GE(rows.size(), 30u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at("file"));
+        SheetPicture picture;
+        LoadSheet(picture, kData + "/jpeg-writers/" + row.at("file"));
+        const SheetTally tally = TallySheet(picture, [] {});
+        EXPECT_EQ(tally.black, std::stoll(row.at("black")));
+        std::istringstream bins(row.at("grey_histogram"));
+        for (int luma = 0; luma < 256; ++luma) {
+            std::uint64_t expected = 0;
+            bins >> expected;
+            EXPECT_EQ(tally.histogram.bins[std::size_t(luma)], expected) << "luma " << luma;
+        }
     }
 }
 
