@@ -7,8 +7,10 @@
 #include "error.h"
 #include "load_stop.h"
 #include "mark_image.h"
+#include "pixels/otsu_threshold.h"
 #include "sheet_marks.h"
 #include "sheet_rows.h"
+#include "sheet_tally.h"
 
 namespace tavo::viewer {
 
@@ -18,13 +20,19 @@ namespace {
 // blocks, and the counted pixels for the figures and the profiles.
 class OpeningSink final : public SheetPixelSink {
 public:
-    OpeningSink(BlockGrid& overview, InkProfileCollector& ink) : overview_(overview), ink_(ink) {}
+    OpeningSink(BlockGrid& overview, InkProfileCollector& ink, MarkRule marks,
+                pixels::LumaHistogram* histogram)
+        : overview_(overview), ink_(ink), marks_(marks), histogram_(histogram)
+    {
+    }
 
     void Run(std::int32_t x, std::int32_t y, std::uint32_t step, std::uint32_t count,
              std::uint32_t colour) override
     {
         overview_.Run(x, y, step, count, colour);
-        if (ClassifyColour(colour) == MarkClass::Counted)
+        if (histogram_ != nullptr)
+            histogram_->bins[ColourLuma(colour)] += count;
+        if (ClassifyColour(colour, marks_) == MarkClass::Counted)
             ink_.Add(x, y, step, count);
     }
 
@@ -32,14 +40,18 @@ public:
                  std::span<const std::uint32_t> colours) override
     {
         overview_.Colours(x, y, step, colours);
+        if (histogram_ != nullptr) {
+            for (const std::uint32_t colour : colours)
+                ++histogram_->bins[ColourLuma(colour)];
+        }
         // Counted pixels that lie side by side go as one stretch.
         for (std::size_t i = 0; i < colours.size();) {
-            if (ClassifyColour(colours[i]) != MarkClass::Counted) {
+            if (ClassifyColour(colours[i], marks_) != MarkClass::Counted) {
                 ++i;
                 continue;
             }
             std::size_t end = i + 1;
-            while (end < colours.size() && ClassifyColour(colours[end]) == MarkClass::Counted)
+            while (end < colours.size() && ClassifyColour(colours[end], marks_) == MarkClass::Counted)
                 ++end;
             ink_.Add(x + static_cast<std::int32_t>(i * step), y, step,
                      static_cast<std::uint32_t>(end - i));
@@ -50,24 +62,41 @@ public:
 private:
     BlockGrid& overview_;
     InkProfileCollector& ink_;
+    const MarkRule marks_;
+    pixels::LumaHistogram* const histogram_; // none under pure black
 };
 
 } // namespace
 
-ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop)
+std::uint8_t ViewedThreshold(const ThresholdRule& rule, const pixels::LumaHistogram& histogram)
+{
+    return rule.kind == ThresholdRule::Kind::Fixed ? rule.fixed : pixels::OtsuThreshold(histogram);
+}
+
+ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop,
+                            const ThresholdRule& rule)
 {
     SheetPicture picture;
     LoadSheet(picture, ref);
     ThrowIfLoadStopped(stop);
-    return ViewLoadedSheet(ref, picture, stop);
+    return ViewLoadedSheet(ref, picture, stop, rule);
 }
 
 ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
-                            const std::stop_token& stop)
+                            const std::stop_token& stop, const ThresholdRule& rule)
 {
     ViewedSheet sheet;
     sheet.ref = ref;
     sheet.picture = picture;
+    if (!rule.IsBlack()) {
+        std::uint8_t limit = rule.fixed;
+        if (rule.kind != ThresholdRule::Kind::Fixed) {
+            const SheetTally tally = TallySheet(picture, [&stop] { ThrowIfLoadStopped(stop); });
+            limit = ViewedThreshold(rule, tally.histogram);
+        }
+        sheet.marks = MarkRule{true, limit};
+        sheet.histogram.emplace();
+    }
     const std::int32_t width = picture.Width();
     const std::int32_t height = picture.Height();
     sheet.overviewFactor = OverviewFactor(width, height);
@@ -77,8 +106,9 @@ ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
         sheet.overview = BlankBlockImage(whole, sheet.overviewFactor);
         const SheetRegion pixels{0, 0, width, height};
         BlockGrid overview(pixels, sheet.overviewFactor, BlockRule::Marks,
-                           SheetRowsComeInPasses(picture), IntoImage(sheet.overview));
-        OpeningSink sink(overview, ink);
+                           SheetRowsComeInPasses(picture), IntoImage(sheet.overview), sheet.marks);
+        OpeningSink sink(overview, ink, sheet.marks,
+                         sheet.histogram ? &*sheet.histogram : nullptr);
         try {
             VisitSheetPixels(picture, pixels, sink, stop);
         } catch (const Error&) {
