@@ -271,12 +271,15 @@ void SheetViewerWindow::ShowThreshold(int threshold)
     }
     // The marks, the profiles and the tile once drawn again; the work has its
     // own copies of the reference and the picture (which shares the open file).
-    const ViewedSheet& sheet = view_->Sheet();
-    const ThresholdRule fixed{ThresholdRule::Kind::Fixed, static_cast<std::uint8_t>(threshold)};
-    remarks_.Start([this, ref = sheet.ref, picture = sheet.picture, fixed](std::stop_token stop)
+    ViewedSheet shown;
+    shown.ref = view_->Sheet().ref;
+    shown.picture = view_->Sheet().picture;
+    shown.histogram = view_->Sheet().histogram;
+    remarks_.Start([this, shown = std::move(shown), threshold](std::stop_token stop)
                        -> BackgroundLoad::Done {
         try {
-            auto marked = std::make_shared<ViewedSheet>(ViewLoadedSheet(ref, picture, stop, fixed));
+            auto marked = std::make_shared<ViewedSheet>(
+                RemarkViewedSheet(shown, static_cast<std::uint8_t>(threshold), stop));
             return [this, marked] {
                 rowProfile_->SetProfile(marked->profiles.rows);
                 columnProfile_->SetProfile(marked->profiles.columns);

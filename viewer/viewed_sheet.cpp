@@ -20,9 +20,8 @@ namespace {
 // blocks, and the counted pixels for the figures and the profiles.
 class OpeningSink final : public SheetPixelSink {
 public:
-    OpeningSink(BlockGrid& overview, InkProfileCollector& ink, MarkRule marks,
-                pixels::LumaHistogram* histogram)
-        : overview_(overview), ink_(ink), marks_(marks), histogram_(histogram)
+    OpeningSink(BlockGrid& overview, InkProfileCollector& ink, MarkRule marks)
+        : overview_(overview), ink_(ink), marks_(marks)
     {
     }
 
@@ -30,8 +29,6 @@ public:
              std::uint32_t colour) override
     {
         overview_.Run(x, y, step, count, colour);
-        if (histogram_ != nullptr)
-            histogram_->bins[ColourLuma(colour)] += count;
         if (ClassifyColour(colour, marks_) == MarkClass::Counted)
             ink_.Add(x, y, step, count);
     }
@@ -40,10 +37,6 @@ public:
                  std::span<const std::uint32_t> colours) override
     {
         overview_.Colours(x, y, step, colours);
-        if (histogram_ != nullptr) {
-            for (const std::uint32_t colour : colours)
-                ++histogram_->bins[ColourLuma(colour)];
-        }
         // Counted pixels that lie side by side go as one stretch.
         for (std::size_t i = 0; i < colours.size();) {
             if (ClassifyColour(colours[i], marks_) != MarkClass::Counted) {
@@ -63,7 +56,6 @@ private:
     BlockGrid& overview_;
     InkProfileCollector& ink_;
     const MarkRule marks_;
-    pixels::LumaHistogram* const histogram_; // none under pure black
 };
 
 } // namespace
@@ -82,21 +74,13 @@ ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop,
     return ViewLoadedSheet(ref, picture, stop, rule);
 }
 
-ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
-                            const std::stop_token& stop, const ThresholdRule& rule)
+namespace {
+
+// Draws the sheet's overview and gathers its profiles under sheet.marks, in
+// one visit of the pixels; gives the pixels counted.
+std::int64_t VisitForMarks(ViewedSheet& sheet, const std::stop_token& stop)
 {
-    ViewedSheet sheet;
-    sheet.ref = ref;
-    sheet.picture = picture;
-    if (!rule.IsBlack()) {
-        std::uint8_t limit = rule.fixed;
-        if (rule.kind != ThresholdRule::Kind::Fixed) {
-            const SheetTally tally = TallySheet(picture, [&stop] { ThrowIfLoadStopped(stop); });
-            limit = ViewedThreshold(rule, tally.histogram);
-        }
-        sheet.marks = MarkRule{true, limit};
-        sheet.histogram.emplace();
-    }
+    const SheetPicture& picture = sheet.picture;
     const std::int32_t width = picture.Width();
     const std::int32_t height = picture.Height();
     sheet.overviewFactor = OverviewFactor(width, height);
@@ -107,8 +91,7 @@ ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
         const SheetRegion pixels{0, 0, width, height};
         BlockGrid overview(pixels, sheet.overviewFactor, BlockRule::Marks,
                            SheetRowsComeInPasses(picture), IntoImage(sheet.overview), sheet.marks);
-        OpeningSink sink(overview, ink, sheet.marks,
-                         sheet.histogram ? &*sheet.histogram : nullptr);
+        OpeningSink sink(overview, ink, sheet.marks);
         try {
             VisitSheetPixels(picture, pixels, sink, stop);
         } catch (const Error&) {
@@ -123,9 +106,52 @@ ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
         // No pixels to visit; one that cannot be measured still fails as the count does.
         CountWrittenPixels(picture, {});
     }
-    // At most width * height < 2^31.
-    sheet.figures = FormSheetFigures(static_cast<std::int32_t>(ink.Counted()), width, height);
+    const std::int64_t counted = ink.Counted();
     sheet.profiles = ink.Take();
+    return counted;
+}
+
+// The figures under a threshold: the ink is the histogram's, as the
+// calculation counts it.
+void FormThresholdFigures(ViewedSheet& sheet)
+{
+    sheet.figures = FormSheetFigures(InkAt(*sheet.histogram, sheet.marks.limit),
+                                     sheet.picture.Width(), sheet.picture.Height());
+}
+
+} // namespace
+
+ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
+                            const std::stop_token& stop, const ThresholdRule& rule)
+{
+    ViewedSheet sheet;
+    sheet.ref = ref;
+    sheet.picture = picture;
+    if (rule.IsBlack()) {
+        // At most width * height < 2^31.
+        const auto counted = static_cast<std::int32_t>(VisitForMarks(sheet, stop));
+        sheet.figures = FormSheetFigures(counted, picture.Width(), picture.Height());
+        return sheet;
+    }
+    const SheetTally tally = TallySheet(picture, [&stop] { ThrowIfLoadStopped(stop); });
+    ThrowIfLoadStopped(stop);
+    sheet.histogram = tally.histogram;
+    sheet.marks = MarkRule{true, ViewedThreshold(rule, tally.histogram)};
+    VisitForMarks(sheet, stop);
+    FormThresholdFigures(sheet);
+    return sheet;
+}
+
+ViewedSheet RemarkViewedSheet(const ViewedSheet& viewed, std::uint8_t threshold,
+                              const std::stop_token& stop)
+{
+    ViewedSheet sheet;
+    sheet.ref = viewed.ref;
+    sheet.picture = viewed.picture;
+    sheet.histogram = viewed.histogram;
+    sheet.marks = MarkRule{true, threshold};
+    VisitForMarks(sheet, stop);
+    FormThresholdFigures(sheet);
     return sheet;
 }
 

@@ -51,13 +51,20 @@ ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop = {
 // message (a failed visit asks the count for it), and LoadStopped soon after
 // stop is requested.
 //
-// Under a rule other than pure black the same visit also weighs every pixel's
-// luma into the histogram (a pixel with no colour is blank paper, 255), and
-// the marks, profiles and figures count the pixels of luma at most the
-// threshold. Otsu's rules first read the sheet once for its histogram, to
-// know the threshold before the marks are drawn.
+// Under a rule other than pure black the sheet is first read as the
+// calculation reads it under a threshold (TallySheet), for its histogram: the
+// figures are the calculation's, the ink a sum of it. The visit then draws
+// the marks and the profiles of the pixels whose colour's luma is at most the
+// threshold: the same pixels for every form of up to 8 bits a sample; a
+// 16-bit sample comes to the visit as the eye's 8 bits (its high byte), whose
+// luma may lie one from the rule's rounded one.
 ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
                             const std::stop_token& stop = {}, const ThresholdRule& rule = {});
+
+// The same sheet's marks, profiles and figures under another threshold: one
+// visit of the pixels, the histogram kept (a sheet viewed under a threshold).
+ViewedSheet RemarkViewedSheet(const ViewedSheet& viewed, std::uint8_t threshold,
+                              const std::stop_token& stop = {});
 
 // The sheet as a title shows it: the file's name, and " [pagina k/n]" for a
 // page of a document; path: the full path instead of the name.

@@ -3,6 +3,7 @@
 // start; a run takes the rule in force as "Calcola" is pressed, and its report
 // and nameplate page name it.
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,8 +179,7 @@ void ThresholdWindowTest::theViewerTakesTheRuleInForceAndHandsBackItsThreshold()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.AddSheetsOneByOne({grey});
     const auto openViewer = [&w]() -> tavo::viewer::SheetViewerWindow* {
-        const QRect place = w.lista->visualItemRect(w.lista->topLevelItem(0));
-        QTest::mouseDClick(w.lista->viewport(), Qt::LeftButton, {}, place.center());
+        emit w.lista->itemDoubleClicked(w.lista->topLevelItem(0), 0); // as the user's double click
         auto* viewer = w.findChild<tavo::viewer::SheetViewerWindow*>();
         if (viewer == nullptr || !QTest::qWaitFor([viewer] { return viewer->View() != nullptr; }, 10000))
             return nullptr;

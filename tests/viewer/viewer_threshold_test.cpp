@@ -1,6 +1,7 @@
-// The viewer under an ink threshold: the histogram its one visit gathers is
-// the count's, bin for bin, on the committed sheets of every stored form; the
-// marks, profiles and figures count the pixels of luma at most the threshold;
+// The viewer under an ink threshold: its histogram and figures are the
+// count's, on the committed sheets of every stored form; the marks and the
+// profiles count the pixels of luma at most the threshold (for 16-bit samples
+// within the one step their shown colours may differ by);
 // moving the threshold on the histogram or the slider changes the legend and
 // the figures at once and the marks once drawn again; "Usa questa soglia"
 // hands the threshold on. Under pure black there is no histogram.
@@ -38,7 +39,7 @@ class ViewerThresholdTest : public QObject {
 private slots:
     void init() { settings_ = std::make_unique<tavo::testing::ScratchSettings>(); }
     void cleanup();
-    void theVisitGivesTheCountsHistogramForEveryStoredForm();
+    void theFiguresAreTheCountsAndTheMarksFollowThemForEveryStoredForm();
     void theMarksCountTheLumasAtMostTheThreshold_data();
     void theMarksCountTheLumasAtMostTheThreshold();
     void movingTheThresholdChangesTheFiguresAtOnceAndTheMarksAfter();
@@ -126,7 +127,7 @@ void ViewerThresholdTest::cleanup()
     settings_.reset();
 }
 
-void ViewerThresholdTest::theVisitGivesTheCountsHistogramForEveryStoredForm()
+void ViewerThresholdTest::theFiguresAreTheCountsAndTheMarksFollowThemForEveryStoredForm()
 {
     const QStringList names = QDir(DataDir()).entryList({"*.png", "*.tif", "*.bmp"}, QDir::Files);
     QVERIFY(names.size() >= 10);
@@ -141,8 +142,19 @@ void ViewerThresholdTest::theVisitGivesTheCountsHistogramForEveryStoredForm()
             QCOMPARE(int(sheet.marks.limit), n);
             const std::int32_t ink = tavo::InkAt(tally.histogram, static_cast<std::uint8_t>(n));
             QCOMPARE(sheet.figures.BlackPixels, ink);
-            QCOMPARE(Sum(sheet.profiles.rows.counts), std::int64_t{ink});
-            QCOMPARE(Sum(sheet.profiles.columns.counts), std::int64_t{ink});
+            const std::int64_t marked = Shown(sheet.overview).counted;
+            QCOMPARE(Sum(sheet.profiles.rows.counts), marked);
+            QCOMPARE(Sum(sheet.profiles.columns.counts), marked);
+            if (name.contains(QStringLiteral("16"))) {
+                // The visit's colours are the samples' high bytes: a luma one
+                // off the rule's rounding at most.
+                QVERIFY2(marked >= tavo::InkAt(tally.histogram, static_cast<std::uint8_t>(n - 1))
+                             && marked <= tavo::InkAt(tally.histogram, static_cast<std::uint8_t>(n + 1)),
+                         qPrintable(name));
+            } else {
+                QVERIFY2(marked == ink, qPrintable(QStringLiteral("%1: %2 marked, %3 counted")
+                                                       .arg(name).arg(marked).arg(ink)));
+            }
         }
         // Pure black: no histogram, the count's black pixels.
         const ViewedSheet black = tavo::viewer::LoadViewedSheet(tavo::SheetRef{path});
