@@ -46,7 +46,7 @@ void TfrmMain::ChartSheetActivated(const chart::ChartWindow* window, int index)
     if (index < 0 || std::size_t(index) >= sheets.size()) {
         return;
     }
-    OpenSheetViewer(this, sheets[std::size_t(index)].sheet);
+    ViewSheet(sheets[std::size_t(index)].sheet);
 }
 
 } // namespace tavo

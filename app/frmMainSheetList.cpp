@@ -25,6 +25,8 @@
 #include "sheet_kind.h"
 #include "sheet_ref.h"
 #include "sheet_viewer.h"
+#include "sheet_viewer_window.h"
+#include "threshold_picker.h"
 
 namespace tavo {
 
@@ -292,7 +294,18 @@ void TfrmMain::ListItemOpened(QTreeWidgetItem* item)
     if (row < 0 || row >= FSheets.RowCount()) {
         return;
     }
-    OpenSheetViewer(this, FSheets.Rows()[std::size_t(row)].sheet);
+    ViewSheet(FSheets.Rows()[std::size_t(row)].sheet);
+}
+
+void TfrmMain::ViewSheet(const SheetRef& sheet)
+{
+    viewer::SheetViewerWindow* window = OpenSheetViewer(this, sheet, cbsoglia->Rule());
+    if (window == nullptr) {
+        return; // its failure was shown
+    }
+    connect(window, &viewer::SheetViewerWindow::ThresholdChosen, this, [this](int threshold) {
+        cbsoglia->Choose(ThresholdRule{ThresholdRule::Kind::Fixed, static_cast<std::uint8_t>(threshold)});
+    });
 }
 
 } // namespace tavo

@@ -143,6 +143,9 @@ private:
     void ListItemEdited(QTreeWidgetItem* item, int column);
     // A double click on a row opens that sheet in the viewer.
     void ListItemOpened(QTreeWidgetItem* item);
+    // Opens the viewer of a sheet under the rule in force; a threshold chosen
+    // there becomes the window's fixed one.
+    void ViewSheet(const SheetRef& sheet);
 
     // The calculation's end as the window sees it.
     void SetCalculating(bool calculating);

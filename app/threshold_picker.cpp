@@ -123,6 +123,12 @@ void ThresholdPicker::Picked(int index)
     case kOtsuPooled: rule.kind = ThresholdRule::Kind::OtsuPooled; break;
     default: break;
     }
+    Choose(rule);
+}
+
+void ThresholdPicker::Choose(const ThresholdRule& rule)
+{
+    WithdrawOffer();
     SetRule(rule);
     remembered::RememberThreshold(WordOf(rule));
 }

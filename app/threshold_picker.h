@@ -21,6 +21,9 @@ public:
     ThresholdRule Rule() const { return rule_; }
     // Shows the rule (a fixed one's value in its item), without asking.
     void SetRule(const ThresholdRule& rule);
+    // Takes the rule as if the user had picked it: shown, remembered for the
+    // next start, and any offer withdrawn.
+    void Choose(const ThresholdRule& rule);
     // Takes up the rule remembered from the last start, if any.
     void RestoreRemembered();
 

@@ -1,9 +1,13 @@
 // sheet-viewer-demo SHEET.bmp [--size WxH] [--zoom fit|1:1|SCALE] [--centre X,Y]
 //                             [--grab OUT.png] [--time] [--open-only]
+//                             [--threshold black|N|otsu|otsu-pooled]
 // Opens the sheet viewer on one file, as the main window does on a double
 // click. --grab saves the window once the view has settled and quits; --time
 // prints how long the opening took and the process's peak memory, then quits;
 // with --open-only it quits then, without timing the opening's steps once more.
+// --threshold opens it under an ink rule, as the main window's "Soglia" does;
+// timed, the threshold is then moved 20 down on the histogram, and the time
+// to the figures and to the marks drawn again is printed.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -11,12 +15,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include <QFile>
 
 #include "locale/locale_loader.h"
+#include "luma_histogram_view.h"
 #include "sheet.h"
 #include "sheet_view.h"
 #include "sheet_viewer.h"
@@ -73,6 +79,7 @@ int main(int argc, char* argv[])
     QPointF centre(-1, -1);
     bool time = false;
     bool openOnly = false;
+    tavo::ThresholdRule rule;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -90,6 +97,13 @@ int main(int argc, char* argv[])
             time = true;
         } else if (argument == QLatin1String("--open-only")) {
             openOnly = true;
+        } else if (argument == QLatin1String("--threshold") && hasValue) {
+            const auto named = tavo::ThresholdRuleNamed(arguments[++i].toStdString());
+            if (!named) {
+                std::fprintf(stderr, "sheet-viewer-demo: unknown threshold rule\n");
+                return 2;
+            }
+            rule = *named;
         } else {
             path = argument;
         }
@@ -115,7 +129,7 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     timer.start();
     const long long openFrom = ProcessorMs();
-    tavo::OpenSheetViewer(nullptr, QFile::encodeName(path).toStdString());
+    tavo::OpenSheetViewer(nullptr, tavo::SheetRef{QFile::encodeName(path).toStdString()}, rule);
     QPointer<tavo::viewer::SheetViewerWindow> window = OpenedWindow();
     // The window opens at once and loads the sheet off its thread; a sheet
     // that fails closes it. Waiting blocks until an event comes, as the
@@ -156,6 +170,16 @@ int main(int argc, char* argv[])
                     static_cast<long long>(openedMs), openedProcessorMs, static_cast<long long>(shownMs),
                     afterOpenKiB,
                     PeakMemoryKiB(), view->ShownFactor());
+        if (tavo::viewer::LumaHistogramView* histogram = window->Histogram()) {
+            timer.restart();
+            histogram->SetThreshold(std::max(histogram->Threshold() - 20, 0));
+            const qint64 figuresMs = timer.elapsed();
+            while (window->Remarking())
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            std::printf("threshold moved to %d: figures in %lld ms, marks and profiles in %lld ms\n",
+                        histogram->Threshold(), static_cast<long long>(figuresMs),
+                        static_cast<long long>(timer.elapsed()));
+        }
         if (openOnly)
             return 0;
         // The opening's steps once more, one by one (the file is in the cache by now).

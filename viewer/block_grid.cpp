@@ -30,9 +30,13 @@ constexpr std::uint32_t kDarkBit = 1u << static_cast<unsigned>(MarkClass::Dark);
 template <typename Word>
 class GridSums final : public BlockGrid::Sums {
 public:
-    GridSums(const SheetRegion& region, std::int32_t factor, BlockRule rule, bool anyOrder,
-             BlockGrid::BandDone band)
-        : region_(region), factor_(factor), rule_(rule), anyOrder_(anyOrder), done_(std::move(band)),
+    GridSums(const SheetRegion& region, std::int32_t factor, BlockRule rule, MarkRule marks,
+             bool anyOrder, BlockGrid::BandDone band)
+        : region_(region), factor_(factor), rule_(rule), marks_(marks),
+          whiteIsPaper_(rule != BlockRule::Marks
+                        || (ClassifyColour(0xFFFFFF, marks) == MarkClass::Paper
+                            && ClassifyColour(0xFF000000u, marks) == MarkClass::Paper)),
+          anyOrder_(anyOrder), done_(std::move(band)),
           columns_(static_cast<std::size_t>((std::int64_t{region.width} + factor - 1) / factor)),
           bands_(static_cast<std::int32_t>((std::int64_t{region.height} + factor - 1) / factor))
     {
@@ -46,7 +50,7 @@ public:
              std::uint32_t colour) override
     {
         const std::size_t first = EnterRow(y);
-        if (colour == 0xFFFFFF || (colour & 0xFF000000u) != 0)
+        if ((colour == 0xFFFFFF || (colour & 0xFF000000u) != 0) && whiteIsPaper_)
             return; // white paper, which no sum needs: the blank part of a row costs nothing
         std::int64_t at = std::int64_t{x} - region_.left;
         while (count > 0) {
@@ -109,16 +113,16 @@ private:
 
     void Add(std::size_t block, std::uint32_t colour, std::uint32_t pixels)
     {
-        if ((colour & 0xFF000000u) != 0)
-            return; // no colour: white paper
         if (rule_ == BlockRule::Marks) {
-            if (colour == 0xFFFFFF)
+            if ((colour == 0xFFFFFF || (colour & 0xFF000000u) != 0) && whiteIsPaper_)
                 return;
-            const MarkClass mark = ClassifyColour(colour);
+            const MarkClass mark = ClassifyColour(colour, marks_);
             classes_[block] |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(mark));
             if (mark != MarkClass::Paper)
                 return; // taken as white paper in the paper's tone
         }
+        if ((colour & 0xFF000000u) != 0)
+            return; // no colour: white paper
         if (deficits_.empty())
             deficits_.assign(3 * blocks_, 0); // the first colour that is neither black nor white
         Word* deficit = &deficits_[3 * block];
@@ -171,6 +175,8 @@ private:
     const SheetRegion region_;
     const std::int64_t factor_;
     const BlockRule rule_;
+    const MarkRule marks_;
+    const bool whiteIsPaper_; // white and no colour add nothing: not counted under the rule
     const bool anyOrder_;
     const BlockGrid::BandDone done_;
     const std::size_t columns_;
@@ -187,17 +193,17 @@ private:
 } // namespace
 
 BlockGrid::BlockGrid(const SheetRegion& region, std::int32_t factor, BlockRule rule, bool anyOrder,
-                     BandDone band)
+                     BandDone band, MarkRule marks)
 {
     factor = std::max(factor, 1);
     const std::uint64_t mostArea = static_cast<std::uint64_t>(std::min(factor, region.width))
         * static_cast<std::uint64_t>(std::min(factor, region.height));
     if (255 * mostArea <= std::numeric_limits<std::uint16_t>::max())
-        sums_ = std::make_unique<GridSums<std::uint16_t>>(region, factor, rule, anyOrder, std::move(band));
+        sums_ = std::make_unique<GridSums<std::uint16_t>>(region, factor, rule, marks, anyOrder, std::move(band));
     else if (255 * mostArea <= std::numeric_limits<std::uint32_t>::max())
-        sums_ = std::make_unique<GridSums<std::uint32_t>>(region, factor, rule, anyOrder, std::move(band));
+        sums_ = std::make_unique<GridSums<std::uint32_t>>(region, factor, rule, marks, anyOrder, std::move(band));
     else
-        sums_ = std::make_unique<GridSums<std::uint64_t>>(region, factor, rule, anyOrder, std::move(band));
+        sums_ = std::make_unique<GridSums<std::uint64_t>>(region, factor, rule, marks, anyOrder, std::move(band));
 }
 
 BlockGrid::~BlockGrid() = default;

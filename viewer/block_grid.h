@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "sheet_marks.h"
 #include "sheet_rows.h"
 
 namespace tavo::viewer {
@@ -36,9 +37,10 @@ class BlockGrid final : public SheetPixelSink {
 public:
     using BandDone = std::function<void(std::int32_t band, std::span<const std::uint32_t> colours)>;
 
-    // region: inside the sheet, not empty; factor >= 1.
+    // region: inside the sheet, not empty; factor >= 1; marks: which pixels
+    // the marks show as counted (BlockRule::Marks only).
     BlockGrid(const SheetRegion& region, std::int32_t factor, BlockRule rule, bool anyOrder,
-              BandDone band);
+              BandDone band, MarkRule marks = {});
     ~BlockGrid();
     BlockGrid(const BlockGrid&) = delete;
     BlockGrid& operator=(const BlockGrid&) = delete;

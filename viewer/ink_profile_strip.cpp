@@ -19,10 +19,19 @@ const QColor kEdge(0x40, 0x40, 0x40);
 
 InkProfileStrip::InkProfileStrip(const SheetView* view, const InkProfile& profile,
                                  Qt::Orientation along, QWidget* parent)
-    : QWidget(parent), view_(view), along_(along), step_(std::max(profile.step, 1))
+    : QWidget(parent), view_(view), along_(along)
 {
     const ViewedSheet& sheet = view->Sheet();
     lines_ = along == Qt::Vertical ? sheet.picture.Height() : sheet.picture.Width();
+    SetProfile(profile);
+    setToolTip(along == Qt::Vertical ? QStringLiteral("Pixel contati per riga")
+                                     : QStringLiteral("Pixel contati per colonna"));
+    connect(view, &SheetView::PageMoved, this, qOverload<>(&QWidget::update));
+}
+
+void InkProfileStrip::SetProfile(const InkProfile& profile)
+{
+    step_ = std::max(profile.step, 1);
     sums_.assign(profile.counts.size() + 1, 0);
     std::int32_t most = 0;
     for (std::size_t i = 0; i < profile.counts.size(); ++i) {
@@ -30,9 +39,7 @@ InkProfileStrip::InkProfileStrip(const SheetView* view, const InkProfile& profil
         most = std::max(most, profile.counts[i]);
     }
     peak_ = static_cast<double>(most) / step_;
-    setToolTip(along == Qt::Vertical ? QStringLiteral("Pixel contati per riga")
-                                     : QStringLiteral("Pixel contati per colonna"));
-    connect(view, &SheetView::PageMoved, this, qOverload<>(&QWidget::update));
+    update();
 }
 
 QSize InkProfileStrip::sizeHint() const

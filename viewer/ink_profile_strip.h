@@ -24,6 +24,9 @@ public:
     InkProfileStrip(const SheetView* view, const InkProfile& profile, Qt::Orientation along,
                     QWidget* parent = nullptr);
 
+    // The counted pixels under another rule, along the same side.
+    void SetProfile(const InkProfile& profile);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

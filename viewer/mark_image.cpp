@@ -38,7 +38,7 @@ BlockGrid::BandDone IntoImage(QImage& image)
 }
 
 QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor,
-                      const std::stop_token& stop)
+                      const std::stop_token& stop, MarkRule marks)
 {
     factor = std::max(factor, 1);
     const QRect wanted = region.intersected(QRect(0, 0, picture.Width(), picture.Height()));
@@ -47,7 +47,7 @@ QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int fact
     QImage image = BlankBlockImage(wanted, factor);
     const SheetRegion pixels{wanted.left(), wanted.top(), wanted.width(), wanted.height()};
     BlockGrid blocks(pixels, factor, BlockRule::Marks, SheetRowsComeInPasses(picture),
-                     IntoImage(image));
+                     IntoImage(image), marks);
     VisitSheetPixels(picture, pixels, blocks, stop);
     ThrowIfLoadStopped(stop); // the visit returns early once stop is requested
     blocks.Finish();

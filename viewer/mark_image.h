@@ -30,9 +30,9 @@ int OverviewFactor(int width, int height, int longSide = kOverviewLongSide);
 // the sums of a BlockGrid, and a small piece of a row. Throws Error as the
 // region visitor does, std::bad_alloc when the image or the sums cannot be had,
 // and LoadStopped soon after stop is requested (the stop reaches into the
-// decoders).
+// decoders). marks: which pixels show as counted, pure black by default.
 QImage BuildMarkImage(const SheetPicture& picture, const QRect& region, int factor,
-                      const std::stop_token& stop = {});
+                      const std::stop_token& stop = {}, MarkRule marks = {});
 
 // A white image of the blocks of region (not empty) at factor; std::bad_alloc
 // when it cannot be had.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pixels/luma.h"
+
 namespace tavo::viewer {
 
 // What the viewer shows a pixel as. The order is the priority when one shown
@@ -16,11 +18,43 @@ enum class MarkClass : std::uint8_t {
 // A pixel whose strongest channel lies below this is dark.
 inline constexpr std::uint32_t kDarkChannelLimit = 96;
 
-// The class of one colour of the row visitor (0xRRGGBB, or a "no colour"
-// value with bits above the 24 colour bits, which is blank paper). Exactly the
-// colour 0 is counted, as in the count itself.
-constexpr MarkClass ClassifyColour(std::uint32_t colour)
+// Which pixels the marks show as counted: the pure-black ones (the default),
+// or those whose luma (pixels/luma.h) is at most a threshold.
+struct MarkRule {
+    bool threshold = false;
+    std::uint8_t limit = 0; // under a threshold: counted is luma <= limit
+    bool operator==(const MarkRule&) const = default;
+};
+
+// Under a threshold N the dark pixels are those just above it: luma from
+// N + 1 to N + kDarkLumaBand, white (255) never.
+inline constexpr std::uint32_t kDarkLumaBand = 32;
+
+// The luma of one colour of the row visitor; a pixel with no colour is blank
+// paper, 255, as the count's histogram takes it.
+constexpr std::uint8_t ColourLuma(std::uint32_t colour)
 {
+    if ((colour & 0xFF000000u) != 0)
+        return 255;
+    return pixels::LumaOfRgb(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF);
+}
+
+// The class of a luma under a threshold.
+constexpr MarkClass ClassifyLuma(std::uint32_t luma, std::uint8_t limit)
+{
+    if (luma <= limit)
+        return MarkClass::Counted;
+    return luma < 255 && luma <= limit + kDarkLumaBand ? MarkClass::Dark : MarkClass::Paper;
+}
+
+// The class of one colour of the row visitor (0xRRGGBB, or a "no colour"
+// value with bits above the 24 colour bits, which is blank paper). Under pure
+// black exactly the colour 0 is counted, as in the count itself, and a colour
+// whose strongest channel is below kDarkChannelLimit is dark.
+constexpr MarkClass ClassifyColour(std::uint32_t colour, MarkRule rule = {})
+{
+    if (rule.threshold)
+        return ClassifyLuma(ColourLuma(colour), rule.limit);
     if (colour == 0)
         return MarkClass::Counted;
     if ((colour & 0xFF000000u) != 0)
@@ -47,9 +81,9 @@ constexpr std::uint32_t PaperTone(std::uint32_t red, std::uint32_t green, std::u
 }
 
 // The shown colour of one visitor colour.
-constexpr std::uint32_t MarkColour(std::uint32_t colour)
+constexpr std::uint32_t MarkColour(std::uint32_t colour, MarkRule rule = {})
 {
-    switch (ClassifyColour(colour)) {
+    switch (ClassifyColour(colour, rule)) {
     case MarkClass::Counted:
         return kCountedColour;
     case MarkClass::Dark:

@@ -217,11 +217,11 @@ void SheetView::DecodeTile()
     coming_ = Tile{region, factor, QImage()};
     // The work has its own copy of the picture (which shares the open file)
     // and reads nothing of the view.
-    tileLoad_.Start([this, picture = sheet_.picture, region, factor](std::stop_token stop)
-                        -> BackgroundLoad::Done {
+    tileLoad_.Start([this, picture = sheet_.picture, marks = sheet_.marks, region,
+                     factor](std::stop_token stop) -> BackgroundLoad::Done {
         try {
             auto tile = std::make_shared<Tile>(
-                Tile{region, factor, BuildMarkImage(picture, region, factor, stop)});
+                Tile{region, factor, BuildMarkImage(picture, region, factor, stop, marks)});
             return [this, tile] { ShowTile(std::move(*tile)); };
         } catch (const LoadStopped&) {
             throw;
@@ -233,6 +233,18 @@ void SheetView::DecodeTile()
         }
     });
     viewport()->update();
+}
+
+void SheetView::TakeMarks(ViewedSheet sheet)
+{
+    tileLoad_.Stop();
+    tileTimer_.stop();
+    tile_ = Tile{};
+    coming_ = Tile{};
+    sheet_ = std::move(sheet);
+    screen_ = Screen{};
+    viewport()->update(); // a tile under the new rule follows, as the zoom wants it
+    emit MarksChanged();
 }
 
 void SheetView::ShowTile(Tile tile)

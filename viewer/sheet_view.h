@@ -38,6 +38,10 @@ public:
     QPointF SheetPointAt(const QPointF& viewportPoint) const;
     // The whole page in viewport coordinates.
     QRect PageRect() const;
+    // The same sheet's marks under another rule (ViewLoadedSheet of its
+    // picture): the overview, profiles and figures are taken, the tile is
+    // dropped and decoded again under the new rule; the zoom stays.
+    void TakeMarks(ViewedSheet sheet);
 
 public slots:
     void ZoomIn();
@@ -52,6 +56,8 @@ signals:
     void ScaleChanged(double scale);
     // The page moved in the viewport: zoomed, panned or the view resized.
     void PageMoved();
+    // The marks were taken under another rule (TakeMarks).
+    void MarksChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

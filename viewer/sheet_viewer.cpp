@@ -10,12 +10,16 @@ void OpenSheetViewer(QWidget* parent, const std::string& path)
     OpenSheetViewer(parent, SheetRef{path});
 }
 
-void OpenSheetViewer(QWidget* parent, const SheetRef& ref)
+viewer::SheetViewerWindow* OpenSheetViewer(QWidget* parent, const SheetRef& ref,
+                                           const ThresholdRule& rule)
 {
+    viewer::SheetViewerWindow* opened = nullptr;
     Guarded([&] {
-        auto* window = new viewer::SheetViewerWindow(ref, parent);
+        auto* window = new viewer::SheetViewerWindow(ref, parent, {}, rule);
         window->show();
+        opened = window;
     });
+    return opened;
 }
 
 } // namespace tavo

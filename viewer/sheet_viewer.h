@@ -3,10 +3,15 @@
 #include <string>
 
 #include "sheet_ref.h"
+#include "threshold_rule.h"
 
 class QWidget;
 
 namespace tavo {
+
+namespace viewer {
+class SheetViewerWindow;
+}
 
 // Opens the viewer of the sheet (a file by its bytes, and the page of a
 // document; a path alone is its first page): a window of its own (not modal,
@@ -18,7 +23,11 @@ namespace tavo {
 // The window opens centred on parent's window, wide enough for its figures.
 // It may open while a calculation runs: it only reads the file, through a
 // picture of its own, and changes nothing the run reads.
-void OpenSheetViewer(QWidget* parent, const SheetRef& sheet);
+// rule: the ink rule in force; under any but pure black the viewer shows the
+// sheet's luma histogram and lets the threshold be moved. Gives the window,
+// or null when it could not be opened (the failure shown).
+viewer::SheetViewerWindow* OpenSheetViewer(QWidget* parent, const SheetRef& sheet,
+                                           const ThresholdRule& rule = {});
 void OpenSheetViewer(QWidget* parent, const std::string& path);
 
 } // namespace tavo

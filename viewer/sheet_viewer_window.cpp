@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +21,7 @@
 #include "error.h"
 #include "ink_profile_strip.h"
 #include "load_stop.h"
+#include "luma_histogram_view.h"
 #include "remembered_settings.h"
 #include "sheet_figure_texts.h"
 #include "sheet_marks.h"
@@ -67,7 +70,8 @@ QRect KeptOnScreen(QRect frame, const QRect& screen)
 
 } // namespace
 
-SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loader loader)
+SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loader loader,
+                                     const ThresholdRule& rule)
     : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -119,8 +123,8 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
     remembered::RestoreWindow(this, remembered::kSheetViewer);
 
     if (!loader)
-        loader = [](const SheetRef& sheet, const std::stop_token& stop) {
-            return LoadViewedSheet(sheet, stop);
+        loader = [rule](const SheetRef& sheet, const std::stop_token& stop) {
+            return LoadViewedSheet(sheet, stop, rule);
         };
     // The work has its own copies of the reference and the loader and reads
     // nothing of the window; only what it hands back, run on the window's
@@ -193,16 +197,102 @@ QWidget* SheetViewerWindow::CreateCommandBar()
         layout->addWidget(widget);
     layout->addStretch(1);
 
-    auto* countedText = new QLabel(QStringLiteral("Pixel contati (nero puro)"), bar);
-    countedText->setObjectName(QStringLiteral("legendCounted"));
-    auto* darkText = new QLabel(QStringLiteral("Pixel scuri non contati"), bar);
-    darkText->setObjectName(QStringLiteral("legendDark"));
+    legendCounted_ = new QLabel(bar);
+    legendCounted_->setObjectName(QStringLiteral("legendCounted"));
+    legendDark_ = new QLabel(bar);
+    legendDark_->setObjectName(QStringLiteral("legendDark"));
+    ShowLegend(MarkRule{});
     layout->addWidget(Swatch(bar, kCountedColour));
-    layout->addWidget(countedText);
+    layout->addWidget(legendCounted_);
     layout->addSpacing(fontMetrics().height());
     layout->addWidget(Swatch(bar, kDarkColour));
-    layout->addWidget(darkText);
+    layout->addWidget(legendDark_);
     return bar;
+}
+
+void SheetViewerWindow::ShowLegend(const MarkRule& marks)
+{
+    if (!marks.threshold) {
+        legendCounted_->setText(QStringLiteral("Pixel contati (nero puro)"));
+        legendDark_->setText(QStringLiteral("Pixel scuri non contati"));
+        return;
+    }
+    const int n = marks.limit;
+    legendCounted_->setText(QStringLiteral("Pixel contati (luma ≤ %1)").arg(n));
+    const int darkTop = std::min<int>(n + static_cast<int>(kDarkLumaBand), 254);
+    legendDark_->setText(n + 1 <= darkTop
+                             ? QStringLiteral("Pixel scuri non contati (luma %1–%2)").arg(n + 1).arg(darkTop)
+                             : QStringLiteral("Pixel scuri non contati (nessuno)"));
+}
+
+QWidget* SheetViewerWindow::CreateThresholdPanel(const pixels::LumaHistogram& histogram,
+                                                 int threshold)
+{
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("Luminosit\u00E0 (luma) dei pixel"), panel);
+    layout->addWidget(title);
+    histogram_ = new LumaHistogramView(histogram, threshold, panel);
+    histogram_->setObjectName(QStringLiteral("histogram"));
+    layout->addWidget(histogram_);
+    slider_ = new QSlider(Qt::Horizontal, panel);
+    slider_->setObjectName(QStringLiteral("thresholdSlider"));
+    slider_->setRange(0, 255);
+    slider_->setValue(threshold);
+    slider_->setToolTip(QStringLiteral("Soglia: conta i pixel di luma fino a questo valore "
+                                       "(frecce, Pag su e Pag gi\u00F9 la spostano)"));
+    layout->addWidget(slider_);
+    thresholdLabel_ = new QLabel(panel);
+    thresholdLabel_->setObjectName(QStringLiteral("threshold"));
+    layout->addWidget(thresholdLabel_);
+    auto* use = new QPushButton(QStringLiteral("Usa questa soglia"), panel);
+    use->setObjectName(QStringLiteral("useThreshold"));
+    use->setToolTip(QStringLiteral("Fa di questa soglia la soglia fissa della finestra principale"));
+    layout->addWidget(use);
+    layout->addStretch(1);
+
+    connect(histogram_, &LumaHistogramView::ThresholdChanged, slider_, &QSlider::setValue);
+    connect(slider_, &QSlider::valueChanged, histogram_, &LumaHistogramView::SetThreshold);
+    connect(histogram_, &LumaHistogramView::ThresholdChanged, this, &SheetViewerWindow::ShowThreshold);
+    connect(use, &QPushButton::clicked, this, [this] { emit ThresholdChosen(histogram_->Threshold()); });
+    return panel;
+}
+
+void SheetViewerWindow::ShowThreshold(int threshold)
+{
+    // The legend and the figures at once, from the histogram.
+    shown_ = MarkRule{true, static_cast<std::uint8_t>(threshold)};
+    ShowLegend(shown_);
+    FitFigures();
+    if (view_->Sheet().marks == shown_) {
+        remarks_.Stop(); // back where the marks are
+        return;
+    }
+    // The marks, the profiles and the tile once drawn again; the work has its
+    // own copies of the reference and the picture (which shares the open file).
+    ViewedSheet shown;
+    shown.ref = view_->Sheet().ref;
+    shown.picture = view_->Sheet().picture;
+    shown.histogram = view_->Sheet().histogram;
+    remarks_.Start([this, shown = std::move(shown), threshold](std::stop_token stop)
+                       -> BackgroundLoad::Done {
+        try {
+            auto marked = std::make_shared<ViewedSheet>(
+                RemarkViewedSheet(shown, static_cast<std::uint8_t>(threshold), stop));
+            return [this, marked] {
+                rowProfile_->SetProfile(marked->profiles.rows);
+                columnProfile_->SetProfile(marked->profiles.columns);
+                view_->TakeMarks(std::move(*marked));
+            };
+        } catch (const LoadStopped&) {
+            throw;
+        } catch (...) {
+            // The file changed or went away since it was shown: the marks stay.
+            const QString message = QString::fromStdString(ExceptionText(std::current_exception()));
+            return [message] { ShowDefaultError(message); };
+        }
+    });
 }
 
 void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
@@ -222,9 +312,17 @@ void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
     rows->setObjectName(QStringLiteral("rowProfile"));
     auto* columns = new InkProfileStrip(view_, profiles.columns, Qt::Horizontal, area);
     columns->setObjectName(QStringLiteral("columnProfile"));
+    rowProfile_ = rows;
+    columnProfile_ = columns;
     grid->addWidget(view_, 0, 0);
     grid->addWidget(rows, 0, 1);
     grid->addWidget(columns, 1, 0);
+    shown_ = view_->Sheet().marks;
+    ShowLegend(shown_);
+    if (const auto& histogram = view_->Sheet().histogram) {
+        QWidget* panel = CreateThresholdPanel(*histogram, shown_.limit);
+        grid->addWidget(panel, 0, 2, 2, 1);
+    }
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     delete layout_->replaceWidget(loading_, area);
@@ -250,10 +348,25 @@ void SheetViewerWindow::Fail(const QString& message)
 void SheetViewerWindow::FitFigures()
 {
     const ViewedSheet& sheet = view_->Sheet();
+    const std::int32_t width = sheet.picture.Width();
+    const std::int32_t height = sheet.picture.Height();
     QStringList texts;
-    for (const std::string& text :
-         SheetFigureTexts(sheet.picture.Width(), sheet.picture.Height(), sheet.figures))
-        texts << QString::fromStdString(text);
+    if (sheet.histogram) {
+        // Under the threshold shown, which may be ahead of the marks: the ink
+        // is a sum of the histogram.
+        const SheetFigures figures = FormSheetFigures(InkAt(*sheet.histogram, shown_.limit), width, height);
+        for (const std::string& text : SheetFigureTexts(width, height, figures))
+            texts << QString::fromStdString(text);
+        // The counted pixels are ink here, not pure black.
+        static const QString black = QStringLiteral("Nero: ");
+        if (texts.size() > 2 && texts[2].startsWith(black))
+            texts[2] = QStringLiteral("Inchiostro: ") + texts[2].mid(black.size());
+        texts.insert(4, QStringLiteral("Soglia: %1").arg(shown_.limit));
+        thresholdLabel_->setText(QStringLiteral("Soglia: %1").arg(shown_.limit));
+    } else {
+        for (const std::string& text : SheetFigureTexts(width, height, sheet.figures))
+            texts << QString::fromStdString(text);
+    }
     // Size and counts on the first line, ratio and lisanza on the second, so
     // that no figure is parted from its name.
     const QString separator = QStringLiteral("   \u00B7   ");
@@ -266,15 +379,15 @@ void SheetViewerWindow::FitFigures()
     const QMargins margins = layout_->contentsMargins();
     const int wanted = figures_->fontMetrics().size(0, figures_->text()).width()
         + 2 * figures_->margin() + margins.left() + margins.right();
-    const int width = std::min(screen.width(), wanted);
-    if (width <= this->width()) {
+    const int fitting = std::min(screen.width(), wanted);
+    if (fitting <= this->width()) {
         return;
     }
     QRect frame = frameGeometry();
     const QPoint centre = frame.center();
-    frame.setWidth(frame.width() + width - this->width());
+    frame.setWidth(frame.width() + fitting - this->width());
     frame.moveCenter(centre);
-    resize(width, height());
+    resize(fitting, this->height());
     move(KeptOnScreen(frame, screen).topLeft());
     layout_->activate();
 }

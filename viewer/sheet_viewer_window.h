@@ -9,10 +9,13 @@
 #include "viewed_sheet.h"
 
 class QLabel;
+class QSlider;
 class QVBoxLayout;
 
 namespace tavo::viewer {
 
+class InkProfileStrip;
+class LumaHistogramView;
 class SheetView;
 
 // The viewer's window: the zoom commands and the legend above the sheet, the
@@ -22,6 +25,14 @@ class SheetView;
 // "Caricamento ..." where the sheet will be, so that a huge scan never holds
 // up the program; closing the window stops the load. When the load fails the
 // window closes and the default error box shows the calculation's message.
+//
+// Under an ink threshold (any rule but pure black) the marks count the pixels
+// of luma at most the threshold, and beside the sheet stands its luma
+// histogram with the threshold marked. Moving the threshold there (or with the
+// slider beneath it) changes the legend and the figures at once, from the
+// histogram; the marks follow once the sheet is drawn again under it, off the
+// window's thread. "Usa questa soglia" hands the threshold to the main window
+// (ThresholdChosen).
 class SheetViewerWindow : public QWidget {
     Q_OBJECT
 
@@ -29,12 +40,22 @@ public:
     // How the sheet is loaded: LoadViewedSheet, or a test's stand-in.
     using Loader = std::function<ViewedSheet(const SheetRef&, const std::stop_token&)>;
 
+    // rule: the main window's ink rule; the default loader views the sheet
+    // under it (a test's loader decides for itself).
     explicit SheetViewerWindow(const SheetRef& ref, QWidget* parent = nullptr,
-                               Loader loader = {});
+                               Loader loader = {}, const ThresholdRule& rule = {});
 
     // Null while the sheet loads.
     SheetView* View() const { return view_; }
     bool Loading() const { return loads_.Busy(); }
+    // Null under pure black and while the sheet loads.
+    LumaHistogramView* Histogram() const { return histogram_; }
+    // The marks are being drawn again under a moved threshold.
+    bool Remarking() const { return remarks_.Busy(); }
+
+signals:
+    // "Usa questa soglia": the threshold shown, to be the window's fixed one.
+    void ThresholdChosen(int threshold);
 
 protected:
     // Remembers the window's size and place for the next viewer.
@@ -46,6 +67,9 @@ private:
     void Fail(const QString& message);
     void FitFigures();
     void ShowScale(double scale);
+    QWidget* CreateThresholdPanel(const pixels::LumaHistogram& histogram, int threshold);
+    void ShowLegend(const MarkRule& marks);
+    void ShowThreshold(int threshold);
 
     QVBoxLayout* layout_ = nullptr;
     QWidget* commands_ = nullptr;
@@ -53,7 +77,16 @@ private:
     SheetView* view_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
     QLabel* figures_ = nullptr;
-    BackgroundLoad loads_; // last: stopped and waited for before the rest goes
+    QLabel* legendCounted_ = nullptr;
+    QLabel* legendDark_ = nullptr;
+    InkProfileStrip* rowProfile_ = nullptr;
+    InkProfileStrip* columnProfile_ = nullptr;
+    LumaHistogramView* histogram_ = nullptr;
+    QSlider* slider_ = nullptr;
+    QLabel* thresholdLabel_ = nullptr;
+    MarkRule shown_; // the rule the legend and the figures line show
+    BackgroundLoad remarks_; // the marks drawn again under a moved threshold
+    BackgroundLoad loads_;   // last: stopped and waited for before the rest goes
 };
 
 } // namespace tavo::viewer

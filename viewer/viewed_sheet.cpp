@@ -7,8 +7,10 @@
 #include "error.h"
 #include "load_stop.h"
 #include "mark_image.h"
+#include "pixels/otsu_threshold.h"
 #include "sheet_marks.h"
 #include "sheet_rows.h"
+#include "sheet_tally.h"
 
 namespace tavo::viewer {
 
@@ -18,13 +20,16 @@ namespace {
 // blocks, and the counted pixels for the figures and the profiles.
 class OpeningSink final : public SheetPixelSink {
 public:
-    OpeningSink(BlockGrid& overview, InkProfileCollector& ink) : overview_(overview), ink_(ink) {}
+    OpeningSink(BlockGrid& overview, InkProfileCollector& ink, MarkRule marks)
+        : overview_(overview), ink_(ink), marks_(marks)
+    {
+    }
 
     void Run(std::int32_t x, std::int32_t y, std::uint32_t step, std::uint32_t count,
              std::uint32_t colour) override
     {
         overview_.Run(x, y, step, count, colour);
-        if (ClassifyColour(colour) == MarkClass::Counted)
+        if (ClassifyColour(colour, marks_) == MarkClass::Counted)
             ink_.Add(x, y, step, count);
     }
 
@@ -34,12 +39,12 @@ public:
         overview_.Colours(x, y, step, colours);
         // Counted pixels that lie side by side go as one stretch.
         for (std::size_t i = 0; i < colours.size();) {
-            if (ClassifyColour(colours[i]) != MarkClass::Counted) {
+            if (ClassifyColour(colours[i], marks_) != MarkClass::Counted) {
                 ++i;
                 continue;
             }
             std::size_t end = i + 1;
-            while (end < colours.size() && ClassifyColour(colours[end]) == MarkClass::Counted)
+            while (end < colours.size() && ClassifyColour(colours[end], marks_) == MarkClass::Counted)
                 ++end;
             ink_.Add(x + static_cast<std::int32_t>(i * step), y, step,
                      static_cast<std::uint32_t>(end - i));
@@ -50,24 +55,32 @@ public:
 private:
     BlockGrid& overview_;
     InkProfileCollector& ink_;
+    const MarkRule marks_;
 };
 
 } // namespace
 
-ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop)
+std::uint8_t ViewedThreshold(const ThresholdRule& rule, const pixels::LumaHistogram& histogram)
+{
+    return rule.kind == ThresholdRule::Kind::Fixed ? rule.fixed : pixels::OtsuThreshold(histogram);
+}
+
+ViewedSheet LoadViewedSheet(const SheetRef& ref, const std::stop_token& stop,
+                            const ThresholdRule& rule)
 {
     SheetPicture picture;
     LoadSheet(picture, ref);
     ThrowIfLoadStopped(stop);
-    return ViewLoadedSheet(ref, picture, stop);
+    return ViewLoadedSheet(ref, picture, stop, rule);
 }
 
-ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
-                            const std::stop_token& stop)
+namespace {
+
+// Draws the sheet's overview and gathers its profiles under sheet.marks, in
+// one visit of the pixels; gives the pixels counted.
+std::int64_t VisitForMarks(ViewedSheet& sheet, const std::stop_token& stop)
 {
-    ViewedSheet sheet;
-    sheet.ref = ref;
-    sheet.picture = picture;
+    const SheetPicture& picture = sheet.picture;
     const std::int32_t width = picture.Width();
     const std::int32_t height = picture.Height();
     sheet.overviewFactor = OverviewFactor(width, height);
@@ -77,8 +90,8 @@ ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
         sheet.overview = BlankBlockImage(whole, sheet.overviewFactor);
         const SheetRegion pixels{0, 0, width, height};
         BlockGrid overview(pixels, sheet.overviewFactor, BlockRule::Marks,
-                           SheetRowsComeInPasses(picture), IntoImage(sheet.overview));
-        OpeningSink sink(overview, ink);
+                           SheetRowsComeInPasses(picture), IntoImage(sheet.overview), sheet.marks);
+        OpeningSink sink(overview, ink, sheet.marks);
         try {
             VisitSheetPixels(picture, pixels, sink, stop);
         } catch (const Error&) {
@@ -93,9 +106,52 @@ ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
         // No pixels to visit; one that cannot be measured still fails as the count does.
         CountWrittenPixels(picture, {});
     }
-    // At most width * height < 2^31.
-    sheet.figures = FormSheetFigures(static_cast<std::int32_t>(ink.Counted()), width, height);
+    const std::int64_t counted = ink.Counted();
     sheet.profiles = ink.Take();
+    return counted;
+}
+
+// The figures under a threshold: the ink is the histogram's, as the
+// calculation counts it.
+void FormThresholdFigures(ViewedSheet& sheet)
+{
+    sheet.figures = FormSheetFigures(InkAt(*sheet.histogram, sheet.marks.limit),
+                                     sheet.picture.Width(), sheet.picture.Height());
+}
+
+} // namespace
+
+ViewedSheet ViewLoadedSheet(const SheetRef& ref, const SheetPicture& picture,
+                            const std::stop_token& stop, const ThresholdRule& rule)
+{
+    ViewedSheet sheet;
+    sheet.ref = ref;
+    sheet.picture = picture;
+    if (rule.IsBlack()) {
+        // At most width * height < 2^31.
+        const auto counted = static_cast<std::int32_t>(VisitForMarks(sheet, stop));
+        sheet.figures = FormSheetFigures(counted, picture.Width(), picture.Height());
+        return sheet;
+    }
+    const SheetTally tally = TallySheet(picture, [&stop] { ThrowIfLoadStopped(stop); });
+    ThrowIfLoadStopped(stop);
+    sheet.histogram = tally.histogram;
+    sheet.marks = MarkRule{true, ViewedThreshold(rule, tally.histogram)};
+    VisitForMarks(sheet, stop);
+    FormThresholdFigures(sheet);
+    return sheet;
+}
+
+ViewedSheet RemarkViewedSheet(const ViewedSheet& viewed, std::uint8_t threshold,
+                              const std::stop_token& stop)
+{
+    ViewedSheet sheet;
+    sheet.ref = viewed.ref;
+    sheet.picture = viewed.picture;
+    sheet.histogram = viewed.histogram;
+    sheet.marks = MarkRule{true, threshold};
+    VisitForMarks(sheet, stop);
+    FormThresholdFigures(sheet);
     return sheet;
 }
 

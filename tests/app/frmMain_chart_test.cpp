@@ -18,11 +18,13 @@
 #include "chart_svg.h"
 #include "chart_window.h"
 #include "frmMainUnit.h"
+#include "luma_histogram_view.h"
 #include "qt_translations.h"
 #include "scratch_settings.h"
 #include "sheet_viewer_window.h"
 #include "sheet_writer.h"
 #include "shell_recorder.h"
+#include "threshold_picker.h"
 #include "tiff_test_files.h"
 #include "viewed_sheet.h"
 #include "window_test_support.h"
@@ -318,6 +320,17 @@ void TfrmMainChartTest::aBarOpensItsSheetInTheViewer()
     Click(canvas, OnBar(canvas, 1));
     QVERIFY(ViewerOf(sheets_[1]) != nullptr);
     ViewerOf(sheets_[1])->close();
+
+    // Under the threshold now in force, the bar's viewer shows the sheet's
+    // histogram at that threshold.
+    w.cbsoglia->Choose(tavo::ThresholdRule{tavo::ThresholdRule::Kind::Fixed, 100});
+    Click(canvas, OnBar(canvas, 0));
+    auto* viewer = qobject_cast<tavo::viewer::SheetViewerWindow*>(ViewerOf(sheets_[0]));
+    QVERIFY(viewer != nullptr);
+    QVERIFY(QTest::qWaitFor([viewer] { return viewer->View() != nullptr; }, 10000));
+    QVERIFY(viewer->Histogram() != nullptr);
+    QCOMPARE(viewer->Histogram()->Threshold(), 100);
+    viewer->close();
     QVERIFY(shell_->events.empty());
 }
 

@@ -3,6 +3,7 @@
 // start; a run takes the rule in force as "Calcola" is pressed, and its report
 // and nameplate page name it.
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,9 +16,11 @@
 #include "frmMainUnit.h"
 #include "frmTargaUnit.h"
 #include "png_test_files.h"
+#include "luma_histogram_view.h"
 #include "remembered_settings.h"
 #include "report_box.h"
 #include "scratch_settings.h"
+#include "sheet_viewer_window.h"
 #include "sheet_writer.h"
 #include "threshold_picker.h"
 
@@ -34,6 +37,7 @@ private slots:
     void pickingARuleIsRememberedForTheNextStart();
     void aFixedThresholdAsksForItsValue();
     void theRunTakesTheRuleInForceAndNamesIt();
+    void theViewerTakesTheRuleInForceAndHandsBackItsThreshold();
 
 private:
     std::unique_ptr<tavo::testing::ScratchSettings> settings_;
@@ -165,6 +169,44 @@ void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
     nameplate.SetThreshold("Otsu per foglio");
     QCOMPARE(nameplate.LabelTexts().Threshold, std::string("Otsu per foglio"));
     QCOMPARE(nameplate.windowTitle(), QStringLiteral("Dati di targa - soglia: Otsu per foglio"));
+}
+
+void ThresholdWindowTest::theViewerTakesTheRuleInForceAndHandsBackItsThreshold()
+{
+    const std::string grey = std::string(TAVO_TEST_DATA) + "/threshold/grey8.png";
+    tavo::TfrmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.AddSheetsOneByOne({grey});
+    const auto openViewer = [&w]() -> tavo::viewer::SheetViewerWindow* {
+        emit w.lista->itemDoubleClicked(w.lista->topLevelItem(0), 0); // as the user's double click
+        auto* viewer = w.findChild<tavo::viewer::SheetViewerWindow*>();
+        if (viewer == nullptr || !QTest::qWaitFor([viewer] { return viewer->View() != nullptr; }, 10000))
+            return nullptr;
+        return viewer;
+    };
+
+    // Pure black: the viewer as always, with no histogram.
+    tavo::viewer::SheetViewerWindow* viewer = openViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->Histogram() == nullptr);
+    delete viewer;
+
+    // Otsu per sheet: the viewer opens at the sheet's Otsu threshold; the one
+    // moved there and used becomes the window's fixed threshold.
+    Pick(*w.cbsoglia, 2);
+    viewer = openViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->Histogram() != nullptr);
+    QCOMPARE(viewer->Histogram()->Threshold(), 152);
+    w.cbsoglia->OfferFor({1});
+    viewer->Histogram()->SetThreshold(97);
+    viewer->findChild<QPushButton*>(QStringLiteral("useThreshold"))->click();
+    QCOMPARE(w.cbsoglia->Rule(), (ThresholdRule{Kind::Fixed, 97}));
+    QCOMPARE(w.cbsoglia->currentText(), QStringLiteral("Fissa a 97"));
+    QCOMPARE(tavo::remembered::Threshold(), QStringLiteral("97"));
+    QVERIFY(!w.cbsoglia->Offering());
+    delete viewer;
 }
 
 QTEST_MAIN(ThresholdWindowTest)
