@@ -171,4 +171,25 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
     return tally.Tally();
 }
 
+SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
+                            const std::function<void()>& afterEachColumn)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || region.width == 0)
+        return {};
+    if (region.height == 0) {
+        PassSteps(region.width, 0, afterEachColumn).Finish();
+        return {};
+    }
+    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+        throw Error(messages::kNotABitmap);
+    PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(region.width) * static_cast<std::uint64_t>(region.height);
+    ColourTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    VisitSheetPixels(picture, region, tally);
+    steps.Finish();
+    return tally.Tally();
+}
+
 } // namespace tavo

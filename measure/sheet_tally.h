@@ -5,6 +5,7 @@
 
 #include "pixels/luma_histogram.h"
 #include "sheet.h"
+#include "sheet_rows.h"
 
 namespace tavo {
 
@@ -24,5 +25,12 @@ struct SheetTally {
 // count alone: the pure-black rule takes CountWrittenPixels. Throws as
 // CountWrittenPixels does.
 SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& afterEachColumn);
+
+// The same over a region of the loaded sheet (inside it): its pure-black
+// pixels and the histogram of its pixels, through VisitSheetPixels, so that
+// rows the format lets a reader pass by are not decoded. afterEachColumn runs
+// once per column of the region, paced as the whole sheet's steps are.
+SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
+                            const std::function<void()>& afterEachColumn);
 
 } // namespace tavo
