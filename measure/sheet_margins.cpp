@@ -87,7 +87,7 @@ std::optional<SheetResolution> BitmapResolution(const ByteSource& file)
     const std::int32_t down = LittleEndian32(header + 42);
     if (across <= 0 || down <= 0)
         return std::nullopt;
-    return SheetResolution{static_cast<long double>(across), static_cast<long double>(down), 1000};
+    return SheetResolution{static_cast<long double>(across), static_cast<long double>(down), 1000000};
 }
 
 // A PNG's pHYs in pixels per metre, from the chunks before its image data.
@@ -109,7 +109,7 @@ std::optional<SheetResolution> PngResolution(const ByteSource& file)
             const std::uint32_t down = BigEndian32(chunk + 4);
             if (chunk[8] != 1 || across == 0 || down == 0)
                 return std::nullopt; // an aspect ratio only
-            return SheetResolution{static_cast<long double>(across), static_cast<long double>(down), 1000};
+            return SheetResolution{static_cast<long double>(across), static_cast<long double>(down), 1000000};
         }
         at += 12 + std::uint64_t(length);
     }
@@ -131,9 +131,9 @@ std::optional<SheetResolution> TiffResolution(const LoadedPicture& loaded)
     if (!(std::isfinite(across) && std::isfinite(down) && across > 0 && down > 0))
         return std::nullopt;
     if (unit == RESUNIT_INCH)
-        return SheetResolution{across, down, 25.4L};
+        return SheetResolution{across, down, 25400};
     if (unit == RESUNIT_CENTIMETER)
-        return SheetResolution{across, down, 10};
+        return SheetResolution{across, down, 10000};
     return std::nullopt; // RESUNIT_NONE: an aspect ratio only
 }
 
@@ -232,12 +232,13 @@ SheetRegion MarginRegion(std::int32_t width, std::int32_t height,
     if (margins.unit == SheetMargins::Unit::Millimetre) {
         if (!resolution)
             throw Error(messages::kNoResolutionForMargins);
-        const long double across = resolution->across / (resolution->unitMillimetres * 1000);
-        const long double down = resolution->down / (resolution->unitMillimetres * 1000);
-        top = MarginPixels(m[0] * down, height);
-        right = MarginPixels(m[1] * across, width);
-        bottom = MarginPixels(m[2] * down, height);
-        left = MarginPixels(m[3] * across, width);
+        // Thousandths of a millimetre are micrometres: value * resolution / unit,
+        // whose product is exact for any resolution a file stores.
+        const auto unit = static_cast<long double>(resolution->unitMicrometres);
+        top = MarginPixels(m[0] * resolution->down / unit, height);
+        right = MarginPixels(m[1] * resolution->across / unit, width);
+        bottom = MarginPixels(m[2] * resolution->down / unit, height);
+        left = MarginPixels(m[3] * resolution->across / unit, width);
     } else {
         // Exact in whole numbers: (value * size / 100) rounded half up.
         const auto percent = [](std::int64_t value, std::int32_t size) {

@@ -37,12 +37,14 @@ std::string SheetMarginsWord(const SheetMargins& margins);
 std::string SheetMarginsText(const SheetMargins& margins);
 
 // A sheet's resolution in pixels per unit length, across and down, with the
-// unit's length in millimetres (25.4 for an inch, 10 for a centimetre, 1000
-// for a metre).
+// unit's length in micrometres (25400 for an inch, 10000 for a centimetre,
+// 1000000 for a metre): a margin in thousandths of a millimetre times the
+// resolution over the unit is its pixels, in a single rounding of the
+// division.
 struct SheetResolution {
     long double across = 0;
     long double down = 0;
-    long double unitMillimetres = 1000;
+    std::int64_t unitMicrometres = 1000000;
 };
 
 // The resolution the loaded sheet's file records: a bitmap's pixels per
