@@ -29,8 +29,8 @@ inline constexpr char kNoResolutionForMargins[] =
     "The sheet records no resolution: margins in millimetres cannot be placed on it";
 inline std::string MarginsLeaveNothing(std::int64_t width, std::int64_t height)
 {
-    return "The margins leave no pixel of the sheet (" + std::to_string(width) + " x "
-        + std::to_string(height) + " px)";
+    return "The margins leave no pixel of the sheet of " + std::to_string(width) + " x "
+        + std::to_string(height) + " px";
 }
 
 // Writing a report or a page.
