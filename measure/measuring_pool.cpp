@@ -44,11 +44,16 @@ MeasuringPool::Counted MeasuringPool::Count(const SheetPicture& picture, Reading
     if (margins.IsNone())
         return Count(picture, reading, step, stopOnly);
     const SheetRegion region = MarginRegion(picture, margins);
+    if (reading == Reading::Black)
+        return {CountBlackInRegion(picture, region, step), std::nullopt, region};
+    // A region's read costs much the same with its histogram as without:
+    // DarkLook takes it in the one read, and keeps it only for a region
+    // almost without black.
+    (void)stopOnly;
     SheetTally tally = TallySheetRegion(picture, region, step);
     Counted counted{tally.black, std::nullopt, region};
     if (reading == Reading::Histogram
-        || (reading == Reading::DarkLook
-            && AlmostNoBlack(counted.black, PixelsOf(region.width, region.height))))
+        || AlmostNoBlack(counted.black, PixelsOf(region.width, region.height)))
         counted.histogram = tally.histogram;
     return counted;
 }

@@ -33,4 +33,9 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
 SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
                             const std::function<void()>& afterEachColumn);
 
+// The region's pure-black pixels alone, read as TallySheetRegion reads them
+// (no histogram: the cheaper read), with the same steps.
+std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& region,
+                                const std::function<void()>& afterEachColumn);
+
 } // namespace tavo

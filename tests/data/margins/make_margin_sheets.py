@@ -61,12 +61,24 @@ def png_with_phys(path, page, across, down):
     open(path, "wb").write(data[:at] + chunk + data[at:])
 
 
+def top_down_bmp(path, page, across, down):
+    """A 32-bit BMP whose rows are stored top down (a negative height)."""
+    height, width = page.shape[:2]
+    pixels = np.zeros((height, width, 4), np.uint8)
+    pixels[..., 0], pixels[..., 1], pixels[..., 2] = page[..., 2], page[..., 1], page[..., 0]
+    data = pixels.tobytes()
+    info = struct.pack("<IiiHHIIiiII", 40, width, -height, 1, 32, 0, len(data), across, down, 0, 0)
+    header = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(data), 0, 0, 14 + len(info))
+    open(path, "wb").write(header + info + data)
+
+
 def make_sheets():
     bmp_with_resolution(HERE + "sheet-300dpi.bmp", writing(200, 150, 1), 11811, 11811)
     png_with_phys(HERE + "sheet-200x100dpi.png", writing(180, 120, 2), 7874, 3937)
     Image.fromarray(writing(160, 140, 3)).save(
         HERE + "sheet-cm.tif", tiffinfo={282: Fraction(60), 283: Fraction(81, 2), 296: 3})
     Image.fromarray(writing(120, 90, 4)).save(HERE + "sheet-72dpi.tif", dpi=(72, 72))
+    top_down_bmp(HERE + "sheet-topdown.bmp", writing(90, 70, 6), 3937, 5906)
     # A grey scan: light paper, grey writing, and the scanner's black border.
     rng = np.random.default_rng(5)
     page = np.full((160, 220, 3), 232, np.uint8)
@@ -130,7 +142,8 @@ def region(path, width, height, margins):
 
 
 CASES = [
-    ("margins/sheet-300dpi.bmp", ["2,3,4,1.5mm", "0,0,0,0mm", "10,0,0,0mm", "0.05,0.05,0.05,0.05mm",
+    ("margins/sheet-topdown.bmp", ["2,3,4,1.5mm", "10,10,10,10%", "0,0,0,0.1mm"]),
+    ("margins/sheet-300dpi.bmp", ["0.1,0.1,0.1,0.1mm", "2,3,4,1.5mm", "0,0,0,0mm", "10,0,0,0mm", "0.05,0.05,0.05,0.05mm",
                                   "5,5,5,5%", "12.5,0,0,33.3%", "0,10,0,10mm", "0,0,100,0mm"]),
     ("margins/sheet-200x100dpi.png", ["2,2,2,2mm", "1,7.5,3,0.2mm", "10,20,30,40%"]),
     ("margins/sheet-cm.tif", ["2,2,2,2mm", "3.3,1,0,4mm", "0,0,0,25%"]),
@@ -141,6 +154,10 @@ CASES = [
     ("threshold/grey8.tif", ["7,7,7,7%", "25.4,25.4,25.4,25.4mm"]),
     ("bmp-writers/pil-RGB.bmp", ["5,10,15,20%", "2,2,2,2mm"]),
     ("bmp-writers/qt-RGB32.bmp", ["3,3,3,3mm"]),
+    ("bmp-writers/qt-RGB16.bmp", ["2,1,3,1mm"]),
+    ("bmp-writers/qt-Grayscale8.bmp", ["1,2,3,4mm"]),
+    ("bmp-writers/pil-1.bmp", ["2,3,4,1.5mm"]),
+    ("threshold/palette8.bmp", ["5,10,15,20%"]),
     ("bmp-writers/netpbm-windows-24.bmp", ["1,1,1,1mm", "20,20,20,20%"]),
     ("png-writers/pillow-rgb8-interlaced.png", ["20,10,5,30%", "1,1,1,1mm"]),
     ("png-writers/qt-rgb32.png", ["1,2,1,2mm"]),
