@@ -46,10 +46,17 @@ MeasuringPool::Counted MeasuringPool::Count(const SheetPicture& picture, Reading
     const SheetRegion region = MarginRegion(picture, margins);
     if (reading == Reading::Black)
         return {CountBlackInRegion(picture, region, step), std::nullopt, region};
-    // A region's read costs much the same with its histogram as without:
-    // DarkLook takes it in the one read, and keeps it only for a region
-    // almost without black.
-    (void)stopOnly;
+    if (reading == Reading::DarkLook && RegionBlackIsFast(picture)) {
+        // As for the whole sheet: the histogram in a second read, for a
+        // region almost without black.
+        Counted counted{CountBlackInRegion(picture, region, step), std::nullopt, region};
+        if (AlmostNoBlack(counted.black, PixelsOf(region.width, region.height)))
+            counted.histogram = TallySheetRegion(picture, region, stopOnly).histogram;
+        return counted;
+    }
+    // Elsewhere a region's read costs much the same with its histogram as
+    // without: DarkLook takes it in the one read, and keeps it only for a
+    // region almost without black.
     SheetTally tally = TallySheetRegion(picture, region, step);
     Counted counted{tally.black, std::nullopt, region};
     if (reading == Reading::Histogram

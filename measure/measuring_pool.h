@@ -110,9 +110,10 @@ public:
     static Counted Count(const SheetPicture& picture, Reading reading,
                          const std::function<void()>& step, const std::function<void()>& stopOnly);
     // The same inside the margins: the sheet's count as above when there are
-    // none; otherwise one read of the region: its pure black alone for Black,
-    // with its histogram for the others (DarkLook keeps it only for a region
-    // almost without black). Throws as MarginRegion does.
+    // none; otherwise the region's pure black alone for Black, with its
+    // histogram for the others (DarkLook keeps it only for a region almost
+    // without black, read a second time for it where the black alone is the
+    // faster read: RegionBlackIsFast). Throws as MarginRegion does.
     static Counted Count(const SheetPicture& picture, Reading reading, const SheetMargins& margins,
                          const std::function<void()>& step, const std::function<void()>& stopOnly);
 

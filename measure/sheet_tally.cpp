@@ -322,6 +322,14 @@ SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& regi
     return tally.Tally();
 }
 
+bool RegionBlackIsFast(const SheetPicture& picture)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    return loaded && loaded->kind == LoadedPicture::Kind::Bitmap
+        && loaded->layout.encoding == bmp::Encoding::Plain
+        && loaded->layout.format.BitCount() % 8 == 0;
+}
+
 std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& region,
                                 const std::function<void()>& afterEachColumn)
 {

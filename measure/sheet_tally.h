@@ -38,4 +38,9 @@ SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& regi
 std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& region,
                                 const std::function<void()>& afterEachColumn);
 
+// Whether CountBlackInRegion reads the loaded sheet's region with the count's
+// own kernels (a plain bitmap of whole-byte pixels), much faster than with
+// its histogram; any other sheet's region costs about the same either way.
+bool RegionBlackIsFast(const SheetPicture& picture);
+
 } // namespace tavo
