@@ -273,8 +273,6 @@ void Run(CalculationView& view, const std::stop_token& stop)
             const MeasuredSheet& measured = read[std::size_t(row)];
             const SheetFigures figures = AppendFigureLines(view, rule, measured, *pooled);
             counts.Add(figures);
-            if (measured.counted.region)
-                view.SheetRegionMeasured(row, *measured.counted.region);
             view.SheetMeasured(row, measured.sheet, measured.width, measured.height, figures);
             AppendSheetEnd(view);
             continue;
@@ -285,8 +283,6 @@ void Run(CalculationView& view, const std::stop_token& stop)
         measurer.Count(row, measured);
         const SheetFigures figures = AppendFigureLines(view, rule, measured, 0);
         counts.Add(figures);
-        if (measured.counted.region)
-            view.SheetRegionMeasured(row, *measured.counted.region);
         view.SheetMeasured(row, measured.sheet, measured.width, measured.height, figures);
         AppendSheetEnd(view);
         if (notes && measured.counted.histogram) {

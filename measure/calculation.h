@@ -64,9 +64,6 @@ public:
     // A sheet measured, once its figures are in the report: its row, its
     // sheet, size and figures. For a view that keeps the sheets' figures (the
     // chart of the run); the others leave it be.
-    // Under margins, the region of a sheet measured, told just before
-    // SheetMeasured.
-    virtual void SheetRegionMeasured(std::int32_t /*row*/, const SheetRegion& /*region*/) {}
     virtual void SheetMeasured(std::int32_t /*row*/, const SheetRef& /*sheet*/,
                                std::int32_t /*width*/, std::int32_t /*height*/,
                                const SheetFigures& /*figures*/)
