@@ -244,6 +244,27 @@ TEST_F(ReportMargins, TextJsonAndPageNameTheMargins)
               std::string::npos);
 }
 
+// The text form stops at a sheet a millimetre region cannot measure, after
+// its name and size, and says why; per cent measures it.
+TEST_F(ReportMargins, TextFormStopsAtASheetWithoutResolution)
+{
+    const std::string with = kData + "margins/sheet-300dpi.bmp";
+    const std::string without = kData + "threshold/rgb8.png";
+    const ReportOutcome mm = Run({"--margins", "1,1,1,1mm", with, without});
+    EXPECT_EQ(mm.status, 1);
+    EXPECT_EQ(mm.err, "lisanza-report: sheet 2 (" + without + "): The sheet records no "
+                      "resolution: margins in millimetres cannot be placed on it.\n");
+    const std::string tail = "#2 - Nome file: " + without
+        + "\r\nLarghezza immagine: 61px\r\nAltezza immagine: 47px\r\n";
+    ASSERT_GE(mm.out.size(), tail.size());
+    EXPECT_EQ(mm.out.substr(mm.out.size() - tail.size()), tail);
+
+    const ReportOutcome percent = Run({"--margins", "1,1,1,1%", with, without});
+    EXPECT_EQ(percent.status, 0) << percent.err;
+    EXPECT_NE(percent.out.find("Area misurata: 59 x 45 px, da sinistra 1 px, dall'alto 0 px"),
+              std::string::npos);
+}
+
 // A black scan border: Otsu's threshold of the whole sheet leaves the writing
 // out; inside the margins it takes all of it.
 TEST_F(ReportMargins, MarginsKeepOtsuOnTheWriting)
