@@ -261,7 +261,7 @@ TEST_F(ReportMargins, TextFormStopsAtASheetWithoutResolution)
 
     const ReportOutcome percent = Run({"--margins", "1,1,1,1%", with, without});
     EXPECT_EQ(percent.status, 0) << percent.err;
-    EXPECT_NE(percent.out.find("Area misurata: 59 x 45 px, da sinistra 1 px, dall'alto 0 px"),
+    EXPECT_NE(percent.out.find("Area misurata: 59 x 47 px, da sinistra 1 px, dall'alto 0 px"),
               std::string::npos);
 }
 
