@@ -3,7 +3,7 @@
 // on committed sheets of every reader against Pillow/numpy crops
 // (tests/data/margins/margin_references.txt, by the script beside it): mm at
 // several resolutions (pixels per metre, per inch, per centimetre, across
-// and down apart) and per cent; sheets without a resolution; margins that
+// and down apart, pages of one document apart) and per cent; sheets without a resolution; margins that
 // leave nothing; and a scan whose black border pulls Otsu's threshold off
 // the writing on the whole sheet but not inside the margins.
 #include <gtest/gtest.h>
@@ -169,7 +169,12 @@ TEST(SheetMargins, CountsInsideMarginsMatchTheCrops)
     for (const ReferenceLine& line : lines) {
         SCOPED_TRACE(line.file + " " + line.margins);
         SheetPicture picture;
-        LoadSheet(picture, DataDir() + line.file);
+        // "file@N": page N of a document of two.
+        const std::size_t at = line.file.find('@');
+        LoadSheet(picture, at == std::string::npos
+                               ? SheetRef{DataDir() + line.file}
+                               : SheetRef{DataDir() + line.file.substr(0, at),
+                                          std::stoi(line.file.substr(at + 1)), 2});
         const SheetMargins margins = Margins(line.margins);
         std::int32_t steps = 0;
         const auto count = [&] {

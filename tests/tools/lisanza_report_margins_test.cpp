@@ -148,7 +148,12 @@ TEST_F(ReportMargins, CsvRecordsTheRegionsOfTheReferences)
                                        margins};
         bool failing = false;
         for (const ReferenceLine* line : group) {
-            words.push_back(kData + line->file);
+            // "file@N" is page N of a document, whose pages follow each other.
+            const std::size_t at = line->file.find('@');
+            if (at == std::string::npos)
+                words.push_back(kData + line->file);
+            else if (line->file.substr(at + 1) == "1")
+                words.push_back(kData + line->file.substr(0, at));
             failing = failing || !line->fails.empty();
         }
         const ReportOutcome outcome = Run(words);
@@ -175,6 +180,8 @@ TEST_F(ReportMargins, CsvRecordsTheRegionsOfTheReferences)
                 continue;
             }
             EXPECT_EQ(region, line.region);
+            const std::size_t at = line.file.find('@');
+            EXPECT_EQ(r[3], at == std::string::npos ? "" : line.file.substr(at + 1));
             EXPECT_EQ(r[6], line.black);
             EXPECT_EQ(r[14], line.inkAt200);
             EXPECT_EQ(r[7], std::to_string(std::stoll(line.region[2]) * std::stoll(line.region[3])));

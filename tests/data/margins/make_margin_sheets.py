@@ -12,12 +12,13 @@ unit, read here from the bytes or from Pillow's tags).
 Run with Debian's python3-pil and python3-numpy, in this folder:
     /usr/bin/python3 make_margin_sheets.py > margin_references.txt
 
-Each line: the file (from tests/data), the margins as lisanza-report takes
+Each line: the file (from tests/data; "@N" names a document's page N), the margins as lisanza-report takes
 them, then either the region (left top width height), its pure-black pixels
 and its pixels of luma at most 128, or "fails" and the failure's first words.
 """
 import os
 import struct
+import subprocess
 import zlib
 from fractions import Fraction
 from math import floor
@@ -79,6 +80,15 @@ def make_sheets():
         HERE + "sheet-cm.tif", tiffinfo={282: Fraction(60), 283: Fraction(81, 2), 296: 3})
     Image.fromarray(writing(120, 90, 4)).save(HERE + "sheet-72dpi.tif", dpi=(72, 72))
     top_down_bmp(HERE + "sheet-topdown.bmp", writing(90, 70, 6), 3937, 5906)
+    # A document whose pages differ in size and resolution (joined by
+    # libtiff's tiffcp).
+    Image.fromarray(writing(100, 80, 7)).save(HERE + "page-a.tif", dpi=(200, 200))
+    Image.fromarray(writing(140, 60, 8)).save(
+        HERE + "page-b.tif", tiffinfo={282: Fraction(50), 283: Fraction(30), 296: 3})
+    subprocess.run(["tiffcp", HERE + "page-a.tif", HERE + "page-b.tif", HERE + "sheet-pages.tif"],
+                   check=True)
+    os.remove(HERE + "page-a.tif")
+    os.remove(HERE + "page-b.tif")
     # A grey scan: light paper, grey writing, and the scanner's black border.
     rng = np.random.default_rng(5)
     page = np.full((160, 220, 3), 232, np.uint8)
@@ -94,13 +104,14 @@ def make_sheets():
 
 def resolution(path):
     """Pixels per unit across and down, and the unit in millimetres; None."""
-    data = open(path, "rb").read()
     if path.endswith(".bmp"):
+        data = open(path, "rb").read()
         if struct.unpack("<I", data[14:18])[0] < 40:
             return None
         across, down = struct.unpack("<ii", data[38:46])
         return (Fraction(across), Fraction(down), Fraction(1000)) if across > 0 and down > 0 else None
     if path.endswith(".png"):
+        data = open(path, "rb").read()
         at = 8
         while at + 8 <= len(data):
             length, kind = struct.unpack(">I4s", data[at:at + 8])
@@ -111,7 +122,10 @@ def resolution(path):
                 return (Fraction(across), Fraction(down), Fraction(1000)) if unit == 1 else None
             at += 12 + length
         return None
-    tags = Image.open(path).tag_v2
+    path, _, page = path.partition("@")
+    image = Image.open(path)
+    image.seek(int(page or 1) - 1)
+    tags = image.tag_v2
     if 282 not in tags or 283 not in tags:
         return None
     unit = tags.get(296, 2)
@@ -143,6 +157,8 @@ def region(path, width, height, margins):
 
 CASES = [
     ("margins/sheet-topdown.bmp", ["2,3,4,1.5mm", "10,10,10,10%", "0,0,0,0.1mm"]),
+    ("margins/sheet-pages.tif@1", ["2,3,4,1.5mm", "10,10,10,10%"]),
+    ("margins/sheet-pages.tif@2", ["2,3,4,1.5mm", "10,10,10,10%"]),
     ("margins/sheet-300dpi.bmp", ["0.1,0.1,0.1,0.1mm", "2,3,4,1.5mm", "0,0,0,0mm", "10,0,0,0mm", "0.05,0.05,0.05,0.05mm",
                                   "5,5,5,5%", "12.5,0,0,33.3%", "0,10,0,10mm", "0,0,100,0mm"]),
     ("margins/sheet-200x100dpi.png", ["2,2,2,2mm", "1,7.5,3,0.2mm", "10,20,30,40%"]),
@@ -170,7 +186,9 @@ def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     make_sheets()
     for path, all_margins in CASES:
-        image = Image.open(path)
+        file, _, page = path.partition("@")
+        image = Image.open(file)
+        image.seek(int(page or 1) - 1)
         width, height = image.size
         rgb = np.asarray(image.convert("RGB"))
         for margins in all_margins:
