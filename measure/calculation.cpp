@@ -105,14 +105,14 @@ struct MeasuredSheet {
 class SheetMeasurer {
 public:
     SheetMeasurer(CalculationView& view, const std::stop_token& stop, std::int32_t sheetCount,
-                  MeasuringPool::Reading reading)
-        : view_(view), stop_(stop), sheetCount_(sheetCount), reading_(reading)
+                  MeasuringPool::Reading reading, const SheetMargins& margins)
+        : view_(view), stop_(stop), sheetCount_(sheetCount), reading_(reading), margins_(margins)
     {
         // With two sheets or more, the sheets are measured on threads of
         // their own, a few ahead of the one reported here; the report, its
         // failures and the column steps keep their order.
         if (sheetCount >= 2)
-            ahead_.emplace(MeasuringPool::MachineThreads(), stop, reading);
+            ahead_.emplace(MeasuringPool::MachineThreads(), stop, reading, margins);
     }
 
     void Step()
@@ -143,7 +143,7 @@ public:
     {
         const auto step = [this] { Step(); };
         measured.counted = ahead_ ? ahead_->TakeCounted(row, step)
-                                  : MeasuringPool::Count(picture_, reading_, step,
+                                  : MeasuringPool::Count(picture_, reading_, margins_, step,
                                                          [this] { ThrowIfStopped(stop_); });
     }
 
@@ -152,6 +152,7 @@ private:
     const std::stop_token& stop_;
     const std::int32_t sheetCount_;
     const MeasuringPool::Reading reading_;
+    const SheetMargins margins_;
     SheetPicture picture_;
     std::optional<MeasuringPool> ahead_;
 };
@@ -169,6 +170,12 @@ void AppendNameLines(CalculationView& view, std::int32_t k, const MeasuredSheet&
 SheetFigures AppendFigureLines(CalculationView& view, const ThresholdRule& rule,
                                const MeasuredSheet& measured, std::uint8_t pooled)
 {
+    if (const std::optional<SheetRegion>& region = measured.counted.region) {
+        view.AppendReportLine("Area misurata: " + IntToStr(region->width) + " x "
+                              + IntToStr(region->height) + " px, da sinistra "
+                              + IntToStr(region->left) + " px, dall'alto "
+                              + IntToStr(region->top) + " px");
+    }
     std::int32_t counted = measured.counted.black;
     if (rule.IsBlack()) {
         view.AppendReportLine("Nero: " + FloatToStr(counted) + " px");
@@ -179,12 +186,15 @@ SheetFigures AppendFigureLines(CalculationView& view, const ThresholdRule& rule,
         view.AppendReportLine("Soglia: " + IntToStr(threshold));
         view.AppendReportLine("Inchiostro: " + FloatToStr(counted) + " px");
     }
-    // The load guarantees that the pixel total fits a 32-bit signed product.
-    const std::int32_t total = measured.width * measured.height;
+    // The load guarantees that the pixel total fits a 32-bit signed product;
+    // under margins the total is the region's.
+    const SheetRegion region =
+        measured.counted.region.value_or(SheetRegion{0, 0, measured.width, measured.height});
+    const std::int32_t total = region.width * region.height;
     view.AppendReportLine("Totale: " + FloatToStr(total) + " px");
 
     // A sheet without pixels fails here, after its count and total are written.
-    const SheetFigures figures = FormSheetFigures(counted, measured.width, measured.height);
+    const SheetFigures figures = FormSheetFigures(counted, region.width, region.height);
     view.AppendReportLine("Rapporto scritto / foglio: " + FloatToStr(figures.Ratio));
     view.AppendReportLine("Lisanza: " + FloatToStr(figures.Density) + " VoK = " +
                           FloatToStr(figures.MilliDensity) + " mVoK");
@@ -211,6 +221,7 @@ void Run(CalculationView& view, const std::stop_token& stop)
         return;
 
     const ThresholdRule rule = view.Threshold();
+    const SheetMargins margins = view.Margins();
     const bool notes = rule.IsBlack() && view.WantsGreyNotes();
     view.ClearReport();
     PooledCounts counts;
@@ -222,7 +233,8 @@ void Run(CalculationView& view, const std::stop_token& stop)
     SheetMeasurer measurer(view, stop, sheetCount,
                            !rule.IsBlack() ? MeasuringPool::Reading::Histogram
                            : notes         ? MeasuringPool::Reading::DarkLook
-                                           : MeasuringPool::Reading::Black);
+                                           : MeasuringPool::Reading::Black,
+                           margins);
 
     // Otsu's threshold of all the sheets together is known once every sheet
     // is read: the sheets are measured first (a failure ends the run before
@@ -249,6 +261,11 @@ void Run(CalculationView& view, const std::stop_token& stop)
         view.AppendReportLine("Soglia: " + ThresholdRuleText(rule, pooled));
         view.AppendReportLine("");
     }
+    if (!margins.IsNone()) {
+        // Likewise the margins, each sheet measured inside them.
+        view.AppendReportLine("Margini: " + SheetMarginsText(margins));
+        view.AppendReportLine("");
+    }
     for (std::int32_t row = 0; row < sheetCount; ++row) {
         const std::int32_t k = row + 1;
         if (pooled) {
@@ -269,8 +286,10 @@ void Run(CalculationView& view, const std::stop_token& stop)
         view.SheetMeasured(row, measured.sheet, measured.width, measured.height, figures);
         AppendSheetEnd(view);
         if (notes && measured.counted.histogram) {
+            const SheetRegion region = measured.counted.region.value_or(
+                SheetRegion{0, 0, measured.width, measured.height});
             const std::optional<std::string> note = GreyScanNote(
-                measured.counted.black, PixelsOf(measured.width, measured.height),
+                measured.counted.black, PixelsOf(region.width, region.height),
                 *measured.counted.histogram);
             if (note)
                 view.NoteGreySheet(row, measured.sheet, *note);
@@ -289,7 +308,8 @@ void Run(CalculationView& view, const std::stop_token& stop)
 
     view.EnableResultButtons();
     view.StoreResult({view.RowCount(), pooledFigures.Density, pooledFigures.WrittenMpx,
-                      view.SheetCodeText(), ThresholdRuleText(rule, pooled)});
+                      view.SheetCodeText(), ThresholdRuleText(rule, pooled),
+                      SheetMarginsText(margins)});
     view.SetStatus("Finito.");
 }
 

@@ -9,6 +9,7 @@
 #include "text/date_text.h"
 #include "text/extended.h"
 #include "sheet.h"
+#include "sheet_margins.h"
 #include "threshold_rule.h"
 
 namespace tavo {
@@ -22,6 +23,8 @@ struct CalculationResult {
     // The ink threshold's name as the report gives it (ThresholdRuleText);
     // empty under the pure-black rule.
     std::string Threshold = {};
+    // The margins as the report names them (SheetMarginsText); empty for none.
+    std::string Margins = {};
 };
 
 // What the calculation run needs of its window. The main window implements it,
@@ -39,6 +42,9 @@ public:
     // The rule that decides which pixels are written (read once, as the run
     // starts); pure black unless the view says otherwise.
     virtual ThresholdRule Threshold() { return {}; }
+    // The margins every sheet is measured inside (read once, as the run
+    // starts); none unless the view says otherwise.
+    virtual SheetMargins Margins() { return {}; }
     // Whether the view wants, under the pure-black rule, the sheets that look
     // like grey scans pointed out (grey_note.h): each is then told to
     // NoteGreySheet once its lines are in the report, which keeps its bytes.

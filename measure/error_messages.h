@@ -24,6 +24,15 @@ inline constexpr char kNotABitmap[] = "Can only modify an image if it contains a
 inline constexpr char kInvalidFloatingPointOperation[] = "Invalid floating point operation";
 inline constexpr char kFloatingPointDivisionByZero[] = "Floating point division by zero";
 
+// Margins (sheet_margins.h).
+inline constexpr char kNoResolutionForMargins[] =
+    "The sheet records no resolution: margins in millimetres cannot be placed on it";
+inline std::string MarginsLeaveNothing(std::int64_t width, std::int64_t height)
+{
+    return "The margins leave no pixel of the sheet of " + std::to_string(width) + " x "
+        + std::to_string(height) + " px";
+}
+
 // Writing a report or a page.
 inline constexpr char kStreamWriteError[] = "Stream write error";
 

@@ -15,8 +15,9 @@ int MeasuringPool::MachineThreads()
     return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-MeasuringPool::MeasuringPool(int threads, std::stop_token stop, Reading reading)
-    : stop_(std::move(stop)), threadCount_(threads), reading_(reading)
+MeasuringPool::MeasuringPool(int threads, std::stop_token stop, Reading reading,
+                             SheetMargins margins)
+    : stop_(std::move(stop)), threadCount_(threads), reading_(reading), margins_(margins)
 {
 }
 
@@ -32,6 +33,35 @@ MeasuringPool::Counted MeasuringPool::Count(const SheetPicture& picture, Reading
     if (reading == Reading::DarkLook
         && AlmostNoBlack(counted.black, PixelsOf(picture.Width(), picture.Height())))
         counted.histogram = TallySheet(picture, stopOnly).histogram;
+    return counted;
+}
+
+MeasuringPool::Counted MeasuringPool::Count(const SheetPicture& picture, Reading reading,
+                                            const SheetMargins& margins,
+                                            const std::function<void()>& step,
+                                            const std::function<void()>& stopOnly)
+{
+    if (margins.IsNone())
+        return Count(picture, reading, step, stopOnly);
+    const SheetRegion region = MarginRegion(picture, margins);
+    if (reading == Reading::Black)
+        return {CountBlackInRegion(picture, region, step), std::nullopt, region};
+    if (reading == Reading::DarkLook && RegionBlackIsFast(picture)) {
+        // As for the whole sheet: the histogram in a second read, for a
+        // region almost without black.
+        Counted counted{CountBlackInRegion(picture, region, step), std::nullopt, region};
+        if (AlmostNoBlack(counted.black, PixelsOf(region.width, region.height)))
+            counted.histogram = TallySheetRegion(picture, region, stopOnly).histogram;
+        return counted;
+    }
+    // Elsewhere a region's read costs much the same with its histogram as
+    // without: DarkLook takes it in the one read, and keeps it only for a
+    // region almost without black.
+    SheetTally tally = TallySheetRegion(picture, region, step);
+    Counted counted{tally.black, std::nullopt, region};
+    if (reading == Reading::Histogram
+        || AlmostNoBlack(counted.black, PixelsOf(region.width, region.height)))
+        counted.histogram = tally.histogram;
     return counted;
 }
 
@@ -118,7 +148,7 @@ void MeasuringPool::Measure(Sheet& sheet, SheetPicture& picture, const std::stop
     std::uint64_t steps = 0;
     try {
         Counted counted = Count(
-            picture, reading_,
+            picture, reading_, margins_,
             [&stop, &steps] {
                 ThrowIfStopped(stop);
                 ++steps;
@@ -195,7 +225,7 @@ MeasuringPool::Counted MeasuringPool::TakeCounted(std::int32_t row,
     if (InPlace()) {
         sheets_.erase(row);
         lock.unlock();
-        return Count(inPlace_, reading_, takeStep, [this] { ThrowIfStopped(stop_); });
+        return Count(inPlace_, reading_, margins_, takeStep, [this] { ThrowIfStopped(stop_); });
     }
     const bool over = changed_.wait(lock, stop_, [&] {
         return sheet.stage == Stage::Counted || sheet.stage == Stage::Failed;

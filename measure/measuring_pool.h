@@ -15,6 +15,7 @@
 
 #include "pixels/luma_histogram.h"
 #include "sheet.h"
+#include "sheet_margins.h"
 #include "sheet_ref.h"
 
 namespace tavo {
@@ -57,6 +58,9 @@ public:
     struct Counted {
         std::int32_t black = 0;
         std::optional<pixels::LumaHistogram> histogram;
+        // Under margins, the region measured (the count and histogram are
+        // its own); none for the whole sheet.
+        std::optional<SheetRegion> region = {};
     };
 
     // How many sheets past the one the run takes are offered to the threads:
@@ -68,7 +72,7 @@ public:
     static int MachineThreads();
 
     explicit MeasuringPool(int threads, std::stop_token stop = {},
-                           Reading reading = Reading::Black);
+                           Reading reading = Reading::Black, SheetMargins margins = {});
     ~MeasuringPool();
     MeasuringPool(const MeasuringPool&) = delete;
     MeasuringPool& operator=(const MeasuringPool&) = delete;
@@ -105,6 +109,13 @@ public:
     // steps (the second read of DarkLook takes none: a step that only stops).
     static Counted Count(const SheetPicture& picture, Reading reading,
                          const std::function<void()>& step, const std::function<void()>& stopOnly);
+    // The same inside the margins: the sheet's count as above when there are
+    // none; otherwise the region's pure black alone for Black, with its
+    // histogram for the others (DarkLook keeps it only for a region almost
+    // without black, read a second time for it where the black alone is the
+    // faster read: RegionBlackIsFast). Throws as MarginRegion does.
+    static Counted Count(const SheetPicture& picture, Reading reading, const SheetMargins& margins,
+                         const std::function<void()>& step, const std::function<void()>& stopOnly);
 
 private:
     enum class Stage { Offered, Measuring, Loaded, Counted, Failed };
@@ -127,6 +138,7 @@ private:
     const std::stop_token stop_; // the run's
     const int threadCount_;
     const Reading reading_;
+    const SheetMargins margins_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::map<std::int32_t, std::unique_ptr<Sheet>> sheets_; // offered and not yet ended; mutex_

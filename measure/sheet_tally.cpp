@@ -1,6 +1,7 @@
 #include "sheet_tally.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,67 @@ SheetTally TallyPlainBitmap(const LoadedPicture& loaded, const pixels::LumaForm&
     return {static_cast<std::int32_t>(black), histogram.Histogram()};
 }
 
+// A region of a bitmap of plain rows whose pixels are whole bytes: the
+// count's own read of the region's bytes alone, its rows and columns as a
+// bitmap of their own laid over the file's (the rows above its last stored
+// one with the file's stride, that one alone, so that no read passes the
+// region's last byte). With a histogram, each stretch weighed as it passes.
+// None for any other sheet.
+std::optional<SheetTally> TallyPlainBitmapRegion(const LoadedPicture& loaded,
+                                                 const SheetRegion& region, bool histogram,
+                                                 const std::function<void()>& step)
+{
+    const bmp::BmpLayout& layout = loaded.layout;
+    if (loaded.kind != LoadedPicture::Kind::Bitmap || layout.encoding != bmp::Encoding::Plain
+        || layout.format.BitCount() % 8 != 0)
+        return std::nullopt;
+    std::optional<pixels::LumaForm> form;
+    if (histogram) {
+        form = BitmapLumaForm(layout);
+        if (!form)
+            return std::nullopt;
+    }
+    const auto bytesPerPixel = static_cast<std::uint64_t>(layout.format.BitCount() / 8);
+    const std::int32_t storedFirst =
+        layout.topDown ? region.top : layout.height - region.top - region.height;
+    bmp::BmpLayout part = layout;
+    part.width = region.width;
+    part.dataOffset = layout.dataOffset + static_cast<std::uint64_t>(storedFirst) * layout.rowStride
+        + static_cast<std::uint64_t>(region.left) * bytesPerPixel;
+    const std::uint64_t lastRowBytes = static_cast<std::uint64_t>(region.width) * bytesPerPixel;
+    const std::uint64_t aboveBytes =
+        static_cast<std::uint64_t>(region.height - 1) * layout.rowStride;
+    const std::uint64_t total = aboveBytes + lastRowBytes;
+
+    PassSteps steps(region.width, static_cast<std::uint64_t>(region.width), step);
+    std::optional<pixels::HistogramCounter> weighed;
+    if (form)
+        weighed.emplace(*form);
+    const auto tap = [&weighed](const std::uint8_t* bytes, std::uint64_t pixels) {
+        if (weighed)
+            weighed->AddRow(bytes, static_cast<std::uint32_t>(pixels));
+    };
+    std::uint64_t black = 0;
+    std::uint64_t before = 0;
+    const auto progress = [&steps, &before, total](std::uint64_t done, std::uint64_t) {
+        steps.Progress(before + done, total);
+    };
+    if (region.height > 1) {
+        part.height = region.height - 1;
+        black += bmp::CountBlackInPlainRows(*loaded.file, part, progress, tap);
+    }
+    before = aboveBytes;
+    part.height = 1;
+    part.dataOffset += aboveBytes;
+    part.rowStride = lastRowBytes;
+    black += bmp::CountBlackInPlainRows(*loaded.file, part, progress, tap);
+    steps.Finish();
+    SheetTally tally{static_cast<std::int32_t>(black), {}};
+    if (weighed)
+        tally.histogram = weighed->Histogram();
+    return tally;
+}
+
 // Any other sheet: its pixels' colours. The steps follow the share of the
 // pixels told so far, but in the file's bytes, as the count's do: run-length
 // codes may claim far more pixels than their bytes hold.
@@ -132,10 +194,24 @@ public:
     void Colours(std::int32_t, std::int32_t, std::uint32_t,
                  std::span<const std::uint32_t> colours) override
     {
+        // Neighbours are mostly of one colour (the paper): its luma is kept,
+        // and the pixels go to four part histograms in turn, so that one bin
+        // is not added to at every pixel.
+        std::uint32_t lastColour = lastColour_;
+        std::uint8_t lastLuma = lastLuma_;
+        std::uint64_t black = 0;
+        std::size_t i = 0;
         for (const std::uint32_t colour : colours) {
-            black_ += colour == 0;
-            ++histogram_.bins[LumaOfColour(colour)];
+            black += colour == 0;
+            if (colour != lastColour) {
+                lastColour = colour;
+                lastLuma = LumaOfColour(colour);
+            }
+            ++parts_[i++ & 3][lastLuma];
         }
+        lastColour_ = lastColour;
+        lastLuma_ = lastLuma;
+        black_ += black;
         Told(colours.size());
     }
 
@@ -143,6 +219,10 @@ public:
     SheetTally Tally() const
     {
         SheetTally tally{static_cast<std::int32_t>(black_), histogram_};
+        for (const auto& part : parts_) {
+            for (std::size_t bin = 0; bin < part.size(); ++bin)
+                tally.histogram.bins[bin] += part[bin];
+        }
         if (done_ < total_)
             tally.histogram.bins[255] += total_ - done_;
         return tally;
@@ -163,6 +243,53 @@ private:
     std::uint64_t done_ = 0;
     std::uint64_t black_ = 0;
     pixels::LumaHistogram histogram_;
+    std::array<std::array<std::uint64_t, 256>, 4> parts_{};
+    std::uint32_t lastColour_ = 0xFFFFFFFFu; // no colour at all, whose luma is 255
+    std::uint8_t lastLuma_ = 255;
+};
+
+// The pure black alone of the pixels told.
+class BlackTally final : public SheetPixelSink {
+public:
+    BlackTally(PassSteps& steps, std::uint64_t total, std::uint64_t fileBytes)
+        : steps_(steps), total_(total), fileBytes_(std::max<std::uint64_t>(fileBytes, 1))
+    {
+    }
+
+    void Run(std::int32_t, std::int32_t, std::uint32_t, std::uint32_t count,
+             std::uint32_t colour) override
+    {
+        if (colour == 0)
+            black_ += count;
+        Told(count);
+    }
+
+    void Colours(std::int32_t, std::int32_t, std::uint32_t,
+                 std::span<const std::uint32_t> colours) override
+    {
+        std::uint64_t black = 0;
+        for (const std::uint32_t colour : colours)
+            black += colour == 0;
+        black_ += black;
+        Told(colours.size());
+    }
+
+    std::uint64_t Black() const { return black_; }
+
+private:
+    void Told(std::uint64_t pixels)
+    {
+        done_ += pixels;
+        const auto bytes = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(std::min(done_, total_)) * fileBytes_ / total_);
+        steps_.Progress(bytes, fileBytes_);
+    }
+
+    PassSteps& steps_;
+    const std::uint64_t total_;
+    const std::uint64_t fileBytes_;
+    std::uint64_t done_ = 0;
+    std::uint64_t black_ = 0;
 };
 
 std::uint64_t MostSteps(const LoadedPicture& loaded)
@@ -201,6 +328,62 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
     VisitSheetPixels(picture, SheetRegion{0, 0, loaded->width, loaded->height}, tally);
     steps.Finish();
     return tally.Tally();
+}
+
+SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
+                            const std::function<void()>& afterEachColumn)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || region.width == 0)
+        return {};
+    if (region.height == 0) {
+        PassSteps(region.width, 0, afterEachColumn).Finish();
+        return {};
+    }
+    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+        throw Error(messages::kNotABitmap);
+    if (std::optional<SheetTally> tally =
+            TallyPlainBitmapRegion(*loaded, region, true, afterEachColumn))
+        return *tally;
+    PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(region.width) * static_cast<std::uint64_t>(region.height);
+    ColourTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    VisitSheetPixels(picture, region, tally);
+    steps.Finish();
+    return tally.Tally();
+}
+
+bool RegionBlackIsFast(const SheetPicture& picture)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    return loaded && loaded->kind == LoadedPicture::Kind::Bitmap
+        && loaded->layout.encoding == bmp::Encoding::Plain
+        && loaded->layout.format.BitCount() % 8 == 0;
+}
+
+std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& region,
+                                const std::function<void()>& afterEachColumn)
+{
+    const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
+    if (!loaded || region.width == 0)
+        return 0;
+    if (region.height == 0) {
+        PassSteps(region.width, 0, afterEachColumn).Finish();
+        return 0;
+    }
+    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+        throw Error(messages::kNotABitmap);
+    if (std::optional<SheetTally> tally =
+            TallyPlainBitmapRegion(*loaded, region, false, afterEachColumn))
+        return tally->black;
+    PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(region.width) * static_cast<std::uint64_t>(region.height);
+    BlackTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    VisitSheetPixels(picture, region, tally);
+    steps.Finish();
+    return static_cast<std::int32_t>(tally.Black());
 }
 
 } // namespace tavo

@@ -5,6 +5,7 @@
 
 #include "pixels/luma_histogram.h"
 #include "sheet.h"
+#include "sheet_rows.h"
 
 namespace tavo {
 
@@ -25,5 +26,22 @@ struct SheetTally {
 // count alone: the pure-black rule takes CountWrittenPixels. Throws as
 // CountWrittenPixels does.
 SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& afterEachColumn);
+
+// The same over a region of the loaded sheet (inside it): its pure-black
+// pixels and the histogram of its pixels, through VisitSheetPixels, so that
+// rows the format lets a reader pass by are not decoded. afterEachColumn runs
+// once per column of the region, paced as the whole sheet's steps are.
+SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
+                            const std::function<void()>& afterEachColumn);
+
+// The region's pure-black pixels alone, read as TallySheetRegion reads them
+// (no histogram: the cheaper read), with the same steps.
+std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& region,
+                                const std::function<void()>& afterEachColumn);
+
+// Whether CountBlackInRegion reads the loaded sheet's region with the count's
+// own kernels (a plain bitmap of whole-byte pixels), much faster than with
+// its histogram; any other sheet's region costs about the same either way.
+bool RegionBlackIsFast(const SheetPicture& picture);
 
 } // namespace tavo

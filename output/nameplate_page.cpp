@@ -113,6 +113,11 @@ std::vector<std::string> NameplatePage(const NameplateTexts& texts, const std::s
         lines.insert(afterCode, {kRowStart, CaptionCell("Soglia dell'inchiostro"),
                                  ValueCell(texts.Threshold), kRowEnd});
     }
+    if (!texts.Margins.empty()) {
+        const auto afterRows = std::find(lines.begin(), lines.end(), "  </tbody>");
+        lines.insert(afterRows, {kRowStart, CaptionCell("Margini"), ValueCell(texts.Margins),
+                                 kRowEnd});
+    }
     return lines;
 }
 

@@ -14,10 +14,14 @@ struct NameplateTexts {
     // The ink threshold the figures were counted under, as the report names
     // it; empty under pure black, which the nameplate does not name.
     std::string Threshold = {};
+    // The margins the sheets were measured inside, as the report names them;
+    // empty for none (the whole sheets), which the nameplate does not name.
+    std::string Margins = {};
 };
 
 // The 42 lines of the nameplate page, without line ends (46 with a
-// threshold, named in a row of its own after the sheet code). The page declares
+// threshold, named in a row of its own after the sheet code; 4 more with
+// margins, in a row after that). The page declares
 // ISO-8859-1 and is written in it: the texts put in (UTF-8) become one byte per
 // character, and a character beyond that set becomes a character reference
 // ("&#8364;" for the euro sign). Texts of plain ASCII go in byte for byte.

@@ -20,6 +20,7 @@ NameplateTexts FormatNameplate(const CalculationResult& result)
     NameplateTexts texts =
         FormatNameplate(result.PageCount, result.SheetCode, result.Density, result.WrittenMpx);
     texts.Threshold = result.Threshold;
+    texts.Margins = result.Margins;
     return texts;
 }
 

@@ -91,7 +91,7 @@ Options ParseCommandLine(const std::vector<std::string>& words)
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
         if (name != "--code" && name != "--format" && name != "--html" && name != "--chart"
-            && name != "--files-from" && name != "--threshold")
+            && name != "--files-from" && name != "--threshold" && name != "--margins")
             throw UsageError("unknown option " + PrintablePath(name) + std::string(kTryHelp));
         std::string value;
         if (equals != std::string::npos)
@@ -114,6 +114,12 @@ Options ParseCommandLine(const std::vector<std::string>& words)
             if (!options.threshold)
                 throw UsageError("--threshold takes black, a number 0 to 255, otsu or "
                                  "otsu-pooled, not \"" + PrintablePath(value) + "\"");
+        } else if (name == "--margins") {
+            options.margins = SheetMarginsNamed(value);
+            if (!options.margins)
+                throw UsageError("--margins takes top,right,bottom,left in mm or % (as "
+                                 "20,15,20,25mm or 5,5,5,5%; per cent below 100 across and "
+                                 "down), not \"" + PrintablePath(value) + "\"");
         } else if (name == "--html") {
             if (value.empty())
                 throw UsageError("--html needs a file name");

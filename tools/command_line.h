@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_margins.h"
 #include "threshold_rule.h"
 
 namespace tavo::report {
@@ -26,6 +27,8 @@ struct Options {
     OutputForm form = OutputForm::Text;
     // --threshold: none when not given (pure black, every output as it was).
     std::optional<ThresholdRule> threshold;
+    // --margins: none when not given (the whole sheet, every output as it was).
+    std::optional<SheetMargins> margins;
     std::vector<std::string> sheets;       // as given on the command line
     std::vector<SheetListSource> lists;    // --files-from, in order
 };

@@ -41,6 +41,17 @@ Options:
                         a pixel's luma is 0 (black) to 255 (white): grey
                         as stored, colour as (19595 R + 38470 G + 7471 B +
                         32768) >> 16, 16-bit samples rounded to 8 bits first
+  --margins T,R,B,L{mm|%}
+                      measure each sheet inside margins (top, right, bottom,
+                        left), in millimetres or in per cent of the sheet's
+                        height (T, B) and width (L, R), as 20,15,20,25mm or
+                        5,5,5,5%: its total is the pixels inside, and its
+                        black, ink, histogram and threshold are theirs. Each
+                        margin is rounded half up to whole pixels, at most
+                        the sheet; millimetres take the file's resolution
+                        (BMP pixels per metre, TIFF resolution and unit, PNG
+                        pHYs). A sheet without one, or that the margins
+                        leave no pixel of, fails with its message
   --files-from LIST   also measure the sheets named in the file LIST, one path
                         a line (LF or CR LF), empty lines skipped; - reads
                         standard input
@@ -93,6 +104,9 @@ Output forms:
           ink_mass      the grey-weighted ink, the mean of (255 - luma) / 255
                         over the sheet's pixels; empty under black
           note          a word about the sheet (see below); empty for none
+        With --margins, four columns come last: region_left, region_top,
+        region_width, region_height, the pixels measured (empty for a sheet
+        that failed and for pooled)
   tsv   the same table, tab-separated, without quoting; a tab or line end in
         a path shows as "?"
   json  one object: "code", "date" (YYYY-MM-DD), "sheets" (one object per

@@ -58,7 +58,7 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetR
                                                   std::optional<tavo::chart::ChartRun>* chart)
 {
     const std::unique_ptr<RecordSink> form =
-        MakeRecordSink(options.form, stdout, options.threshold);
+        MakeRecordSink(options.form, stdout, options.threshold, options.margins.has_value());
     std::optional<ChartRecordSink> charted;
     if (chart != nullptr)
         charted.emplace(*form);
@@ -71,14 +71,15 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetR
             },
             [](const SheetRecord& record) {
                 Say(SheetNoteText(record.number, SheetRefOf(record), record.note));
-            });
+            },
+            options.margins.value_or(tavo::SheetMargins{}));
         if (charted)
             *chart = charted->Chart();
         if (outcome.failed > 0)
             return std::nullopt;
         return tavo::CalculationResult{outcome.pooled->SheetCount, outcome.pooled->Density,
                                        outcome.pooled->WrittenMpx, options.code,
-                                       outcome.threshold};
+                                       outcome.threshold, outcome.margins};
     } catch (const tavo::Error& error) {
         std::fflush(stdout);
         Say("standard output: " + tavo::ErrorBoxText(error.what()));
@@ -127,7 +128,8 @@ int Run(int argc, char* argv[])
         tavo::chart::ChartRun textChart;
         result = RunTextForm(sheets, options.code,
                              options.threshold.value_or(tavo::ThresholdRule{}),
-                             charted ? &textChart : nullptr);
+                             charted ? &textChart : nullptr,
+                             options.margins.value_or(tavo::SheetMargins{}));
         if (result && charted)
             chart = std::move(textChart);
     } else {

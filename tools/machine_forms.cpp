@@ -94,10 +94,14 @@ std::string SheetBlack(const std::optional<ThresholdRule>& rule, const SheetReco
 
 class StreamSink : public RecordSink {
 public:
-    StreamSink(std::FILE* out, std::optional<ThresholdRule> rule) : rule_(rule), out_(out) {}
+    StreamSink(std::FILE* out, std::optional<ThresholdRule> rule, bool regions)
+        : rule_(rule), regions_(regions), out_(out)
+    {
+    }
 
 protected:
     const std::optional<ThresholdRule> rule_;
+    const bool regions_;
 
     void Write(const std::string& bytes)
     {
@@ -117,12 +121,24 @@ const std::vector<std::string> kColumns{
 // Under a threshold rule, after those.
 const std::vector<std::string> kThresholdColumns{"threshold_rule", "threshold", "ink_pixels",
                                                  "ink_mass", "note"};
+// Under margins, last.
+const std::vector<std::string> kRegionColumns{"region_left", "region_top", "region_width",
+                                              "region_height"};
+
+// The region's four fields; empty for a sheet without one.
+std::vector<std::string> RegionFields(const SheetRecord& r)
+{
+    if (!r.region)
+        return {"", "", "", ""};
+    return {IntToStr(r.region->left), IntToStr(r.region->top), IntToStr(r.region->width),
+            IntToStr(r.region->height)};
+}
 
 // Comma- or tab-separated values.
 class TableSink final : public StreamSink {
 public:
-    TableSink(std::FILE* out, char separator, std::optional<ThresholdRule> rule)
-        : StreamSink(out, rule), separator_(separator)
+    TableSink(std::FILE* out, char separator, std::optional<ThresholdRule> rule, bool regions)
+        : StreamSink(out, rule, regions), separator_(separator)
     {
     }
 
@@ -131,6 +147,8 @@ public:
         std::vector<std::string> columns = kColumns;
         if (rule_)
             columns.insert(columns.end(), kThresholdColumns.begin(), kThresholdColumns.end());
+        if (regions_)
+            columns.insert(columns.end(), kRegionColumns.begin(), kRegionColumns.end());
         Line(columns);
     }
 
@@ -144,6 +162,10 @@ public:
             f ? Number(f->Density) : "", f ? Number(f->MilliDensity) : "", r.error};
         if (rule_)
             Append(fields, FieldsOf(*rule_, r));
+        if (regions_) {
+            const std::vector<std::string> region = RegionFields(r);
+            fields.insert(fields.end(), region.begin(), region.end());
+        }
         Line(fields);
     }
 
@@ -156,6 +178,8 @@ public:
             pooled ? Number(pooled->Density) : "", ""};
         if (rule_)
             Append(fields, FieldsOf(*rule_, p));
+        if (regions_)
+            fields.insert(fields.end(), 4, "");
         Line(fields);
     }
 
@@ -225,7 +249,7 @@ public:
               ", \"lisanza_mvok\": " + (f ? Number(f->MilliDensity) : "null") +
               ", \"error\": " + (r.error.empty() ? std::string("null") : String(r.error)) +
               (rule_ ? ThresholdMembers(FieldsOf(*rule_, r), r.histogram) : std::string()) +
-              "}");
+              (regions_ ? RegionMembers(r) : std::string()) + "}");
         first_ = false;
     }
 
@@ -243,6 +267,17 @@ public:
     }
 
 private:
+    // The members after all the others under margins.
+    static std::string RegionMembers(const SheetRecord& r)
+    {
+        const std::vector<std::string> fields = RegionFields(r);
+        std::string members;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            members += ", \"" + kRegionColumns[i] + "\": "
+                + (fields[i].empty() ? std::string("null") : fields[i]);
+        return members;
+    }
+
     // The members after the others under a threshold rule; the histogram, 256
     // counts from luma 0 up, under a rule other than black.
     std::string ThresholdMembers(const ThresholdFields& f,
@@ -296,12 +331,12 @@ private:
 } // namespace
 
 std::unique_ptr<RecordSink> MakeRecordSink(OutputForm form, std::FILE* out,
-                                           std::optional<ThresholdRule> rule)
+                                           std::optional<ThresholdRule> rule, bool regions)
 {
     switch (form) {
-    case OutputForm::Csv: return std::make_unique<TableSink>(out, ',', rule);
-    case OutputForm::Tsv: return std::make_unique<TableSink>(out, '\t', rule);
-    case OutputForm::Json: return std::make_unique<JsonSink>(out, rule);
+    case OutputForm::Csv: return std::make_unique<TableSink>(out, ',', rule, regions);
+    case OutputForm::Tsv: return std::make_unique<TableSink>(out, '\t', rule, regions);
+    case OutputForm::Json: return std::make_unique<JsonSink>(out, rule, regions);
     case OutputForm::Text: break;
     }
     return nullptr;

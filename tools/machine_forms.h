@@ -16,8 +16,11 @@ namespace tavo::report {
 // command line), five fields follow the others: threshold_rule, threshold,
 // ink_pixels, ink_mass and note, and json adds each sheet's luma histogram
 // under a rule other than black; without one, the fields are as they always
-// were.
+// were. With regions (the run has margins), four fields come last:
+// region_left, region_top, region_width and region_height, the pixels of each
+// sheet measured.
 std::unique_ptr<RecordSink> MakeRecordSink(OutputForm form, std::FILE* out,
-                                           std::optional<ThresholdRule> rule = {});
+                                           std::optional<ThresholdRule> rule = {},
+                                           bool regions = false);
 
 } // namespace tavo::report

@@ -9,6 +9,12 @@ namespace tavo::report {
 
 namespace {
 
+// The pixels a measured record's figures are of: its region, or the sheet.
+SheetRegion Measured(const SheetRecord& record)
+{
+    return record.region.value_or(SheetRegion{0, 0, *record.width, *record.height});
+}
+
 // The one place a sheet's record is read. A page of a document of several
 // pages has its page; a file that is one sheet has none. The figures wait for
 // the threshold (Figure).
@@ -28,11 +34,14 @@ SheetRecord MeasureSheet(MeasuringPool& ahead, std::int32_t row, const SheetRef&
         MeasuringPool::Counted counted = ahead.TakeCounted(row, {});
         record.blackPixels = counted.black;
         record.histogram = std::move(counted.histogram);
+        record.region = counted.region;
         // A sheet without pixels fails here, as it does once figured.
-        record.figures = FormSheetFigures(counted.black, size.width, size.height);
+        const SheetRegion region = Measured(record);
+        record.figures = FormSheetFigures(counted.black, region.width, region.height);
     } catch (const Error& error) {
         record.figures.reset();
         record.histogram.reset();
+        record.region.reset();
         record.error = ErrorBoxText(error.what());
     }
     return record;
@@ -47,7 +56,8 @@ void Figure(SheetRecord& record, const ThresholdRule& rule, std::uint8_t pooled)
     if (rule.IsBlack()) {
         if (record.histogram) {
             const std::optional<std::string> note =
-                GreyScanNote(record.blackPixels, PixelsOf(*record.width, *record.height),
+                GreyScanNote(record.blackPixels,
+                             PixelsOf(Measured(record).width, Measured(record).height),
                              *record.histogram);
             record.note = note.value_or("");
             record.histogram.reset(); // a look, not a histogram the rule gives
@@ -56,7 +66,7 @@ void Figure(SheetRecord& record, const ThresholdRule& rule, std::uint8_t pooled)
     }
     record.threshold = SheetThreshold(rule, *record.histogram, pooled);
     record.figures = FormSheetFigures(InkAt(*record.histogram, *record.threshold),
-                                      *record.width, *record.height);
+                                      Measured(record).width, Measured(record).height);
 }
 
 } // namespace
@@ -64,7 +74,8 @@ void Figure(SheetRecord& record, const ThresholdRule& rule, std::uint8_t pooled)
 MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::string& code,
                               const ThresholdRule& rule, RecordSink& sink,
                               const std::function<void(const SheetRecord&)>& onFailure,
-                              const std::function<void(const SheetRecord&)>& onNote)
+                              const std::function<void(const SheetRecord&)>& onNote,
+                              const SheetMargins& margins)
 {
     const auto count = static_cast<std::int32_t>(sheets.size());
     sink.Begin(code, Today());
@@ -91,7 +102,8 @@ MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::st
     };
     MeasuringPool ahead(MeasuringPool::MachineThreads(), {},
                         rule.IsBlack() ? MeasuringPool::Reading::DarkLook
-                                       : MeasuringPool::Reading::Histogram);
+                                       : MeasuringPool::Reading::Histogram,
+                        margins);
     // otsu-pooled: every record (2 KiB of histogram each), until all are read,
     // and their histograms summed.
     std::vector<SheetRecord> held;
@@ -122,6 +134,7 @@ MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::st
     outcome.pooled = pooled.figures;
     outcome.threshold =
         ThresholdRuleText(rule, rule.IsPooled() ? pooled.threshold : std::nullopt);
+    outcome.margins = SheetMarginsText(margins);
     sink.End(pooled);
     return outcome;
 }

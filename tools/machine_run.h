@@ -7,6 +7,7 @@
 
 #include "sheet_record.h"
 #include "sheet_ref.h"
+#include "sheet_margins.h"
 #include "threshold_rule.h"
 
 namespace tavo::report {
@@ -15,6 +16,7 @@ struct MachineOutcome {
     std::int32_t failed = 0;               // sheets that failed
     std::optional<PooledFigures> pooled;   // none when no sheet was measured
     std::string threshold; // the rule as the nameplate names it (ThresholdRuleText)
+    std::string margins;   // likewise the margins (SheetMarginsText)
 };
 
 // Measures every sheet in order, several ahead on a pool of threads, and hands
@@ -24,10 +26,12 @@ struct MachineOutcome {
 // Under the pure-black rule, a sheet that looks like a grey scan gets a note
 // (grey_note.h), told to onNote as its record goes out. Under otsu-pooled the
 // threshold needs every sheet's histogram: the records go out once all the
-// sheets are read.
+// sheets are read. Under margins each sheet is measured inside them, its
+// record keeping the region.
 MachineOutcome RunMachineForm(const std::vector<SheetRef>& sheets, const std::string& code,
                               const ThresholdRule& rule, RecordSink& sink,
                               const std::function<void(const SheetRecord&)>& onFailure,
-                              const std::function<void(const SheetRecord&)>& onNote = {});
+                              const std::function<void(const SheetRecord&)>& onNote = {},
+                              const SheetMargins& margins = {});
 
 } // namespace tavo::report

@@ -7,6 +7,7 @@
 #include "calculation.h"
 #include "pixels/luma_histogram.h"
 #include "sheet.h"
+#include "sheet_rows.h"
 
 namespace tavo::report {
 
@@ -26,6 +27,9 @@ struct SheetRecord {
     // luma histogram.
     std::optional<std::uint8_t> threshold;
     std::optional<pixels::LumaHistogram> histogram;
+    // Under margins, with figures: the region measured (the sheet's pixels
+    // inside the margins), whose pixels are the total.
+    std::optional<SheetRegion> region;
     std::string note;  // a word about the sheet (grey_note.h); empty for none
     std::string error; // the message as the error box shows it; empty when measured
 };

@@ -15,9 +15,9 @@ constexpr const char* kStreamWriteError = "Stream write error";
 class ConsoleView final : public CalculationView {
 public:
     ConsoleView(const std::vector<SheetRef>& sheets, std::string code, const ThresholdRule& rule,
-                chart::ChartRun* chart)
+                chart::ChartRun* chart, const SheetMargins& margins)
         : sheets_(sheets), countText_(IntToStr(std::int32_t(sheets_.size()))),
-          code_(std::move(code)), rule_(rule), chart_(chart)
+          code_(std::move(code)), rule_(rule), margins_(margins), chart_(chart)
     {
     }
 
@@ -27,6 +27,7 @@ public:
     std::string CountLabelText() override { return countText_; }
     std::string SheetCodeText() override { return code_; }
     ThresholdRule Threshold() override { return rule_; }
+    SheetMargins Margins() override { return margins_; }
     bool WantsGreyNotes() override { return true; }
     void NoteGreySheet(std::int32_t row, const SheetRef& sheet, const std::string& note) override
     {
@@ -79,6 +80,7 @@ private:
     std::string countText_;
     std::string code_;
     ThresholdRule rule_;
+    SheetMargins margins_;
     chart::ChartRun* chart_;
     std::string results_;
     CalculationResult result_;
@@ -90,9 +92,9 @@ private:
 
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
                                              const std::string& code, const ThresholdRule& rule,
-                                             chart::ChartRun* chart)
+                                             chart::ChartRun* chart, const SheetMargins& margins)
 {
-    ConsoleView view(sheets, code, rule, chart);
+    ConsoleView view(sheets, code, rule, chart, margins);
     try {
         RunCalculation(view);
     } catch (const Error& error) {

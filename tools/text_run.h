@@ -16,10 +16,12 @@ namespace tavo::report {
 // Gives the result of a completed run, none after a failure. With chart, a
 // completed run leaves there its sheets and pooled lisanza (for --chart).
 // Under the pure-black rule a sheet that looks like a grey scan gets a note on
-// standard error (grey_note.h); the report keeps its bytes.
+// standard error (grey_note.h); the report keeps its bytes. Under margins each
+// sheet is measured inside them.
 std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets,
                                              const std::string& code,
                                              const ThresholdRule& rule = {},
-                                             chart::ChartRun* chart = nullptr);
+                                             chart::ChartRun* chart = nullptr,
+                                             const SheetMargins& margins = {});
 
 } // namespace tavo::report

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "sheet.h"
+#include "sheet_rows.h"
+
+namespace tavo {
+
+// The margins of a run: top, right, bottom and left, in millimetres or in per
+// cent of the sheet's height (top, bottom) and width (left, right), applied to
+// every sheet; the sheet is measured inside them. Values are kept in
+// thousandths of their unit, so that the text given comes back exactly.
+struct SheetMargins {
+    enum class Unit : std::uint8_t { None, Millimetre, Percent };
+    Unit unit = Unit::None;
+    std::array<std::int64_t, 4> thousandths{}; // top, right, bottom, left
+
+    bool IsNone() const { return unit == Unit::None; }
+    bool operator==(const SheetMargins&) const = default;
+};
+
+// "T,R,B,L" followed by "mm" or "%": four decimal numbers (digits, at most
+// three after a point), each at most 10000 mm, or below 100 % with top and
+// bottom, left and right together below 100 %. None for anything else.
+std::optional<SheetMargins> SheetMarginsNamed(const std::string& text);
+
+// The margins as given, in a canonical form: "20,15,20,25mm", "5,5,5,7.5%".
+// Empty for none.
+std::string SheetMarginsWord(const SheetMargins& margins);
+
+// The margins as the report and the nameplate name them, in Italian:
+// "alto 20, destra 15, basso 20, sinistra 25 mm". Empty for none.
+std::string SheetMarginsText(const SheetMargins& margins);
+
+// A sheet's resolution in pixels per unit length, across and down, with the
+// unit's length in micrometres (25400 for an inch, 10000 for a centimetre,
+// 1000000 for a metre): a margin in thousandths of a millimetre times the
+// resolution over the unit is its pixels, in a single rounding of the
+// division.
+struct SheetResolution {
+    long double across = 0;
+    long double down = 0;
+    std::int64_t unitMicrometres = 1000000;
+};
+
+// The resolution the loaded sheet's file records: a bitmap's pixels per
+// metre, a TIFF page's resolution and unit, a PNG's pHYs in pixels per metre.
+// None when the file records none (or only an aspect ratio).
+std::optional<SheetResolution> ReadSheetResolution(const SheetPicture& picture);
+
+// The region of the loaded sheet inside the margins. Each margin in pixels is
+// its value rounded half up to a whole pixel (value * resolution / unit length
+// for millimetres, value * width or height / 100 for per cent), at most the
+// sheet's size. The whole sheet for none, and for a sheet without pixels.
+// Throws Error when a millimetre region meets a sheet without a resolution,
+// and when the margins leave no pixel of a sheet.
+SheetRegion MarginRegion(const SheetPicture& picture, const SheetMargins& margins);
+
+// The same for a sheet of the given size and resolution.
+SheetRegion MarginRegion(std::int32_t width, std::int32_t height,
+                         const std::optional<SheetResolution>& resolution,
+                         const SheetMargins& margins);
+
+} // namespace tavo

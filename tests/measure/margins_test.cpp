@@ -1,0 +1,304 @@
+// Sheets measured inside margins: the margins as written, the region they
+// leave on a sheet of a given size and resolution, and the counts inside it
+// on committed sheets of every reader against Pillow/numpy crops
+// (tests/data/margins/margin_references.txt, by the script beside it): mm at
+// several resolutions (pixels per metre, per inch, per centimetre, across
+// and down apart, pages of one document apart) and per cent; sheets without a resolution; margins that
+// leave nothing; and a scan whose black border pulls Otsu's threshold off
+// the writing on the whole sheet but not inside the margins.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "error_messages.h"
+#include "measuring_pool.h"
+#include "pixels/otsu_threshold.h"
+#include "sheet.h"
+#include "sheet_margins.h"
+#include "threshold_rule.h"
+
+namespace {
+
+using namespace tavo;
+
+std::string DataDir()
+{
+    return std::string(TAVO_TEST_DATA) + "/";
+}
+
+SheetMargins Margins(const std::string& word)
+{
+    const std::optional<SheetMargins> margins = SheetMarginsNamed(word);
+    EXPECT_TRUE(margins) << word;
+    return margins.value_or(SheetMargins{});
+}
+
+TEST(SheetMargins, WordsTakenAndRefused)
+{
+    struct Case {
+        const char* word;
+        const char* canonical; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"20,15,20,25mm", "20,15,20,25mm"},
+        {"5,5,5,5%", "5,5,5,5%"},
+        {"0,0,0,0mm", "0,0,0,0mm"},
+        {"1.5,02,0.250,7.125mm", "1.5,2,0.25,7.125mm"},
+        {"49.999,0,50,99.999%", "49.999,0,50,99.999%"},
+        {"10000,0,0,0mm", "10000,0,0,0mm"},
+        {"10000.001,0,0,0mm", nullptr}, // past ten metres
+        {"50,0,50,0%", nullptr},        // top and bottom leave nothing
+        {"0,60,0,40%", nullptr},
+        {"100,0,0,0%", nullptr},
+        {"1,2,3mm", nullptr},
+        {"1,2,3,4,5mm", nullptr},
+        {"1,2,3,4", nullptr}, // no unit
+        {"1,2,3,4cm", nullptr},
+        {"1,2,3,4 mm", nullptr},
+        {"1,2,,4mm", nullptr},
+        {"-1,2,3,4mm", nullptr},
+        {"1e1,2,3,4mm", nullptr},
+        {".5,2,3,4mm", nullptr},
+        {"5.,2,3,4mm", nullptr},
+        {"1.2345,2,3,4mm", nullptr}, // four places
+        {"1,2,3,4MM", nullptr},
+        {"mm", nullptr},
+        {"%", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SheetMargins> margins = SheetMarginsNamed(c.word);
+        if (c.canonical == nullptr) {
+            EXPECT_FALSE(margins) << c.word;
+            continue;
+        }
+        ASSERT_TRUE(margins) << c.word;
+        EXPECT_EQ(SheetMarginsWord(*margins), c.canonical);
+    }
+    EXPECT_EQ(SheetMarginsText(Margins("20,15,20,25.5mm")),
+              "alto 20, destra 15, basso 20, sinistra 25.5 mm");
+    EXPECT_EQ(SheetMarginsText(Margins("5,5,5,5%")), "alto 5, destra 5, basso 5, sinistra 5 %");
+    EXPECT_EQ(SheetMarginsText(SheetMargins{}), "");
+}
+
+TEST(SheetMargins, RegionRoundsHalfUpAndClamps)
+{
+    struct Case {
+        const char* margins;
+        std::int32_t width, height;
+        std::optional<SheetResolution> resolution;
+        SheetRegion region; // width 0: fails
+    };
+    const SheetResolution dpi300{300, 300, 25400};
+    const SheetResolution apart{100, 200, 25400}; // across and down differ
+    const SheetResolution perMetre{1000, 1000, 1000000}; // a pixel a millimetre
+    const SheetResolution perCm{15, 25, 10000};
+    const Case cases[] = {
+        {"1,1,1,1mm", 100, 100, dpi300, {12, 12, 76, 76}},       // 11.81 -> 12
+        {"25.4,0,0,25.4mm", 1000, 1000, apart, {100, 200, 900, 800}},
+        {"2.5,3.5,0.5,0.499mm", 10, 10, perMetre, {0, 3, 6, 6}}, // halves go up
+        {"1,1,1,1mm", 100, 100, perCm, {2, 3, 96, 94}},         // 1.5 -> 2, 2.5 -> 3
+        {"0.1,0.3,0.1,0.3mm", 100, 100, perCm, {0, 0, 100, 100}}, // 0.45, 0.25
+        {"0,0,0,0mm", 7, 5, perMetre, {0, 0, 7, 5}},
+        {"0,0,20,0mm", 7, 5, perMetre, {}},                      // past the sheet
+        {"2,0,3,0mm", 7, 5, perMetre, {}},                       // leaves no row
+        {"0,3,0,4mm", 7, 5, perMetre, {}},                       // no column
+        {"0,3,0,3mm", 7, 5, perMetre, {3, 0, 1, 5}},
+        {"1,1,1,1mm", 7, 5, std::nullopt, {}},                   // no resolution
+        {"1,1,1,1mm", 0, 0, std::nullopt, {0, 0, 0, 0}},         // no pixels: as it was
+        {"25,25,25,25%", 10, 10, std::nullopt, {3, 3, 4, 4}},    // 2.5 -> 3
+        {"24.9,25,25,24.9%", 10, 10, std::nullopt, {2, 2, 5, 5}},
+        {"49.9,49.9,49.9,49.9%", 2, 2, std::nullopt, {}},        // rounds to nothing
+        {"49.9,49.9,49.9,49.9%", 1000, 1000, std::nullopt, {499, 499, 2, 2}},
+        {"0,0,0,0%", 3, 4, std::nullopt, {0, 0, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.margins);
+        const SheetMargins margins = Margins(c.margins);
+        if (c.region.width == 0 && c.width != 0) {
+            EXPECT_THROW(MarginRegion(c.width, c.height, c.resolution, margins), Error);
+            continue;
+        }
+        const SheetRegion region = MarginRegion(c.width, c.height, c.resolution, margins);
+        EXPECT_EQ(region.left, c.region.left);
+        EXPECT_EQ(region.top, c.region.top);
+        EXPECT_EQ(region.width, c.region.width);
+        EXPECT_EQ(region.height, c.region.height);
+    }
+}
+
+struct ReferenceLine {
+    std::string file;
+    std::string margins;
+    std::string fails; // empty: measured
+    SheetRegion region;
+    std::int32_t black = 0;
+    std::int32_t inkAt200 = 0;
+};
+
+std::vector<ReferenceLine> ReadReferences()
+{
+    std::ifstream file(DataDir() + "margins/margin_references.txt");
+    std::vector<ReferenceLine> lines;
+    for (std::string text; std::getline(file, text);) {
+        std::istringstream fields(text);
+        ReferenceLine line;
+        fields >> line.file >> line.margins;
+        std::string next;
+        fields >> next;
+        if (next == "fails") {
+            std::getline(fields >> std::ws, line.fails);
+        } else {
+            line.region.left = std::stoi(next);
+            fields >> line.region.top >> line.region.width >> line.region.height >> line.black
+                >> line.inkAt200;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(SheetMargins, CountsInsideMarginsMatchTheCrops)
+{
+    const std::vector<ReferenceLine> lines = ReadReferences();
+    ASSERT_GE(lines.size(), 30u);
+    for (const ReferenceLine& line : lines) {
+        SCOPED_TRACE(line.file + " " + line.margins);
+        SheetPicture picture;
+        // "file@N": page N of a document of two.
+        const std::size_t at = line.file.find('@');
+        LoadSheet(picture, at == std::string::npos
+                               ? SheetRef{DataDir() + line.file}
+                               : SheetRef{DataDir() + line.file.substr(0, at),
+                                          std::stoi(line.file.substr(at + 1)), 2});
+        const SheetMargins margins = Margins(line.margins);
+        std::int32_t steps = 0;
+        const auto count = [&] {
+            return MeasuringPool::Count(picture, MeasuringPool::Reading::Histogram, margins,
+                                        [&steps] { ++steps; }, [] {});
+        };
+        if (!line.fails.empty()) {
+            try {
+                count();
+                ADD_FAILURE() << "measured";
+            } catch (const Error& error) {
+                const std::string expected = line.fails == "no resolution"
+                    ? std::string(messages::kNoResolutionForMargins)
+                    : messages::MarginsLeaveNothing(picture.Width(), picture.Height());
+                EXPECT_EQ(error.what(), expected);
+            }
+            continue;
+        }
+        const MeasuringPool::Counted counted = count();
+        ASSERT_TRUE(counted.region);
+        ASSERT_TRUE(counted.histogram);
+        EXPECT_EQ(counted.region->left, line.region.left);
+        EXPECT_EQ(counted.region->top, line.region.top);
+        EXPECT_EQ(counted.region->width, line.region.width);
+        EXPECT_EQ(counted.region->height, line.region.height);
+        EXPECT_EQ(counted.black, line.black);
+        EXPECT_EQ(InkAt(*counted.histogram, 200), line.inkAt200);
+        std::uint64_t pixels = 0;
+        for (const std::uint64_t bin : counted.histogram->bins)
+            pixels += bin;
+        EXPECT_EQ(pixels, std::uint64_t(line.region.width) * std::uint64_t(line.region.height));
+        EXPECT_EQ(steps, line.region.width); // a step a column of the region
+
+        // The pure-black reading gives the same count, and no histogram.
+        const MeasuringPool::Counted black = MeasuringPool::Count(
+            picture, MeasuringPool::Reading::Black, margins, [] {}, [] {});
+        EXPECT_EQ(black.black, line.black);
+        EXPECT_FALSE(black.histogram);
+    }
+}
+
+TEST(SheetMargins, NoMarginsAreTheWholeSheetsCount)
+{
+    SheetPicture picture;
+    LoadSheet(picture, DataDir() + "margins/sheet-300dpi.bmp");
+    for (const auto reading : {MeasuringPool::Reading::Black, MeasuringPool::Reading::Histogram}) {
+        std::int32_t steps = 0, stepsWithout = 0;
+        const MeasuringPool::Counted with = MeasuringPool::Count(
+            picture, reading, SheetMargins{}, [&] { ++steps; }, [] {});
+        const MeasuringPool::Counted without =
+            MeasuringPool::Count(picture, reading, [&] { ++stepsWithout; }, [] {});
+        EXPECT_FALSE(with.region);
+        EXPECT_EQ(with.black, without.black);
+        EXPECT_EQ(with.histogram.has_value(), without.histogram.has_value());
+        if (with.histogram) {
+            EXPECT_EQ(with.histogram->bins, without.histogram->bins);
+        }
+        EXPECT_EQ(steps, stepsWithout);
+    }
+}
+
+TEST(SheetMargins, BorderPullsOtsuOffTheWholeSheetNotTheRegion)
+{
+    SheetPicture picture;
+    LoadSheet(picture, DataDir() + "margins/border-scan.bmp");
+    const auto reference = [](const std::string& margins) {
+        for (const ReferenceLine& line : ReadReferences()) {
+            if (line.file == "margins/border-scan.bmp" && line.margins == margins)
+                return line;
+        }
+        ADD_FAILURE() << margins;
+        return ReferenceLine{};
+    };
+    const ThresholdRule otsu{ThresholdRule::Kind::Otsu};
+
+    // The whole sheet: the threshold falls below the writing (luma 150),
+    // whose ink is the border alone.
+    const MeasuringPool::Counted whole =
+        MeasuringPool::Count(picture, MeasuringPool::Reading::Histogram, [] {}, [] {});
+    const std::uint8_t wholeThreshold = SheetThreshold(otsu, *whole.histogram, 0);
+    EXPECT_LT(wholeThreshold, 150);
+    EXPECT_EQ(InkAt(*whole.histogram, wholeThreshold), reference("0,0,0,0%").black);
+
+    // Inside the margins: the writing, all of it.
+    for (const char* margins : {"3,3,3,3mm", "15,15,15,15%"}) {
+        SCOPED_TRACE(margins);
+        const MeasuringPool::Counted inside = MeasuringPool::Count(
+            picture, MeasuringPool::Reading::Histogram, Margins(margins), [] {}, [] {});
+        const std::uint8_t threshold = SheetThreshold(otsu, *inside.histogram, 0);
+        EXPECT_GE(threshold, 150);
+        EXPECT_LT(threshold, 232);
+        EXPECT_EQ(InkAt(*inside.histogram, threshold), reference(margins).inkAt200);
+        EXPECT_GT(reference(margins).inkAt200, 1000);
+    }
+}
+
+TEST(SheetMargins, PoolMeasuresInsideTheMargins)
+{
+    const SheetMargins margins = Margins("2,3,4,1.5mm");
+    MeasuringPool pool(2, {}, MeasuringPool::Reading::Histogram, margins);
+    const std::vector<std::string> files{"margins/sheet-300dpi.bmp", "margins/sheet-72dpi.tif",
+                                         "threshold/rgb8.png"};
+    for (std::size_t i = 0; i < files.size(); ++i)
+        pool.Offer(std::int32_t(i), SheetRef{DataDir() + files[i]});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const MeasuringPool::Size size = pool.TakeSize(std::int32_t(i));
+        if (files[i] == "threshold/rgb8.png") {
+            EXPECT_THROW(pool.TakeCounted(std::int32_t(i), {}), Error); // no resolution
+            continue;
+        }
+        const MeasuringPool::Counted counted = pool.TakeCounted(std::int32_t(i), {});
+        SheetPicture picture;
+        LoadSheet(picture, DataDir() + files[i]);
+        const SheetRegion region = MarginRegion(picture, margins);
+        ASSERT_TRUE(counted.region);
+        EXPECT_EQ(counted.region->width, region.width);
+        EXPECT_EQ(counted.region->top, region.top);
+        EXPECT_LT(counted.region->width, size.width);
+        EXPECT_EQ(counted.black,
+                  MeasuringPool::Count(picture, MeasuringPool::Reading::Black, margins, [] {},
+                                       [] {})
+                      .black);
+    }
+}
+
+} // namespace
