@@ -137,6 +137,30 @@ std::optional<SheetResolution> TiffResolution(const LoadedPicture& loaded)
     return std::nullopt; // RESUNIT_NONE: an aspect ratio only
 }
 
+// A JPEG's density (the JFIF header's, else the EXIF block's), when it names
+// its unit.
+std::optional<SheetResolution> JpegResolution(const jpeg::PixelDensity& density)
+{
+    if (density.x <= 0 || density.y <= 0)
+        return std::nullopt;
+    switch (density.unit) {
+    case jpeg::PixelDensity::Unit::PerInch:
+        return SheetResolution{density.x, density.y, 25400};
+    case jpeg::PixelDensity::Unit::PerCentimetre:
+        return SheetResolution{density.x, density.y, 10000};
+    default:
+        return std::nullopt;
+    }
+}
+
+// A PDF page's image: its pixels over the size it is drawn at on the page.
+std::optional<SheetResolution> PdfResolution(const pdf::PdfPage& page)
+{
+    if (!(page.pixelsPerInchAcross > 0) || !(page.pixelsPerInchDown > 0))
+        return std::nullopt;
+    return SheetResolution{page.pixelsPerInchAcross, page.pixelsPerInchDown, 25400};
+}
+
 // A margin rounded half up to whole pixels, at most `size`.
 std::int64_t MarginPixels(long double pixels, std::int32_t size)
 {
@@ -215,6 +239,10 @@ std::optional<SheetResolution> ReadSheetResolution(const SheetPicture& picture)
         return PngResolution(*loaded->file);
     case LoadedPicture::Kind::Tiff:
         return TiffResolution(*loaded);
+    case LoadedPicture::Kind::Jpeg:
+        return JpegResolution(loaded->jpeg.density);
+    case LoadedPicture::Kind::Pdf:
+        return PdfResolution(loaded->pdfPage);
     default:
         return std::nullopt;
     }

@@ -302,3 +302,37 @@ TEST(SheetMargins, PoolMeasuresInsideTheMargins)
 }
 
 } // namespace
+
+namespace {
+
+// The resolutions JPEG and PDF sheets record, as Pillow (a JPEG's JFIF
+// density) and pdfimages -list (a PDF image's pixels over its drawn size) read
+// them; a JPEG whose density names no unit has none.
+TEST(SheetMargins, JpegAndPdfSheetsRecordTheirResolutions)
+{
+    struct Case {
+        const char* file;
+        std::optional<SheetResolution> resolution;
+    };
+    const Case cases[] = {
+        {"jpeg-writers/pillow-dpi300.jpg", SheetResolution{300, 300, 25400}},
+        {"jpeg-writers/magick-density-cm.jpg", SheetResolution{118, 118, 10000}},
+        {"jpeg-writers/cjpeg-420.jpg", std::nullopt},
+        {"pdf-writers/img2pdf-png-grey.pdf", SheetResolution{96, 96, 25400}},
+        {"pdf-writers/tiff2pdf-g4.pdf", SheetResolution{300, 300, 25400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SheetPicture picture;
+        LoadSheet(picture, DataDir() + c.file);
+        const std::optional<SheetResolution> read = ReadSheetResolution(picture);
+        ASSERT_EQ(read.has_value(), c.resolution.has_value());
+        if (!read)
+            continue;
+        EXPECT_NEAR(double(read->across), double(c.resolution->across), 1e-6);
+        EXPECT_NEAR(double(read->down), double(c.resolution->down), 1e-6);
+        EXPECT_EQ(read->unitMicrometres, c.resolution->unitMicrometres);
+    }
+}
+
+} // namespace
