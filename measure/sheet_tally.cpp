@@ -9,6 +9,7 @@
 #include "error.h"
 #include "error_messages.h"
 #include "formats/jpeg/jpeg_reader.h"
+#include "formats/pdf/pdf_reader.h"
 #include "loaded_picture.h"
 #include "packed_histogram.h"
 #include "pass_steps.h"
@@ -46,6 +47,23 @@ SheetTally TallyDecodedRows(const LoadedPicture& loaded, const std::function<voi
     return {static_cast<std::int32_t>(black), histogram.Histogram()};
 }
 
+// The lumas of a JPEG's grey decoding, in one pass, told as the given pass of
+// `passes` through steps.
+pixels::LumaHistogram JpegLumas(const ByteSource& file, const jpeg::JpegLayout& layout,
+                                PassSteps& steps, std::uint64_t pass, std::uint64_t passes)
+{
+    const auto width = static_cast<std::uint32_t>(layout.width);
+    PackedHistogram histogram;
+    jpeg::ReadJpegRows(
+        file, layout, jpeg::JpegOutput::Grey,
+        [&steps, pass, passes](std::uint64_t done, std::uint64_t total) {
+            steps.Progress(pass * total + done, passes * total);
+        },
+        [&histogram, width](std::int32_t, const PackedForm& form, const std::uint8_t* row,
+                            std::uint32_t) { histogram.AddRow(form, row, width, 0, 1); });
+    return histogram.Histogram();
+}
+
 // A JPEG: its lumas are the library's grey decoding, and its pure black the
 // RGB decoding's (0, 0, 0). A grey file gives both in one pass (its RGB is its
 // grey thrice); a colour one is decoded once each way, the first pass the
@@ -54,23 +72,32 @@ SheetTally TallyJpeg(const LoadedPicture& loaded, const std::function<void()>& s
 {
     PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
     const bool grey = loaded.jpeg.colours == jpeg::JpegColours::Grey;
-    const std::uint64_t passes = grey ? 1 : 2;
-    const auto progressOf = [&steps, passes](std::uint64_t pass) {
-        return [&steps, passes, pass](std::uint64_t done, std::uint64_t total) {
-            steps.Progress(pass * total + done, passes * total);
-        };
-    };
-    const auto width = static_cast<std::uint32_t>(loaded.width);
-    PackedHistogram histogram;
-    jpeg::ReadJpegRows(*loaded.file, loaded.jpeg, jpeg::JpegOutput::Grey, progressOf(0),
-                       [&histogram, width](std::int32_t, const PackedForm& form,
-                                           const std::uint8_t* row, std::uint32_t) {
-                           histogram.AddRow(form, row, width, 0, 1);
-                       });
-    SheetTally tally{0, histogram.Histogram()};
+    SheetTally tally{0, JpegLumas(*loaded.file, loaded.jpeg, steps, 0, grey ? 1 : 2)};
     tally.black = grey ? static_cast<std::int32_t>(tally.histogram.bins[0])
-                       : static_cast<std::int32_t>(
-                           jpeg::CountBlackInJpeg(*loaded.file, loaded.jpeg, progressOf(1)));
+                       : static_cast<std::int32_t>(jpeg::CountBlackInJpeg(
+                           *loaded.file, loaded.jpeg,
+                           [&steps](std::uint64_t done, std::uint64_t total) {
+                               steps.Progress(total + done, 2 * total);
+                           }));
+    steps.Finish();
+    return tally;
+}
+
+// A PDF page whose image is a plain DCT one: its pure black as the page's
+// count has it, then its lumas as the JPEG reader's grey decoding of the
+// image, as for a .jpg file. None for any other page.
+std::optional<SheetTally> TallyDctPage(const LoadedPicture& loaded,
+                                       const std::function<void()>& step)
+{
+    const std::unique_ptr<ByteSource> jpegFile = pdf::PdfPageLumaJpeg(*loaded.file, loaded.pdfPage);
+    if (!jpegFile)
+        return std::nullopt;
+    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
+    SheetTally tally;
+    tally.black = static_cast<std::int32_t>(pdf::CountBlackInPdfPage(
+        *loaded.file, loaded.pdfPage,
+        [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, 2 * total); }));
+    tally.histogram = JpegLumas(*jpegFile, jpeg::ReadJpegLayout(*jpegFile), steps, 1, 2);
     steps.Finish();
     return tally;
 }
@@ -314,6 +341,10 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
         return TallyDecodedRows(*loaded, afterEachColumn);
     if (loaded->kind == LoadedPicture::Kind::Jpeg)
         return TallyJpeg(*loaded, afterEachColumn);
+    if (loaded->kind == LoadedPicture::Kind::Pdf) {
+        if (std::optional<SheetTally> tally = TallyDctPage(*loaded, afterEachColumn))
+            return *tally;
+    }
     if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
 
@@ -330,6 +361,44 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
     return tally.Tally();
 }
 
+namespace {
+
+// The lumas inside a region of a JPEG, or of a PDF page whose image is a plain
+// DCT one, as the JPEG reader's grey decoding gives them; none for any other
+// sheet.
+std::optional<pixels::LumaHistogram> JpegRegionLumas(const LoadedPicture& loaded,
+                                                     const SheetRegion& region)
+{
+    std::unique_ptr<ByteSource> embedded;
+    const ByteSource* file = loaded.file.get();
+    jpeg::JpegLayout layout;
+    if (loaded.kind == LoadedPicture::Kind::Jpeg) {
+        layout = loaded.jpeg;
+    } else if (loaded.kind == LoadedPicture::Kind::Pdf) {
+        embedded = pdf::PdfPageLumaJpeg(*loaded.file, loaded.pdfPage);
+        if (!embedded)
+            return std::nullopt;
+        file = embedded.get();
+        layout = jpeg::ReadJpegLayout(*file);
+    } else {
+        return std::nullopt;
+    }
+    PackedHistogram histogram;
+    const auto left = static_cast<std::size_t>(region.left);
+    const auto width = static_cast<std::uint32_t>(region.width);
+    jpeg::DecodeJpegRegion(
+        *file, layout, jpeg::JpegOutput::Grey,
+        RowWindow{region.left, region.top, region.width, region.height},
+        [&histogram, &region, left, width](std::int32_t y, const PackedForm& form,
+                                           const std::uint8_t* row, std::uint32_t) {
+            if (y >= region.top && y - region.top < region.height)
+                histogram.AddRow(form, row + left, width, 0, 1); // a byte a pixel
+        });
+    return histogram.Histogram();
+}
+
+} // namespace
+
 SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
                             const std::function<void()>& afterEachColumn)
 {
@@ -345,6 +414,13 @@ SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& regi
     if (std::optional<SheetTally> tally =
             TallyPlainBitmapRegion(*loaded, region, true, afterEachColumn))
         return *tally;
+    if (loaded->kind == LoadedPicture::Kind::Jpeg
+        || (loaded->kind == LoadedPicture::Kind::Pdf
+            && pdf::PdfPageLumaJpeg(*loaded->file, loaded->pdfPage))) {
+        // Pure black as for every sheet, then the lumas of the grey decoding.
+        const std::int32_t black = CountBlackInRegion(picture, region, afterEachColumn);
+        return {black, JpegRegionLumas(*loaded, region).value_or(pixels::LumaHistogram{})};
+    }
     PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
     const std::uint64_t total =
         static_cast<std::uint64_t>(region.width) * static_cast<std::uint64_t>(region.height);

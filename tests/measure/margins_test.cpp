@@ -19,6 +19,7 @@
 #include "pixels/otsu_threshold.h"
 #include "sheet.h"
 #include "sheet_margins.h"
+#include "sheet_tally.h"
 #include "threshold_rule.h"
 
 namespace {
@@ -332,6 +333,42 @@ TEST(SheetMargins, JpegAndPdfSheetsRecordTheirResolutions)
         EXPECT_NEAR(double(read->across), double(c.resolution->across), 1e-6);
         EXPECT_NEAR(double(read->down), double(c.resolution->down), 1e-6);
         EXPECT_EQ(read->unitMicrometres, c.resolution->unitMicrometres);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Inside a region a JPEG's lumas are still its grey decoding and its pure
+// black its RGB decoding's: the counts of OpenCV's grey and colour reads of
+// the same crop (columns 5-44, rows 4-33).
+TEST(SheetMargins, AJpegRegionWeighsTheGreyDecodingOfTheCrop)
+{
+    struct Case {
+        const char* file;
+        std::uint64_t inkAt128, inkAt60;
+        std::int32_t black;
+    };
+    const Case cases[] = {
+        {"jpeg-writers/pillow-420.jpg", 572, 563, 256},
+        {"jpeg-writers/cjpeg-grey.jpg", 572, 562, 306},
+        {"jpeg-writers/cjpeg-progressive.jpg", 572, 562, 251},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SheetPicture picture;
+        LoadSheet(picture, DataDir() + c.file);
+        const SheetTally tally = TallySheetRegion(picture, SheetRegion{5, 4, 40, 30}, [] {});
+        std::uint64_t ink = 0;
+        for (int luma = 0; luma <= 128; ++luma) {
+            ink += tally.histogram.bins[std::size_t(luma)];
+            if (luma == 60) {
+                EXPECT_EQ(ink, c.inkAt60);
+            }
+        }
+        EXPECT_EQ(ink, c.inkAt128);
+        EXPECT_EQ(tally.black, c.black);
     }
 }
 

@@ -418,7 +418,8 @@ Measured MeasurePdf(const std::string& pdf)
 }
 
 // Each JPEG of the table as a PDF's DCT image counts as the JPEG itself (the
-// counts Pillow and OpenCV agreed on), in every form the table holds.
+// counts Pillow and OpenCV agreed on), in every form the table holds, and
+// weighs its lumas as OpenCV's grey read of it.
 TEST(SheetFormats, EveryJpegOfTheTableAsAPdfImageCountsAsItself)
 {
     const auto rows = ReadCsv(kData + "/jpeg-writers/counts.csv");
@@ -431,6 +432,20 @@ TEST(SheetFormats, EveryJpegOfTheTableAsAPdfImageCountsAsItself)
                                                      "/ColorSpace " + space));
         EXPECT_EQ(measured.counted, std::stoll(row.at("black")));
         EXPECT_EQ(measured.shown, measured.counted);
+        // Under a threshold its lumas are the JPEG's grey decoding too.
+        SheetPicture picture;
+        LoadSheetFromMemory(picture,
+                            DctPage(jpeg, std::stoi(row.at("width")), std::stoi(row.at("height")),
+                                    "/ColorSpace " + space),
+                            "page.pdf");
+        const SheetTally tally = TallySheet(picture, [] {});
+        EXPECT_EQ(tally.black, std::stoll(row.at("black")));
+        std::istringstream bins(row.at("grey_histogram"));
+        for (int luma = 0; luma < 256; ++luma) {
+            std::uint64_t expected = 0;
+            bins >> expected;
+            EXPECT_EQ(tally.histogram.bins[std::size_t(luma)], expected) << "luma " << luma;
+        }
     }
 }
 

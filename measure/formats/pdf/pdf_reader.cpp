@@ -185,4 +185,25 @@ std::unique_ptr<ByteSource> PdfPageJpegFile(const ByteSource& file, const PdfPag
     });
 }
 
+std::unique_ptr<ByteSource> PdfPageLumaJpeg(const ByteSource& file, const PdfPage& page)
+{
+    if (!page.refusal.empty())
+        throw Error(page.refusal);
+    PdfDocument document(file);
+    PdfPage found = page;
+    return OnPage(document, page, [&]() -> std::unique_ptr<ByteSource> {
+        const PdfImage image =
+            PageImage(document, document.Qpdf().getObject(page.object, page.generation), found);
+        const bool plainColours = image.space
+            && (image.space->family == ColourSpace::Family::Grey
+                || image.space->family == ColourSpace::Family::Rgb);
+        bool defaultDecode = true;
+        for (std::size_t i = 0; i < image.decode.size(); ++i)
+            defaultDecode = defaultDecode && image.decode[i] == (i % 2 == 0 ? 0.0 : 1.0);
+        if (image.codec != Codec::Dct || image.mask || !plainColours || !defaultDecode)
+            return nullptr;
+        return JpegFile(document, image);
+    });
+}
+
 } // namespace tavo::pdf

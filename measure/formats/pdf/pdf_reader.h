@@ -94,4 +94,10 @@ void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowW
 // as the count does, and for a page whose image is not DCT.
 std::unique_ptr<ByteSource> PdfPageJpegFile(const ByteSource& file, const PdfPage& page);
 
+// The JPEG file of a page whose lumas are that JPEG's grey decoding: a DCT
+// image in grey or RGB colours, with the default /Decode, that is no mask.
+// None for every other page (its lumas are those of its colours). Throws as
+// PdfPageJpegFile does.
+std::unique_ptr<ByteSource> PdfPageLumaJpeg(const ByteSource& file, const PdfPage& page);
+
 } // namespace tavo::pdf
