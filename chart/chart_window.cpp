@@ -12,6 +12,7 @@
 
 #include "chart_canvas.h"
 #include "chart_file.h"
+#include "close_keys.h"
 #include "default_error_box.h"
 #include "file_dialog_columns.h"
 #include "save_and_open.h"
@@ -73,13 +74,7 @@ ChartWindow::ChartWindow(ChartRun run, QWidget* parent) : QWidget(parent, Qt::Wi
     });
     FitFileDialogColumns(save_);
 
-    // Esc and Ctrl+W close it, as they close the viewer.
-    auto* close = new QAction(this);
-    close->setShortcuts({QKeySequence(Qt::Key_Escape),
-                         QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
-    close->setShortcutContext(Qt::WindowShortcut);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addAction(close);
+    CloseOnEscapeAndCtrlW(this);
 
     ShowViewState();
     canvas_->setFocus();

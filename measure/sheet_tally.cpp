@@ -199,13 +199,40 @@ std::optional<SheetTally> TallyPlainBitmapRegion(const LoadedPicture& loaded,
     return tally;
 }
 
+// The steps of a pass over pixels told in any order: they follow the share of
+// the pixels told so far, but in the file's bytes, as the count's do.
+class PixelsTold {
+public:
+    PixelsTold(PassSteps& steps, std::uint64_t total, std::uint64_t fileBytes)
+        : steps_(steps), total_(total), fileBytes_(std::max<std::uint64_t>(fileBytes, 1))
+    {
+    }
+
+    void Told(std::uint64_t pixels)
+    {
+        done_ += pixels;
+        const auto bytes = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(std::min(done_, total_)) * fileBytes_ / total_);
+        steps_.Progress(bytes, fileBytes_);
+    }
+
+    // The pixels not told (none, from a sound reader).
+    std::uint64_t Untold() const { return done_ < total_ ? total_ - done_ : 0; }
+
+private:
+    PassSteps& steps_;
+    const std::uint64_t total_;
+    const std::uint64_t fileBytes_;
+    std::uint64_t done_ = 0;
+};
+
 // Any other sheet: its pixels' colours. The steps follow the share of the
 // pixels told so far, but in the file's bytes, as the count's do: run-length
 // codes may claim far more pixels than their bytes hold.
 class ColourTally final : public SheetPixelSink {
 public:
     ColourTally(PassSteps& steps, std::uint64_t total, std::uint64_t fileBytes)
-        : steps_(steps), total_(total), fileBytes_(std::max<std::uint64_t>(fileBytes, 1))
+        : told_(steps, total, fileBytes)
     {
     }
 
@@ -215,7 +242,7 @@ public:
         if (colour == 0)
             black_ += count;
         histogram_.bins[LumaOfColour(colour)] += count;
-        Told(count);
+        told_.Told(count);
     }
 
     void Colours(std::int32_t, std::int32_t, std::uint32_t,
@@ -239,7 +266,7 @@ public:
         lastColour_ = lastColour;
         lastLuma_ = lastLuma;
         black_ += black;
-        Told(colours.size());
+        told_.Told(colours.size());
     }
 
     // Pixels a reader never tells (none should be) are blank paper.
@@ -250,24 +277,12 @@ public:
             for (std::size_t bin = 0; bin < part.size(); ++bin)
                 tally.histogram.bins[bin] += part[bin];
         }
-        if (done_ < total_)
-            tally.histogram.bins[255] += total_ - done_;
+        tally.histogram.bins[255] += told_.Untold();
         return tally;
     }
 
 private:
-    void Told(std::uint64_t pixels)
-    {
-        done_ += pixels;
-        const auto bytes = static_cast<std::uint64_t>(
-            static_cast<unsigned __int128>(std::min(done_, total_)) * fileBytes_ / total_);
-        steps_.Progress(bytes, fileBytes_);
-    }
-
-    PassSteps& steps_;
-    const std::uint64_t total_;
-    const std::uint64_t fileBytes_;
-    std::uint64_t done_ = 0;
+    PixelsTold told_;
     std::uint64_t black_ = 0;
     pixels::LumaHistogram histogram_;
     std::array<std::array<std::uint64_t, 256>, 4> parts_{};
@@ -279,7 +294,7 @@ private:
 class BlackTally final : public SheetPixelSink {
 public:
     BlackTally(PassSteps& steps, std::uint64_t total, std::uint64_t fileBytes)
-        : steps_(steps), total_(total), fileBytes_(std::max<std::uint64_t>(fileBytes, 1))
+        : told_(steps, total, fileBytes)
     {
     }
 
@@ -288,7 +303,7 @@ public:
     {
         if (colour == 0)
             black_ += count;
-        Told(count);
+        told_.Told(count);
     }
 
     void Colours(std::int32_t, std::int32_t, std::uint32_t,
@@ -298,24 +313,13 @@ public:
         for (const std::uint32_t colour : colours)
             black += colour == 0;
         black_ += black;
-        Told(colours.size());
+        told_.Told(colours.size());
     }
 
     std::uint64_t Black() const { return black_; }
 
 private:
-    void Told(std::uint64_t pixels)
-    {
-        done_ += pixels;
-        const auto bytes = static_cast<std::uint64_t>(
-            static_cast<unsigned __int128>(std::min(done_, total_)) * fileBytes_ / total_);
-        steps_.Progress(bytes, fileBytes_);
-    }
-
-    PassSteps& steps_;
-    const std::uint64_t total_;
-    const std::uint64_t fileBytes_;
-    std::uint64_t done_ = 0;
+    PixelsTold told_;
     std::uint64_t black_ = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "close_keys.h"
 #include "default_error_box.h"
 #include "error.h"
 #include "ink_profile_strip.h"
@@ -141,13 +142,7 @@ SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loade
         }
     });
 
-    // Esc and Ctrl+W close it.
-    auto* close = new QAction(this);
-    close->setShortcuts({QKeySequence(Qt::Key_Escape),
-                         QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_W))});
-    close->setShortcutContext(Qt::WindowShortcut);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addAction(close);
+    CloseOnEscapeAndCtrlW(this);
 }
 
 void SheetViewerWindow::closeEvent(QCloseEvent* event)
