@@ -16,19 +16,6 @@ namespace {
 
 constexpr const char* kSideNames[] = {"Alto:", "Destra:", "Basso:", "Sinistra:"};
 
-// A value in thousandths of its unit as the dialog writes it: "20", "7.5".
-std::string ThousandthsText(std::int64_t thousandths)
-{
-    QString text = QString::number(thousandths / 1000);
-    if (const std::int64_t rest = thousandths % 1000; rest != 0) {
-        QString decimals = QString::number(rest).rightJustified(3, QLatin1Char('0'));
-        while (decimals.endsWith(QLatin1Char('0')))
-            decimals.chop(1);
-        text += QLatin1Char('.') + decimals;
-    }
-    return text.toStdString();
-}
-
 } // namespace
 
 MarginsDialog::MarginsDialog(const SheetMargins& current, QWidget* parent) : QDialog(parent)
@@ -69,19 +56,18 @@ MarginsDialog::MarginsDialog(const SheetMargins& current, QWidget* parent) : QDi
 
 std::optional<SheetMargins> MarginsDialog::Margins() const
 {
-    std::string text;
+    SheetMargins margins;
+    margins.unit = unit_->currentIndex() == 1 ? SheetMargins::Unit::Percent
+                                              : SheetMargins::Unit::Millimetre;
     bool any = false;
-    for (const QDoubleSpinBox* field : fields_) {
-        const auto thousandths = std::int64_t(std::llround(field->value() * 1000));
-        any = any || thousandths != 0;
-        if (!text.empty())
-            text += ',';
-        text += ThousandthsText(thousandths);
+    for (std::size_t side = 0; side < fields_.size(); ++side) {
+        margins.thousandths[side] = std::int64_t(std::llround(fields_[side]->value() * 1000));
+        any = any || margins.thousandths[side] != 0;
     }
     if (!any)
         return SheetMargins{};
-    text += unit_->currentIndex() == 1 ? "%" : "mm";
-    return SheetMarginsNamed(text);
+    // Through their word, as lisanza-report takes them.
+    return SheetMarginsNamed(SheetMarginsWord(margins));
 }
 
 void MarginsDialog::Check()
