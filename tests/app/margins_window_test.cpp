@@ -3,11 +3,14 @@
 // margins in force as "Calcola" is pressed, its report is the headless tool's
 // under the same margins, and the nameplate names them.
 #include <QComboBox>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 #include <array>
 #include <memory>
@@ -20,6 +23,8 @@
 #include "remembered_settings.h"
 #include "report_box.h"
 #include "scratch_settings.h"
+#include "sheet_view.h"
+#include "sheet_viewer_window.h"
 
 using tavo::MarginsDialog;
 using tavo::MarginsPicker;
@@ -36,6 +41,7 @@ private slots:
     void theDialogTakesOnlyMarginsTheToolTakes();
     void marginsSetInTheDialogAreRememberedForTheNextStart();
     void theRunTakesTheMarginsInForceAsTheToolDoes();
+    void theViewerShowsTheRegionAndHandsBackItsMargins();
 
 private:
     std::unique_ptr<tavo::testing::ScratchSettings> settings_;
@@ -153,6 +159,12 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.cbmargini->text(), QStringLiteral("Nessun margine"));
+    // Under "Calcola", right of "Risultati:", clear of every other control.
+    QCOMPARE(w.cbmargini->geometry(), QRect(262, 308, 123, 20));
+    for (QWidget* other : w.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != w.cbmargini && other->isVisible() && qobject_cast<QLabel*>(other) == nullptr)
+            QVERIFY2(!other->geometry().intersects(w.cbmargini->geometry()),
+                     qPrintable(other->objectName()));
     w.AddSheetsOneByOne({first, second});
     const auto run = [&w] {
         QSignalSpy finished(&w, &tavo::TfrmMain::CalculationFinished);
@@ -200,6 +212,39 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
     nameplate.SetThreshold("Otsu per foglio", {});
     QCOMPARE(nameplate.LabelTexts().Margins, std::string());
     QCOMPARE(nameplate.windowTitle(), QStringLiteral("Dati di targa - soglia: Otsu per foglio"));
+}
+
+// The viewer opened from the list draws the region of the margins in force;
+// an edge dragged and "Usa questi margini" make the window's margins,
+// remembered as if picked in the dialog.
+void MarginsWindowTest::theViewerShowsTheRegionAndHandsBackItsMargins()
+{
+    const std::string sheet = std::string(TAVO_TEST_DATA) + "/margins/sheet-300dpi.bmp";
+    tavo::TfrmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.AddSheetsOneByOne({sheet});
+    w.cbmargini->Choose(*tavo::SheetMarginsNamed("2,3,4,1.5mm"));
+    emit w.lista->itemDoubleClicked(w.lista->topLevelItem(0), 0); // as the user's double click
+    auto* viewer = w.findChild<tavo::viewer::SheetViewerWindow*>();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QVERIFY(QTest::qWaitFor([viewer] { return viewer->View() != nullptr; }, 10000));
+    tavo::viewer::SheetView* view = viewer->View();
+    QCOMPARE(view->Region(), QRect(18, 24, 147, 79)); // as the reference crop
+
+    // The top edge dragged to the sheet's top: no top margin.
+    const QRectF inside = view->RegionInViewport();
+    const QPoint from = QPointF(inside.center().x(), inside.top()).toPoint();
+    const QPoint to(from.x(), view->PageRect().top() - 20);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(view->Region(), QRect(18, 0, 147, 103));
+    viewer->findChild<QPushButton*>(QStringLiteral("useMargins"))->click();
+    QCOMPARE(w.cbmargini->text(), QStringLiteral("0,3,4,1.5mm"));
+    QCOMPARE(tavo::remembered::Margins(), QStringLiteral("0,3,4,1.5mm"));
+    delete viewer;
 }
 
 QTEST_MAIN(MarginsWindowTest)
