@@ -44,6 +44,7 @@ public:
     }
     std::string CountLabelText() override { return runner_.snapshot_.countText; }
     ThresholdRule Threshold() override { return runner_.snapshot_.rule; }
+    SheetMargins Margins() override { return runner_.snapshot_.margins; }
     bool WantsGreyNotes() override { return true; }
     void NoteGreySheet(std::int32_t row, const SheetRef&, const std::string&) override
     {

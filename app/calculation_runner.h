@@ -11,6 +11,7 @@
 
 #include "calculation.h"
 #include "chart_run.h"
+#include "sheet_margins.h"
 
 namespace tavo {
 
@@ -32,6 +33,7 @@ public:
         std::string countText;          // lcount
         std::string resultsLabel;       // lrend
         ThresholdRule rule;             // which pixels count
+        SheetMargins margins;           // where on each sheet
     };
     using TextSource = std::function<std::string()>;
 

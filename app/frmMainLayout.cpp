@@ -24,6 +24,7 @@
 #include "icons.h"
 #include "product.h"
 #include "report_box.h"
+#include "margins_picker.h"
 #include "threshold_picker.h"
 
 namespace tavo {
@@ -221,6 +222,7 @@ void TfrmMain::CreateControls()
     sbut2 = MakeSpeedButton(GroupBox1, QStringLiteral("Dati di targa"), true);
     sbutChart = MakeSpeedButton(GroupBox1, QStringLiteral("Grafico"), true);
     cbsoglia = new ThresholdPicker(GroupBox1);
+    cbmargini = new MarginsPicker(GroupBox1);
 
     // Every control's object name is its member's name, so styles and tests can
     // find it.
@@ -236,7 +238,7 @@ void TfrmMain::CreateControls()
         {SpeedButton2, "SpeedButton2"}, {pbar, "pbar"},   {Label2, "Label2"},
         {Label8, "Label8"},       {cbsorg, "cbsorg"},     {Label9, "Label9"},
         {lcode, "lcode"},         {sbut2, "sbut2"},       {sbutChart, "sbutChart"},
-        {cbsoglia, "cbsoglia"},
+        {cbsoglia, "cbsoglia"},     {cbmargini, "cbmargini"},
     };
     // clang-format on
     for (const auto& [object, name] : names) {
@@ -322,6 +324,7 @@ void TfrmMain::PlaceControls()
     PlaceLabel(Label9, 297, 230, 73);
     cbsorg->setGeometry(8, 246, 281, 22);
     cbsoglia->setGeometry(262, 205, 123, 22); // right of the list's commands
+    cbmargini->setGeometry(262, 308, 123, 20); // under "Calcola", right of "Risultati:"
     PlaceLabel(lcode, 299, 250, 60);
     PlaceLabel(lprog, 8, 272, 281);
     pbar->setGeometry(8, 289, 281, 17);
@@ -365,6 +368,7 @@ void TfrmMain::PlaceControls()
         {Bevel2, H::Stretch, V::Bottom},        {sbut, H::Left, V::Bottom},
         {sbut2, H::Left, V::Bottom},            {BitBtn3, H::Right, V::Bottom},
         {BitBtn2, H::Right, V::Bottom},         {cbsoglia, H::Right, V::BelowList},
+        {cbmargini, H::Right, V::BelowList},
     };
     // clang-format on
     for (const auto& [control, across, down] : anchors) {
@@ -373,10 +377,10 @@ void TfrmMain::PlaceControls()
     FFileColumnWidth = lista->header()->sectionSize(1);
 
     // Speed buttons and labels never take the focus; the rest in this order.
-    // The ink threshold, a later addition, comes last, so that the others keep
-    // their order.
+    // The ink threshold and the margins, later additions, come last, so that
+    // the others keep their order.
     QWidget* const order[] = {txtimage, Button1, lista, cbsorg, BitBtn1, mem, BitBtn3, BitBtn2,
-                              cbsoglia};
+                              cbsoglia, cbmargini};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }

@@ -26,6 +26,7 @@
 #include "sheet_ref.h"
 #include "sheet_viewer.h"
 #include "sheet_viewer_window.h"
+#include "margins_picker.h"
 #include "threshold_picker.h"
 
 namespace tavo {
@@ -299,13 +300,15 @@ void TfrmMain::ListItemOpened(QTreeWidgetItem* item)
 
 void TfrmMain::ViewSheet(const SheetRef& sheet)
 {
-    viewer::SheetViewerWindow* window = OpenSheetViewer(this, sheet, cbsoglia->Rule());
+    viewer::SheetViewerWindow* window = OpenSheetViewer(this, sheet, cbsoglia->Rule(), cbmargini->Margins());
     if (window == nullptr) {
         return; // its failure was shown
     }
     connect(window, &viewer::SheetViewerWindow::ThresholdChosen, this, [this](int threshold) {
         cbsoglia->Choose(ThresholdRule{ThresholdRule::Kind::Fixed, static_cast<std::uint8_t>(threshold)});
     });
+    connect(window, &viewer::SheetViewerWindow::MarginsChosen, this,
+            [this](const SheetMargins& margins) { cbmargini->Choose(margins); });
 }
 
 } // namespace tavo

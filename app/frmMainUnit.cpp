@@ -35,6 +35,7 @@
 #include "qt_text.h"
 #include "report_box.h"
 #include "save_and_open.h"
+#include "margins_picker.h"
 #include "threshold_picker.h"
 #include "remembered_settings.h"
 #include "web_settings.h"
@@ -164,6 +165,7 @@ void TfrmMain::FormCreate()
         cbsorgChange();
     }
     cbsoglia->RestoreRemembered();
+    cbmargini->RestoreRemembered();
     const QString folder = remembered::LastFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         open->setDirectory(folder);
@@ -194,6 +196,7 @@ void TfrmMain::BitBtn1Click()
     }
     snapshot.countText = ToUtf8(lcount->text());
     snapshot.rule = cbsoglia->Rule(); // the rule in force as "Calcola" is pressed
+    snapshot.margins = cbmargini->Margins(); // and the margins
     snapshot.resultsLabel = ToUtf8(lrend->text());
     // The code is read as the run's result is stored, at its end.
     const auto sheetCode = [this] { return ToUtf8(lcode->text()); };
@@ -291,6 +294,7 @@ void TfrmMain::StoreResult(const CalculationResult& result)
     FPageCount = result.PageCount;
     FSheetCode = result.SheetCode;
     FThreshold = result.Threshold;
+    FMargins = result.Margins;
 }
 
 void TfrmMain::CalculationEnded(bool failed, const QString& message)
@@ -434,7 +438,7 @@ void TfrmMain::sbut2Click()
 {
     const auto nameplate = std::make_unique<TfrmTarga>(this);
     nameplate->SetNameplate(FPageCount, FSheetCode, FDensity, FWrittenMpx);
-    nameplate->SetThreshold(FThreshold);
+    nameplate->SetThreshold(FThreshold, FMargins);
     nameplate->exec();
 }
 

@@ -39,6 +39,7 @@ class ChartWindow;
 }
 class PictureDialog;
 class ReportBox;
+class MarginsPicker;
 class ThresholdPicker;
 struct CalculationResult;
 
@@ -96,6 +97,7 @@ public:
     QToolButton* sbut2;
     QToolButton* sbutChart; // "Grafico"
     ThresholdPicker* cbsoglia; // "Soglia", beside the sheet type
+    MarginsPicker* cbmargini;  // "Margini", beside the threshold
 
 signals:
     // A calculation ended (completed or failed) and the window is back to normal.
@@ -187,6 +189,7 @@ private:
     QPointer<chart::ChartWindow> FChartWindow;
     int FChartWindowRun = 0;
     std::string FThreshold; // the last result's ink rule, named; empty for pure black
+    std::string FMargins;   // the last result's margins, named; empty for none
     QList<int> FGreySheets; // the run's sheets (from 1) that looked like grey scans
 
     SheetList FSheets;

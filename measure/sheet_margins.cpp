@@ -295,4 +295,64 @@ SheetRegion MarginRegion(const SheetPicture& picture, const SheetMargins& margin
     return MarginRegion(picture.Width(), picture.Height(), resolution, margins);
 }
 
+std::optional<SheetMargins> MarginsOfRegion(std::int32_t width, std::int32_t height,
+                                            const std::optional<SheetResolution>& resolution,
+                                            const SheetRegion& region, SheetMargins::Unit unit,
+                                            const SheetMargins& kept)
+{
+    if (region.left == 0 && region.top == 0 && region.width == width && region.height == height)
+        return SheetMargins{};
+    if (unit == SheetMargins::Unit::None || width <= 0 || height <= 0 || region.width <= 0
+        || region.height <= 0 || region.left < 0 || region.top < 0
+        || region.left + region.width > width || region.top + region.height > height)
+        return std::nullopt;
+    const std::int64_t pixels[4] = {region.top, width - region.left - region.width,
+                                    height - region.top - region.height, region.left};
+    const bool down[4] = {true, false, true, false};
+    std::optional<SheetRegion> keptRegion;
+    if (kept.unit == unit) {
+        try {
+            keptRegion = MarginRegion(width, height, resolution, kept);
+        } catch (const Error&) {
+        }
+    }
+    SheetMargins margins;
+    margins.unit = unit;
+    for (std::size_t side = 0; side < 4; ++side) {
+        if (keptRegion) {
+            const SheetRegion& k = *keptRegion;
+            const std::int64_t keptPixels[4] = {k.top, width - k.left - k.width,
+                                                height - k.top - k.height, k.left};
+            if (keptPixels[side] == pixels[side]) {
+                margins.thousandths[side] = kept.thousandths[side];
+                continue;
+            }
+        }
+        long double thousandths = 0;
+        if (unit == SheetMargins::Unit::Millimetre) {
+            if (!resolution)
+                return std::nullopt;
+            const long double perUnit = down[side] ? resolution->down : resolution->across;
+            if (!(perUnit > 0))
+                return std::nullopt;
+            thousandths = pixels[side] * static_cast<long double>(resolution->unitMicrometres) / perUnit;
+        } else {
+            thousandths = pixels[side] * 100000.0L / (down[side] ? height : width);
+        }
+        margins.thousandths[side] = std::llround(thousandths);
+    }
+    const std::optional<SheetMargins> named = SheetMarginsNamed(SheetMarginsWord(margins));
+    if (!named)
+        return std::nullopt;
+    try {
+        const SheetRegion back = MarginRegion(width, height, resolution, *named);
+        if (back.left != region.left || back.top != region.top || back.width != region.width
+            || back.height != region.height)
+            return std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return named;
+}
+
 } // namespace tavo

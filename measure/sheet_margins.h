@@ -65,4 +65,16 @@ SheetRegion MarginRegion(std::int32_t width, std::int32_t height,
                          const std::optional<SheetResolution>& resolution,
                          const SheetMargins& margins);
 
+// The margins that make the given region of a sheet of the given size, in
+// the unit asked for: millimetres to three decimals through the resolution
+// (none without one), per cent to three decimals of the sheet's width and
+// height. None, too, when those margins would not give the region back
+// (MarginRegion) or are not margins SheetMarginsNamed takes. No margins for
+// the whole sheet. A side whose pixels the `kept` margins (in the same unit)
+// give already keeps their value: moving one edge changes one margin.
+std::optional<SheetMargins> MarginsOfRegion(std::int32_t width, std::int32_t height,
+                                            const std::optional<SheetResolution>& resolution,
+                                            const SheetRegion& region, SheetMargins::Unit unit,
+                                            const SheetMargins& kept = {});
+
 } // namespace tavo

@@ -236,18 +236,23 @@ void TfrmTarga::SetNameplate(std::int32_t pageCount, const std::string& sheetCod
     PlaceControls();
 }
 
-void TfrmTarga::SetThreshold(const std::string& threshold)
+void TfrmTarga::SetThreshold(const std::string& threshold, const std::string& margins)
 {
     FThreshold = threshold;
-    setWindowTitle(threshold.empty() ? QStringLiteral("Dati di targa")
-                                     : QStringLiteral("Dati di targa - soglia: ")
-                                           + QString::fromStdString(threshold));
+    FMargins = margins;
+    QString title = QStringLiteral("Dati di targa");
+    if (!threshold.empty())
+        title += QStringLiteral(" - soglia: ") + QString::fromStdString(threshold);
+    if (!margins.empty())
+        title += QStringLiteral(" - margini: ") + QString::fromStdString(margins);
+    setWindowTitle(title);
 }
 
 NameplateTexts TfrmTarga::LabelTexts() const
 {
     NameplateTexts texts;
     texts.Threshold = FThreshold;
+    texts.Margins = FMargins;
     texts.Density = lt1->text().toStdString();
     texts.PageCount = lt3->text().toStdString();
     texts.WrittenMpx = lt2->text().toStdString();

@@ -31,8 +31,9 @@ public:
                       Extended writtenMpx);
 
     // The ink threshold the figures were counted under, as the report names it
-    // (empty for pure black): the title and the page name it.
-    void SetThreshold(const std::string& threshold);
+    // (empty for pure black), and the margins they were counted inside (empty
+    // for none): the title and the page name them.
+    void SetThreshold(const std::string& threshold, const std::string& margins = {});
 
     // The value texts as the labels hold them now, the record the page is built from.
     NameplateTexts LabelTexts() const;
@@ -74,6 +75,7 @@ private:
     QWidget* FClient = nullptr;  // the area inside the window's border
     QString FFileName;  // the name last confirmed in `save`, proposed again
     std::string FThreshold;
+    std::string FMargins;
 };
 
 } // namespace tavo

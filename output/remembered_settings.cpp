@@ -69,4 +69,14 @@ void RememberThreshold(const QString& word)
     Settings().setValue(QLatin1String(kThresholdKey), word);
 }
 
+QString Margins()
+{
+    return Settings().value(QLatin1String(kMarginsKey)).toString();
+}
+
+void RememberMargins(const QString& word)
+{
+    Settings().setValue(QLatin1String(kMarginsKey), word);
+}
+
 } // namespace tavo::remembered

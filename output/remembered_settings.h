@@ -38,6 +38,12 @@ inline constexpr char kThresholdKey[] = "mainWindow/threshold";
 QString Threshold();
 void RememberThreshold(const QString& word);
 
+// The margins picked last, beside the threshold: their word as lisanza-report
+// takes it ("20,15,20,25mm"); empty for none, and when none is remembered.
+inline constexpr char kMarginsKey[] = "mainWindow/margins";
+QString Margins();
+void RememberMargins(const QString& word);
+
 } // namespace remembered
 
 } // namespace tavo

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -28,6 +29,9 @@ constexpr int kTileDelayMs = 40;      // lets a run of wheel steps settle first
 constexpr double kLargestPageSide = 1 << 30; // viewport pixels
 const QColor kBackground(0x6E, 0x6E, 0x6E);
 const QColor kPageEdge(0x40, 0x40, 0x40);
+const QColor kOutsideRegion(0x50, 0x50, 0x50, 0x90); // greys what a run leaves out
+const QColor kRegionEdge(0x00, 0x78, 0xD7);
+constexpr double kEdgeReach = 5; // viewport pixels either side of an edge that grab it
 
 } // namespace
 
@@ -304,6 +308,86 @@ void SheetView::paintEvent(QPaintEvent*)
         screen_.sourceKey = source.cacheKey();
     }
     painter.drawImage(visible.topLeft(), screen_.image);
+
+    // A region short of the whole sheet: the rest greyed, its edge drawn.
+    if (!region_.isNull() && region_ != QRect(0, 0, sheet_.picture.Width(), sheet_.picture.Height())) {
+        const QRect inside = RegionInViewport().toRect();
+        for (const QRect& part : QRegion(page).subtracted(QRegion(inside)))
+            painter.fillRect(part, kOutsideRegion);
+        painter.setPen(QPen(kRegionEdge, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(inside.adjusted(0, 0, -1, -1));
+    }
+}
+
+void SheetView::SetRegion(const QRect& region)
+{
+    region_ = region;
+    viewport()->setMouseTracking(!region.isNull());
+    viewport()->update();
+}
+
+QRectF SheetView::RegionInViewport() const
+{
+    const QRect page = PageRect();
+    const QSize shown = ShownSize();
+    const auto toViewport = [&](const QPointF& stored) {
+        const QPointF at = orientation_.ToShown(stored);
+        return QPointF(page.x() + at.x() * page.width() / shown.width(),
+                       page.y() + at.y() * page.height() / shown.height());
+    };
+    return QRectF(toViewport(QPointF(region_.left(), region_.top())),
+                  toViewport(QPointF(region_.left() + region_.width(), region_.top() + region_.height())))
+        .normalized();
+}
+
+int SheetView::EdgesAt(const QPointF& point) const
+{
+    if (region_.isNull())
+        return 0;
+    const QRectF inside = RegionInViewport();
+    const bool across = point.y() > inside.top() - kEdgeReach && point.y() < inside.bottom() + kEdgeReach;
+    const bool down = point.x() > inside.left() - kEdgeReach && point.x() < inside.right() + kEdgeReach;
+    int edges = 0;
+    if (across && std::abs(point.x() - inside.left()) <= kEdgeReach)
+        edges |= kLeft;
+    else if (across && std::abs(point.x() - inside.right()) <= kEdgeReach)
+        edges |= kRight;
+    if (down && std::abs(point.y() - inside.top()) <= kEdgeReach)
+        edges |= kTop;
+    else if (down && std::abs(point.y() - inside.bottom()) <= kEdgeReach)
+        edges |= kBottom;
+    return edges;
+}
+
+void SheetView::DragEdges(const QPointF& point)
+{
+    // Moved as the viewport shows them, then taken back to whole stored
+    // pixels: a turned sheet's edges follow the mouse all the same.
+    const QRect page = PageRect();
+    QRectF inside = RegionInViewport();
+    const double x = std::clamp<double>(point.x(), page.left(), page.left() + page.width());
+    const double y = std::clamp<double>(point.y(), page.top(), page.top() + page.height());
+    if (edges_ & kLeft)
+        inside.setLeft(std::min(x, inside.right()));
+    if (edges_ & kRight)
+        inside.setRight(std::max(x, inside.left()));
+    if (edges_ & kTop)
+        inside.setTop(std::min(y, inside.bottom()));
+    if (edges_ & kBottom)
+        inside.setBottom(std::max(y, inside.top()));
+    const QRectF stored = QRectF(SheetPointAt(inside.topLeft()), SheetPointAt(inside.bottomRight())).normalized();
+    const int width = sheet_.picture.Width(), height = sheet_.picture.Height();
+    const int left = std::clamp(int(std::lround(stored.left())), 0, width - 1);
+    const int top = std::clamp(int(std::lround(stored.top())), 0, height - 1);
+    const int right = std::clamp(int(std::lround(stored.right())), left + 1, width);
+    const int bottom = std::clamp(int(std::lround(stored.bottom())), top + 1, height);
+    const QRect region(left, top, right - left, bottom - top);
+    if (region == region_)
+        return;
+    region_ = region;
+    viewport()->update();
+    emit RegionChanged(region_);
 }
 
 void SheetView::resizeEvent(QResizeEvent* event)
@@ -334,6 +418,9 @@ void SheetView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    edges_ = EdgesAt(event->position());
+    if (edges_ != 0)
+        return; // the region's edges follow the mouse
     dragging_ = true;
     dragFrom_ = event->position().toPoint();
     viewport()->setCursor(Qt::ClosedHandCursor);
@@ -341,7 +428,19 @@ void SheetView::mousePressEvent(QMouseEvent* event)
 
 void SheetView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (edges_ != 0) {
+        DragEdges(event->position());
+        return;
+    }
     if (!dragging_) {
+        // Over an edge of the region, the cursor says it can be moved.
+        const int edges = EdgesAt(event->position());
+        const bool corner = (edges & (kLeft | kRight)) && (edges & (kTop | kBottom));
+        const bool main = (edges == (kLeft | kTop)) || (edges == (kRight | kBottom));
+        viewport()->setCursor(corner   ? (main ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor)
+                              : edges & (kLeft | kRight) ? Qt::SizeHorCursor
+                              : edges != 0              ? Qt::SizeVerCursor
+                                                        : Qt::OpenHandCursor);
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
@@ -354,6 +453,11 @@ void SheetView::mouseMoveEvent(QMouseEvent* event)
 
 void SheetView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && edges_ != 0) {
+        DragEdges(event->position());
+        edges_ = 0;
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragging_) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;

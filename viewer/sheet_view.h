@@ -43,6 +43,14 @@ public:
     // dropped and decoded again under the new rule; the zoom stays.
     void TakeMarks(ViewedSheet sheet);
 
+    // The region a run measures, in stored sheet pixels: what lies outside it
+    // is greyed and its edge drawn; its edges (and corners) can be dragged,
+    // a drag elsewhere pans. Null (the default): no region drawn.
+    void SetRegion(const QRect& region);
+    QRect Region() const { return region_; }
+    // The region as the viewport shows it.
+    QRectF RegionInViewport() const;
+
 public slots:
     void ZoomIn();
     void ZoomOut();
@@ -58,6 +66,8 @@ signals:
     void PageMoved();
     // The marks were taken under another rule (TakeMarks).
     void MarksChanged();
+    // The user dragged the region's edges to this region (stored sheet pixels).
+    void RegionChanged(const QRect& region);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,6 +116,12 @@ private:
     bool tilesFailed_ = false;
     Screen screen_;
     bool dragging_ = false;
+    QRect region_;
+    // The region's edges being dragged, as the viewport shows them.
+    enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    int edges_ = 0;
+    int EdgesAt(const QPointF& viewportPoint) const;
+    void DragEdges(const QPointF& viewportPoint);
     QPoint dragFrom_;
     BackgroundLoad tileLoad_; // last: stopped and waited for first
 };

@@ -11,11 +11,11 @@ void OpenSheetViewer(QWidget* parent, const std::string& path)
 }
 
 viewer::SheetViewerWindow* OpenSheetViewer(QWidget* parent, const SheetRef& ref,
-                                           const ThresholdRule& rule)
+                                           const ThresholdRule& rule, const SheetMargins& margins)
 {
     viewer::SheetViewerWindow* opened = nullptr;
     Guarded([&] {
-        auto* window = new viewer::SheetViewerWindow(ref, parent, {}, rule);
+        auto* window = new viewer::SheetViewerWindow(ref, parent, {}, rule, margins);
         window->show();
         opened = window;
     });

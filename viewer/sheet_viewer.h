@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sheet_ref.h"
+#include "sheet_margins.h"
 #include "threshold_rule.h"
 
 class QWidget;
@@ -25,9 +26,11 @@ class SheetViewerWindow;
 // picture of its own, and changes nothing the run reads.
 // rule: the ink rule in force; under any but pure black the viewer shows the
 // sheet's luma histogram and lets the threshold be moved. Gives the window,
-// or null when it could not be opened (the failure shown).
+// or null when it could not be opened (the failure shown). margins: the
+// margins in force, whose region the viewer draws.
 viewer::SheetViewerWindow* OpenSheetViewer(QWidget* parent, const SheetRef& sheet,
-                                           const ThresholdRule& rule = {});
+                                           const ThresholdRule& rule = {},
+                                           const SheetMargins& margins = {});
 void OpenSheetViewer(QWidget* parent, const std::string& path);
 
 } // namespace tavo

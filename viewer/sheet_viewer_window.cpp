@@ -72,8 +72,8 @@ QRect KeptOnScreen(QRect frame, const QRect& screen)
 } // namespace
 
 SheetViewerWindow::SheetViewerWindow(const SheetRef& ref, QWidget* parent, Loader loader,
-                                     const ThresholdRule& rule)
-    : QWidget(parent, Qt::Window)
+                                     const ThresholdRule& rule, const SheetMargins& sheetMargins)
+    : QWidget(parent, Qt::Window), margins_(sheetMargins)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(SheetTitle(ref));
@@ -321,6 +321,7 @@ void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     delete layout_->replaceWidget(loading_, area);
+    layout_->insertWidget(layout_->indexOf(area) + 1, CreateRegionBar());
     delete loading_;
     loading_ = nullptr;
     area->show(); // at once, not at the next event, so the layout counts it
@@ -331,6 +332,70 @@ void SheetViewerWindow::ShowSheet(ViewedSheet sheet)
     connect(view_, &SheetView::ScaleChanged, this, &SheetViewerWindow::ShowScale);
     ShowScale(view_->Scale());
     FitFigures();
+}
+
+QWidget* SheetViewerWindow::CreateRegionBar()
+{
+    const SheetPicture& picture = view_->Sheet().picture;
+    try {
+        resolution_ = ReadSheetResolution(picture);
+    } catch (const Error&) {
+        resolution_.reset(); // the region then needs per cent
+    }
+    unit_ = margins_.unit;
+    if (unit_ == SheetMargins::Unit::None)
+        unit_ = SheetMargins::Unit::Millimetre;
+    if (unit_ == SheetMargins::Unit::Millimetre && !resolution_)
+        unit_ = SheetMargins::Unit::Percent;
+
+    auto* bar = new QWidget(this);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    regionLabel_ = new QLabel(bar);
+    regionLabel_->setObjectName(QStringLiteral("region"));
+    regionLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(regionLabel_, 1);
+    useMargins_ = new QPushButton(QStringLiteral("Usa questi margini"), bar);
+    useMargins_->setObjectName(QStringLiteral("useMargins"));
+    useMargins_->setToolTip(QStringLiteral(
+        "Fa dei margini della regione mostrata (trascinarne i bordi) i margini della "
+        "finestra principale"));
+    layout->addWidget(useMargins_);
+    connect(useMargins_, &QPushButton::clicked, this, [this] {
+        if (regionMargins_)
+            emit MarginsChosen(*regionMargins_);
+    });
+
+    QRect region(0, 0, picture.Width(), picture.Height());
+    QString problem;
+    try {
+        const SheetRegion inside = MarginRegion(picture.Width(), picture.Height(), resolution_, margins_);
+        region = QRect(inside.left, inside.top, inside.width, inside.height);
+    } catch (const Error& error) {
+        problem = QString::fromStdString(error.what()); // the whole sheet is shown
+    }
+    view_->SetRegion(region);
+    connect(view_, &SheetView::RegionChanged, this, &SheetViewerWindow::ShowRegion);
+    ShowRegion(region);
+    if (!problem.isEmpty())
+        regionLabel_->setText(QStringLiteral("Margini non applicabili: ") + problem);
+    return bar;
+}
+
+void SheetViewerWindow::ShowRegion(const QRect& region)
+{
+    const SheetPicture& picture = view_->Sheet().picture;
+    regionMargins_ = MarginsOfRegion(picture.Width(), picture.Height(), resolution_,
+                                     SheetRegion{region.x(), region.y(), region.width(), region.height()},
+                                     unit_, margins_);
+    QString text = QStringLiteral("Regione: %1 × %2 px da (%3, %4)")
+                       .arg(region.width()).arg(region.height()).arg(region.x()).arg(region.y());
+    if (regionMargins_)
+        text += QStringLiteral(" · margini: ")
+            + (regionMargins_->IsNone() ? QStringLiteral("nessuno")
+                                         : QString::fromStdString(SheetMarginsWord(*regionMargins_)));
+    regionLabel_->setText(text);
+    useMargins_->setEnabled(regionMargins_.has_value());
 }
 
 void SheetViewerWindow::Fail(const QString& message)

@@ -6,9 +6,11 @@
 #include <stop_token>
 
 #include "background_load.h"
+#include "sheet_margins.h"
 #include "viewed_sheet.h"
 
 class QLabel;
+class QPushButton;
 class QSlider;
 class QVBoxLayout;
 
@@ -33,6 +35,13 @@ class SheetView;
 // histogram; the marks follow once the sheet is drawn again under it, off the
 // window's thread. "Usa questa soglia" hands the threshold to the main window
 // (ThresholdChosen).
+//
+// The region the run measures inside the main window's margins is drawn over
+// the sheet, what lies outside it greyed; its edges can be dragged, and
+// "Usa questi margini" hands the margins that make the region to the main
+// window (MarginsChosen), in the unit of the margins in force: millimetres
+// through the sheet's resolution (per cent for a sheet without one), or per
+// cent of the sheet's width and height.
 class SheetViewerWindow : public QWidget {
     Q_OBJECT
 
@@ -41,9 +50,11 @@ public:
     using Loader = std::function<ViewedSheet(const SheetRef&, const std::stop_token&)>;
 
     // rule: the main window's ink rule; the default loader views the sheet
-    // under it (a test's loader decides for itself).
+    // under it (a test's loader decides for itself). margins: the main
+    // window's margins, whose region is drawn.
     explicit SheetViewerWindow(const SheetRef& ref, QWidget* parent = nullptr,
-                               Loader loader = {}, const ThresholdRule& rule = {});
+                               Loader loader = {}, const ThresholdRule& rule = {},
+                               const SheetMargins& margins = {});
 
     // Null while the sheet loads.
     SheetView* View() const { return view_; }
@@ -56,6 +67,8 @@ public:
 signals:
     // "Usa questa soglia": the threshold shown, to be the window's fixed one.
     void ThresholdChosen(int threshold);
+    // "Usa questi margini": the margins that make the region shown.
+    void MarginsChosen(const tavo::SheetMargins& margins);
 
 protected:
     // Remembers the window's size and place for the next viewer.
@@ -70,6 +83,8 @@ private:
     QWidget* CreateThresholdPanel(const pixels::LumaHistogram& histogram, int threshold);
     void ShowLegend(const MarkRule& marks);
     void ShowThreshold(int threshold);
+    QWidget* CreateRegionBar();
+    void ShowRegion(const QRect& region);
 
     QVBoxLayout* layout_ = nullptr;
     QWidget* commands_ = nullptr;
@@ -84,6 +99,12 @@ private:
     LumaHistogramView* histogram_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* thresholdLabel_ = nullptr;
+    SheetMargins margins_;                         // the main window's
+    std::optional<SheetResolution> resolution_;    // the sheet's, once loaded
+    SheetMargins::Unit unit_ = SheetMargins::Unit::None; // "Usa questi margini" gives
+    std::optional<SheetMargins> regionMargins_;    // the margins of the region shown
+    QLabel* regionLabel_ = nullptr;
+    QPushButton* useMargins_ = nullptr;
     MarkRule shown_; // the rule the legend and the figures line show
     BackgroundLoad remarks_; // the marks drawn again under a moved threshold
     BackgroundLoad loads_;   // last: stopped and waited for before the rest goes

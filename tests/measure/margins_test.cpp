@@ -163,6 +163,58 @@ std::vector<ReferenceLine> ReadReferences()
     return lines;
 }
 
+// The margins that make a region, as the viewer's dragged edges give them:
+// they give the region back; sides the kept margins give already keep their
+// value; without a resolution millimetres are none; the whole sheet is none.
+TEST(SheetMargins, MarginsOfARegionGiveItBack)
+{
+    using Unit = SheetMargins::Unit;
+    struct Case {
+        std::int32_t width, height;
+        std::optional<SheetResolution> resolution;
+        SheetRegion region;
+        Unit unit;
+        const char* kept;  // empty: none
+        const char* word;  // "-": none; empty: no margins
+    };
+    const SheetResolution dpi300{300, 300, 25400};
+    const SheetResolution apart{100, 200, 25400};
+    const SheetResolution perCm{15, 25, 10000};
+    const SheetResolution odd{11811, 11811, 1000000}; // 299.9994 dpi
+    const Case cases[] = {
+        {200, 150, dpi300, {18, 24, 147, 79}, Unit::Millimetre, "", "2.032,2.963,3.979,1.524mm"},
+        {200, 150, dpi300, {18, 24, 147, 79}, Unit::Millimetre, "2,3,4,1.5mm", "2,3,4,1.5mm"},
+        {200, 150, dpi300, {18, 24, 182, 79}, Unit::Millimetre, "2,3,4,1.5mm", "2,0,4,1.5mm"},
+        {1000, 1000, apart, {100, 200, 900, 800}, Unit::Millimetre, "", "25.4,0,0,25.4mm"},
+        {100, 100, perCm, {2, 3, 96, 94}, Unit::Millimetre, "", "1.2,1.333,1.2,1.333mm"},
+        {200, 150, odd, {18, 24, 147, 79}, Unit::Millimetre, "", "2.032,2.963,3.979,1.524mm"},
+        {200, 150, std::nullopt, {18, 24, 147, 79}, Unit::Millimetre, "", "-"},
+        {200, 150, std::nullopt, {10, 15, 170, 120}, Unit::Percent, "", "10,10,10,5%"},
+        {3, 7, std::nullopt, {1, 0, 1, 7}, Unit::Percent, "", "0,33.333,0,33.333%"},
+        {200, 150, dpi300, {10, 8, 180, 134}, Unit::Percent, "5,5,5,5%", "5,5,5,5%"},
+        {200, 150, dpi300, {0, 0, 200, 150}, Unit::Millimetre, "2,3,4,1.5mm", ""},
+        {200, 150, dpi300, {0, 0, 201, 150}, Unit::Millimetre, "", "-"}, // past the sheet
+        {200, 150, dpi300, {5, 5, 0, 10}, Unit::Percent, "", "-"},       // empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const SheetMargins kept = c.kept[0] ? Margins(c.kept) : SheetMargins{};
+        const std::optional<SheetMargins> margins =
+            MarginsOfRegion(c.width, c.height, c.resolution, c.region, c.unit, kept);
+        if (std::string(c.word) == "-") {
+            EXPECT_FALSE(margins);
+            continue;
+        }
+        ASSERT_TRUE(margins);
+        EXPECT_EQ(SheetMarginsWord(*margins), c.word);
+        const SheetRegion back = MarginRegion(c.width, c.height, c.resolution, *margins);
+        EXPECT_EQ(back.left, c.region.left);
+        EXPECT_EQ(back.top, c.region.top);
+        EXPECT_EQ(back.width, c.region.width);
+        EXPECT_EQ(back.height, c.region.height);
+    }
+}
+
 TEST(SheetMargins, CountsInsideMarginsMatchTheCrops)
 {
     const std::vector<ReferenceLine> lines = ReadReferences();
