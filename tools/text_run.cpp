@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "error.h"
+#include "error_messages.h"
 #include "messages.h"
 #include "text/number_text.h"
 
 namespace tavo::report {
 
 namespace {
-
-constexpr const char* kStreamWriteError = "Stream write error";
 
 class ConsoleView final : public CalculationView {
 public:
@@ -44,7 +43,7 @@ public:
         if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
             std::fwrite("\r\n", 1, 2, stdout) != 2) {
             outputFailed_ = true;
-            throw Error(kStreamWriteError);
+            throw Error(messages::kStreamWriteError);
         }
     }
     void SetStatus(const std::string&) override {}
