@@ -21,7 +21,6 @@ public:
     }
 
     std::int32_t RowCount() override { return std::int32_t(sheets_.size()); }
-    std::string RowPath(std::int32_t row) override { return sheets_[std::size_t(row)].path; }
     SheetRef RowSheet(std::int32_t row) override { return sheets_[std::size_t(row)]; }
     std::string CountLabelText() override { return countText_; }
     std::string SheetCodeText() override { return code_; }
