@@ -34,10 +34,6 @@ public:
     }
 
     std::int32_t RowCount() override { return std::int32_t(runner_.snapshot_.sheets.size()); }
-    std::string RowPath(std::int32_t row) override
-    {
-        return runner_.snapshot_.sheets.at(std::size_t(row)).path;
-    }
     SheetRef RowSheet(std::int32_t row) override
     {
         return runner_.snapshot_.sheets.at(std::size_t(row));

@@ -36,6 +36,7 @@
 #include "report_box.h"
 #include "save_and_open.h"
 #include "margins_picker.h"
+#include "sheet_codes.h"
 #include "threshold_picker.h"
 #include "remembered_settings.h"
 #include "web_settings.h"
@@ -43,9 +44,6 @@
 namespace tavo {
 
 namespace {
-
-// The sheet-type table: the codes of cbsorg's six items, in item order.
-constexpr std::array<const char*, 6> kSheetCodes = {"0", "Q10", "Q4", "Q5", "R10", "Z"};
 
 } // namespace
 
@@ -180,7 +178,9 @@ void TfrmMain::cbsorgChange()
     if (index < 0 || index >= int(kSheetCodes.size())) {
         return;
     }
-    lcode->setText(QLatin1String(kSheetCodes[std::size_t(index)]));
+    // cbsorg's items are the sheet codes' papers, in the table's order.
+    const std::string_view code = kSheetCodes[std::size_t(index)].code;
+    lcode->setText(QLatin1String(code.data(), qsizetype(code.size())));
 }
 
 // --- The calculation ----------------------------------------------------------

@@ -34,9 +34,9 @@ public:
     virtual ~CalculationView() = default;
 
     virtual std::int32_t RowCount() = 0;                // read again when needed
-    virtual std::string RowPath(std::int32_t row) = 0;  // the row's path, as stored
-    // The row's sheet: its path and, for a page of a TIFF or PDF document, the page.
-    virtual SheetRef RowSheet(std::int32_t row) { return SheetRef{RowPath(row)}; }
+    // The row's sheet: its path, as stored, and, for a page of a TIFF or PDF
+    // document, the page.
+    virtual SheetRef RowSheet(std::int32_t row) = 0;
     virtual std::string CountLabelText() = 0;           // lcount
     virtual std::string SheetCodeText() = 0;            // lcode
     // The rule that decides which pixels are written (read once, as the run

@@ -7,10 +7,12 @@
 
 #include "printable_path.h"
 
-// Every message the core fails with, in one place, as the user reads it
-// (before the full stop the default error box may add). A reader that finds
-// damage says which kind of picture is damaged, and a picture too big for us
-// is told apart from a damaged one.
+// The messages the core fails with that several places write or callers
+// compare, as the user reads them (before the full stop the default error box
+// may add). A reader that finds damage says which kind of picture is damaged,
+// and a picture too big for us is told apart from a damaged one. A message
+// only one reader gives (a PDF or JPEG form it cannot measure, a TIFF limit)
+// is written beside that reader.
 namespace tavo::messages {
 
 // Loading and reading a sheet.

@@ -79,8 +79,6 @@ public:
 
     // Offers the sheet of the given row; rows are offered in increasing order.
     void Offer(std::int32_t row, const SheetRef& sheet);
-    // Rows offered so far: 0 to this, less one.
-    std::int32_t Offered() const { return offered_; }
     // Offers, of `rows` in all, those up to kSheetsAhead past `row` not yet
     // offered; sheetOf(r) gives the sheet of row r.
     template <class SheetOf>

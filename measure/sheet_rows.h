@@ -18,7 +18,8 @@ inline constexpr std::uint32_t kSheetNeverSet = bmp::kNeverSet;   // skipped by 
 inline constexpr std::uint32_t kSheetPastTable = bmp::kPastTable; // index beyond the table
 
 // Visits the loaded sheet's rows top to bottom, whole: y and Width() colours
-// (for comparing decoders pixel by pixel; the viewer reads a region instead).
+// (for the tests, the fuzz target and the preview benchmark, which look at
+// every pixel the count decides on; the viewer reads a region instead).
 // The same reader decides as the count does, so a pixel is 0 (pure
 // black) exactly when CountWrittenPixels counts it. Slower than the count, and
 // its memory grows with the width (a row, or about 1 MiB of rows for a

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "error.h"
-#include "printable_path.h"
+#include "error_messages.h"
 
 namespace tavo {
 
@@ -27,12 +27,12 @@ namespace {
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path)
 {
-    throw Error("Cannot create file " + PrintablePath(path));
+    throw Error(messages::CannotCreateFile(path));
 }
 
 [[noreturn]] void ThrowWriteError()
 {
-    throw Error("Stream write error");
+    throw Error(messages::kStreamWriteError);
 }
 
 // Read-only by the system's answer or by the permission bits alone: a process

@@ -9,12 +9,11 @@
 #include "formats/jpeg/jpeg_reader.h"
 #include "printable_path.h"
 #include "product.h"
+#include "sheet_codes.h"
 
 namespace tavo::report {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> kSheetCodes{"0", "Q10", "Q4", "Q5", "R10", "Z"};
 
 constexpr std::string_view kTryHelp = "; see lisanza-report --help";
 
@@ -53,10 +52,11 @@ std::optional<std::string> SheetCodeNamed(const std::string& word)
         return std::equal(code.begin(), code.end(), word.begin(), word.end(),
                           [&upper](char a, char b) { return upper(a) == upper(b); });
     };
-    const auto found = std::find_if(kSheetCodes.begin(), kSheetCodes.end(), sameInAnyCase);
+    const auto found = std::find_if(kSheetCodes.begin(), kSheetCodes.end(),
+                                    [&](const SheetCode& sheet) { return sameInAnyCase(sheet.code); });
     if (found == kSheetCodes.end())
         return std::nullopt;
-    return std::string(*found);
+    return std::string(found->code);
 }
 
 Options ParseCommandLine(const std::vector<std::string>& words)
@@ -104,7 +104,7 @@ Options ParseCommandLine(const std::vector<std::string>& words)
         if (name == "--code") {
             const std::optional<std::string> code = SheetCodeNamed(value);
             if (!code)
-                throw UsageError("--code takes one of 0, Q10, Q4, Q5, R10, Z, not \"" +
+                throw UsageError("--code takes one of " + SheetCodeList() + ", not \"" +
                                  PrintablePath(value) + "\"");
             options.code = *code;
         } else if (name == "--format") {

@@ -1,6 +1,24 @@
 #include "command_line.h"
 
+#include "sheet_codes.h"
+
 namespace tavo::report {
+
+namespace {
+
+// The --code table: each code in a column five wide, then its paper.
+std::string SheetCodeLines()
+{
+    std::string lines;
+    for (const SheetCode& sheet : kSheetCodes) {
+        std::string code(sheet.code);
+        code.resize(5, ' ');
+        lines += "                        " + code + std::string(sheet.paper) + "\n";
+    }
+    return lines;
+}
+
+} // namespace
 
 std::string HelpText()
 {
@@ -23,13 +41,7 @@ decoding gives as (0, 0, 0); a lossy scan has few of them.
 Options:
   --code CODE         the kind of paper the sheets were written on (default 0;
                         in any case, q10 is Q10):
-                        0    a sheet without ruling, such as blank A4
-                        Q10  squares of 1 cm
-                        Q4   squares of 0.4 cm
-                        Q5   squares of 0.5 cm
-                        R10  lines 1 cm apart
-                        Z    any other kind of paper
-  --format FORM       text (default), csv, tsv or json; see below
+)" + SheetCodeLines() + R"(  --format FORM       text (default), csv, tsv or json; see below
   --threshold RULE    which pixels count as written (default black):
                         black        pure black only, as TAVO always counted
                         N            a fixed threshold 0 to 255: every pixel

@@ -19,6 +19,7 @@
 #include "chart_svg.h"
 #include "command_line.h"
 #include "error.h"
+#include "error_messages.h"
 #include "interrupt_signals.h"
 #include "locale/locale_loader.h"
 #include "machine_forms.h"
@@ -34,13 +35,11 @@ namespace {
 
 using namespace tavo::report;
 
-constexpr const char* kStreamWriteError = "Stream write error";
-
 // Prints what --help or --version asks for.
 int Print(const std::string& text)
 {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        Say("standard output: " + tavo::ErrorBoxText(kStreamWriteError));
+        Say("standard output: " + tavo::ErrorBoxText(tavo::messages::kStreamWriteError));
         return 1;
     }
     return 0;
@@ -140,7 +139,7 @@ int Run(int argc, char* argv[])
     // The report is out before the page is written: a page sent to standard
     // output follows it there.
     if (std::fflush(stdout) != 0) {
-        Say("standard output: " + tavo::ErrorBoxText(kStreamWriteError));
+        Say("standard output: " + tavo::ErrorBoxText(tavo::messages::kStreamWriteError));
         return 1;
     }
     if (result && !options.htmlPage.empty()) {

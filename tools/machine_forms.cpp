@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error.h"
+#include "error_messages.h"
 #include "text/locale_settings.h"
 #include "text/number_text.h"
 #include "printable_path.h"
@@ -14,8 +15,6 @@
 namespace tavo::report {
 
 namespace {
-
-constexpr const char* kStreamWriteError = "Stream write error";
 
 // The built-in settings: "." as the decimal point.
 const LocaleSettings kPointSettings{};
@@ -106,7 +105,7 @@ protected:
     void Write(const std::string& bytes)
     {
         if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
-            throw Error(kStreamWriteError);
+            throw Error(messages::kStreamWriteError);
     }
 
 private:

@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "error.h"
+#include "error_messages.h"
 #include "messages.h"
 #include "text/number_text.h"
 
 namespace tavo::report {
 
 namespace {
-
-constexpr const char* kStreamWriteError = "Stream write error";
 
 class ConsoleView final : public CalculationView {
 public:
@@ -22,7 +21,6 @@ public:
     }
 
     std::int32_t RowCount() override { return std::int32_t(sheets_.size()); }
-    std::string RowPath(std::int32_t row) override { return sheets_[std::size_t(row)].path; }
     SheetRef RowSheet(std::int32_t row) override { return sheets_[std::size_t(row)]; }
     std::string CountLabelText() override { return countText_; }
     std::string SheetCodeText() override { return code_; }
@@ -44,7 +42,7 @@ public:
         if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
             std::fwrite("\r\n", 1, 2, stdout) != 2) {
             outputFailed_ = true;
-            throw Error(kStreamWriteError);
+            throw Error(messages::kStreamWriteError);
         }
     }
     void SetStatus(const std::string&) override {}

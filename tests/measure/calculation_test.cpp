@@ -40,7 +40,7 @@ public:
     long steps = 0;
 
     std::int32_t RowCount() override { return std::int32_t(rows.size()); }
-    std::string RowPath(std::int32_t row) override { return rows.at(std::size_t(row)); }
+    tavo::SheetRef RowSheet(std::int32_t row) override { return {rows.at(std::size_t(row))}; }
     std::string CountLabelText() override { return countLabel; }
     std::string SheetCodeText() override { return code; }
     void ClearReport() override { report.clear(); events.push_back("clear"); }

@@ -19,7 +19,6 @@ public:
     bool stored = false;
 
     std::int32_t RowCount() override { return std::int32_t(sheets.size()); }
-    std::string RowPath(std::int32_t row) override { return sheets.at(std::size_t(row)).path; }
     SheetRef RowSheet(std::int32_t row) override { return sheets.at(std::size_t(row)); }
     std::string CountLabelText() override { return std::to_string(sheets.size()); }
     std::string SheetCodeText() override { return "0"; }
