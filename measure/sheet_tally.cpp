@@ -367,31 +367,16 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
 
 namespace {
 
-// The lumas inside a region of a JPEG, or of a PDF page whose image is a plain
-// DCT one, as the JPEG reader's grey decoding gives them; none for any other
-// sheet.
-std::optional<pixels::LumaHistogram> JpegRegionLumas(const LoadedPicture& loaded,
-                                                     const SheetRegion& region)
+// The lumas inside a region of a JPEG file (a .jpg, or a PDF page's plain DCT
+// image), as the JPEG reader's grey decoding gives them.
+pixels::LumaHistogram JpegRegionLumas(const ByteSource& file, const jpeg::JpegLayout& layout,
+                                      const SheetRegion& region)
 {
-    std::unique_ptr<ByteSource> embedded;
-    const ByteSource* file = loaded.file.get();
-    jpeg::JpegLayout layout;
-    if (loaded.kind == LoadedPicture::Kind::Jpeg) {
-        layout = loaded.jpeg;
-    } else if (loaded.kind == LoadedPicture::Kind::Pdf) {
-        embedded = pdf::PdfPageLumaJpeg(*loaded.file, loaded.pdfPage);
-        if (!embedded)
-            return std::nullopt;
-        file = embedded.get();
-        layout = jpeg::ReadJpegLayout(*file);
-    } else {
-        return std::nullopt;
-    }
     PackedHistogram histogram;
     const auto left = static_cast<std::size_t>(region.left);
     const auto width = static_cast<std::uint32_t>(region.width);
     jpeg::DecodeJpegRegion(
-        *file, layout, jpeg::JpegOutput::Grey,
+        file, layout, jpeg::JpegOutput::Grey,
         RowWindow{region.left, region.top, region.width, region.height},
         [&histogram, &region, left, width](std::int32_t y, const PackedForm& form,
                                            const std::uint8_t* row, std::uint32_t) {
@@ -418,12 +403,18 @@ SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& regi
     if (std::optional<SheetTally> tally =
             TallyPlainBitmapRegion(*loaded, region, true, afterEachColumn))
         return *tally;
-    if (loaded->kind == LoadedPicture::Kind::Jpeg
-        || (loaded->kind == LoadedPicture::Kind::Pdf
-            && pdf::PdfPageLumaJpeg(*loaded->file, loaded->pdfPage))) {
+    if (loaded->kind == LoadedPicture::Kind::Jpeg) {
         // Pure black as for every sheet, then the lumas of the grey decoding.
         const std::int32_t black = CountBlackInRegion(picture, region, afterEachColumn);
-        return {black, JpegRegionLumas(*loaded, region).value_or(pixels::LumaHistogram{})};
+        return {black, JpegRegionLumas(*loaded->file, loaded->jpeg, region)};
+    }
+    if (loaded->kind == LoadedPicture::Kind::Pdf) {
+        // A page's plain DCT image likewise, its JPEG file taken out once.
+        if (const std::unique_ptr<ByteSource> jpegFile =
+                pdf::PdfPageLumaJpeg(*loaded->file, loaded->pdfPage)) {
+            const std::int32_t black = CountBlackInRegion(picture, region, afterEachColumn);
+            return {black, JpegRegionLumas(*jpegFile, jpeg::ReadJpegLayout(*jpegFile), region)};
+        }
     }
     PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
     const std::uint64_t total =
