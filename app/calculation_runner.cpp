@@ -1,4 +1,4 @@
-#include "calculation_runner.h"
+#include "app/calculation_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,8 +6,8 @@
 #include <new>
 #include <system_error>
 
-#include "error.h"
-#include "qt_text.h"
+#include "app/qt_text.h"
+#include "measure/errors/error.h"
 
 namespace tavo {
 

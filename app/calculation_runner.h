@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "calculation.h"
-#include "chart_run.h"
-#include "sheet_margins.h"
+#include "chart/chart_run.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet_margins.h"
 
 namespace tavo {
 

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
-#include "product.h"
+#include "measure/product.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 // calculation and shows them in the chart window, whose bars open the viewer.
 #include <QPointer>
 
-#include "chart_canvas.h"
-#include "chart_window.h"
-#include "default_error_box.h"
-#include "frmMainUnit.h"
-#include "sheet_viewer.h"
+#include "app/frmMainUnit.h"
+#include "chart/chart_canvas.h"
+#include "chart/chart_window.h"
+#include "output/default_error_box.h"
+#include "viewer/sheet_viewer.h"
 
 namespace tavo {
 

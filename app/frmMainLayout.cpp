@@ -18,14 +18,14 @@
 #include <algorithm>
 #include <tuple>
 
-#include "file_dialog_columns.h"
-#include "frmMainUnit.h"
-#include "picture_dialog.h"
-#include "icons.h"
-#include "product.h"
-#include "report_box.h"
-#include "margins_picker.h"
-#include "threshold_picker.h"
+#include "app/frmMainUnit.h"
+#include "app/icons.h"
+#include "app/margins_picker.h"
+#include "app/picture_dialog.h"
+#include "app/report_box.h"
+#include "app/threshold_picker.h"
+#include "measure/product.h"
+#include "output/file_dialog_columns.h"
 
 namespace tavo {
 

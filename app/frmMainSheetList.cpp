@@ -16,18 +16,18 @@
 
 #include <unistd.h>
 
-#include "default_error_box.h"
-#include "frmMainUnit.h"
-#include "path_bytes.h"
-#include "picture_dialog.h"
-#include "qt_text.h"
-#include "remembered_settings.h"
-#include "sheet_kind.h"
-#include "sheet_ref.h"
-#include "sheet_viewer.h"
-#include "sheet_viewer_window.h"
-#include "margins_picker.h"
-#include "threshold_picker.h"
+#include "app/frmMainUnit.h"
+#include "app/margins_picker.h"
+#include "app/path_bytes.h"
+#include "app/picture_dialog.h"
+#include "app/qt_text.h"
+#include "app/threshold_picker.h"
+#include "measure/sheet_kind.h"
+#include "measure/sheet_ref.h"
+#include "output/default_error_box.h"
+#include "output/remembered_settings.h"
+#include "viewer/sheet_viewer.h"
+#include "viewer/sheet_viewer_window.h"
 
 namespace tavo {
 

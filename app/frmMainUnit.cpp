@@ -1,4 +1,4 @@
-#include "frmMainUnit.h"
+#include "app/frmMainUnit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,20 +26,20 @@
 #include <array>
 #include <memory>
 
-#include "calculation.h"
-#include "calculation_runner.h"
-#include "corvello.h"
-#include "default_error_box.h"
-#include "frmTargaUnit.h"
-#include "picture_dialog.h"
-#include "qt_text.h"
-#include "report_box.h"
-#include "save_and_open.h"
-#include "margins_picker.h"
-#include "sheet_codes.h"
-#include "threshold_picker.h"
-#include "remembered_settings.h"
-#include "web_settings.h"
+#include "app/calculation_runner.h"
+#include "app/margins_picker.h"
+#include "app/picture_dialog.h"
+#include "app/qt_text.h"
+#include "app/report_box.h"
+#include "app/threshold_picker.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet_codes.h"
+#include "output/corvello.h"
+#include "output/default_error_box.h"
+#include "output/frmTargaUnit.h"
+#include "output/remembered_settings.h"
+#include "output/save_and_open.h"
+#include "output/web_settings.h"
 
 namespace tavo {
 

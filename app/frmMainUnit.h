@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "chart_run.h"
-#include "text/extended.h"
-#include "sheet.h"
-#include "sheet_list.h"
+#include "app/sheet_list.h"
+#include "chart/chart_run.h"
+#include "measure/sheet.h"
+#include "measure/text/extended.h"
 
 class QComboBox;
 class QFileDialog;

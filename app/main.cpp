@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "frmMainUnit.h"
-#include "locale/locale_loader.h"
-#include "qt_translations.h"
+#include "app/command_line.h"
+#include "app/frmMainUnit.h"
+#include "app/qt_translations.h"
+#include "measure/locale/locale_loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "margins_picker.h"
+#include "app/margins_picker.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "remembered_settings.h"
+#include "output/remembered_settings.h"
 
 namespace tavo {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "sheet_margins.h"
+#include "measure/sheet_margins.h"
 
 class QComboBox;
 class QDialogButtonBox;

@@ -1,4 +1,4 @@
-#include "path_bytes.h"
+#include "app/path_bytes.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "picture_dialog.h"
+#include "app/picture_dialog.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -15,15 +15,15 @@
 
 #include <memory>
 
-#include "default_error_box.h"
-#include "file_dialog_columns.h"
-#include "icons.h"
-#include "path_bytes.h"
-#include "picture_overview.h"
-#include "picture_preview.h"
-#include "picture_preview_window.h"
-#include "sheet_kind.h"
-#include "typed_names.h"
+#include "app/icons.h"
+#include "app/path_bytes.h"
+#include "app/picture_preview.h"
+#include "app/picture_preview_window.h"
+#include "app/typed_names.h"
+#include "measure/sheet_kind.h"
+#include "output/default_error_box.h"
+#include "output/file_dialog_columns.h"
+#include "viewer/picture_overview.h"
 
 namespace tavo {
 

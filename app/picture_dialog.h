@@ -8,8 +8,8 @@
 #include <stop_token>
 #include <string>
 
-#include "background_load.h"
-#include "picture_overview.h"
+#include "viewer/background_load.h"
+#include "viewer/picture_overview.h"
 
 class QLabel;
 class QToolButton;

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "scaled_picture.h"
+#include "app/scaled_picture.h"
 
 namespace tavo {
 

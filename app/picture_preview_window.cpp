@@ -1,4 +1,4 @@
-#include "picture_preview_window.h"
+#include "app/picture_preview_window.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "scaled_picture.h"
+#include "app/scaled_picture.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "report_box.h"
+#include "app/report_box.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "scaled_picture.h"
+#include "app/scaled_picture.h"
 
 namespace tavo {
 

@@ -1,6 +1,6 @@
-#include "sheet_list.h"
+#include "app/sheet_list.h"
 
-#include "text/number_text.h"
+#include "measure/text/number_text.h"
 
 namespace tavo {
 

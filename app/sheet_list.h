@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet_ref.h"
+#include "measure/sheet_ref.h"
 
 namespace tavo {
 

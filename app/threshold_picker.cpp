@@ -1,9 +1,9 @@
-#include "threshold_picker.h"
+#include "app/threshold_picker.h"
 
 #include <QInputDialog>
 #include <QStringList>
 
-#include "remembered_settings.h"
+#include "output/remembered_settings.h"
 
 namespace tavo {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "threshold_rule.h"
+#include "measure/threshold_rule.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "typed_names.h"
+#include "app/typed_names.h"
 
 namespace tavo {
 

@@ -8,11 +8,11 @@
 #include <QImage>
 #include <QPainter>
 
-#include "chart_file.h"
-#include "chart_geometry.h"
-#include "chart_painter.h"
-#include "chart_runs.h"
-#include "chart_svg.h"
+#include "chart/chart_file.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_painter.h"
+#include "chart/chart_svg.h"
+#include "testing/chart_runs.h"
 
 namespace {
 

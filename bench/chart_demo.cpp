@@ -16,12 +16,12 @@
 #include <random>
 #include <string>
 
-#include "calculation.h"
-#include "chart_canvas.h"
-#include "chart_file.h"
-#include "chart_window.h"
-#include "locale/locale_loader.h"
-#include "line_file.h"
+#include "chart/chart_canvas.h"
+#include "chart/chart_file.h"
+#include "chart/chart_window.h"
+#include "measure/locale/locale_loader.h"
+#include "measure/run/calculation.h"
+#include "output/line_file.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "png_test_files.h"
-#include "sheet_writer.h"
-#include "tiff_test_files.h"
+#include "testing/png_test_files.h"
+#include "testing/sheet_writer.h"
+#include "testing/tiff_test_files.h"
 
 namespace {
 

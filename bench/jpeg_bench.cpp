@@ -9,10 +9,10 @@
 #include <fstream>
 #include <map>
 
-#include "byte_source.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "jpeg_page.h"
-#include "temp_dir.h"
+#include "bench/jpeg_page.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "jpeg_page.h"
+#include "bench/jpeg_page.h"
+#include "measure/errors/error.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/io/byte_source.h"
 
 int main(int argc, char** argv)
 {

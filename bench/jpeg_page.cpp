@@ -1,6 +1,6 @@
-#include "jpeg_page.h"
+#include "bench/jpeg_page.h"
 
-#include "jpeg_test_files.h"
+#include "testing/jpeg_test_files.h"
 
 namespace tavo::bench {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "handwritten_page.h"
+#include "testing/handwritten_page.h"
 
 namespace tavo::bench {
 

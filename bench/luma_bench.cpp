@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "handwritten_page.h"
-#include "pixels/ink_counter.h"
-#include "pixels/luma_form.h"
-#include "pixels/luma_histogram.h"
-#include "pixels/otsu_threshold.h"
-#include "pixels/wide_vectors.h"
-#include "sheet_writer.h"
+#include "measure/pixels/ink_counter.h"
+#include "measure/pixels/luma_form.h"
+#include "measure/pixels/luma_histogram.h"
+#include "measure/pixels/otsu_threshold.h"
+#include "measure/pixels/wide_vectors.h"
+#include "testing/handwritten_page.h"
+#include "testing/sheet_writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "handwritten_page.h"
-#include "sheet_writer.h"
+#include "testing/handwritten_page.h"
+#include "testing/sheet_writer.h"
 
 int main(int argc, char* argv[])
 {

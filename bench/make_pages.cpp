@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "handwritten_page.h"
-#include "sheet_writer.h"
+#include "testing/handwritten_page.h"
+#include "testing/sheet_writer.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/pdf/pdf_reader.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/io/byte_source.h"
 
 int main(int argc, char** argv)
 {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_test_files.h"
-#include "sheet_writer.h"
+#include "testing/pdf_test_files.h"
+#include "testing/sheet_writer.h"
 
 namespace {
 

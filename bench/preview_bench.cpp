@@ -12,12 +12,12 @@
 #include <map>
 #include <string>
 
-#include "picture_overview.h"
-#include "handwritten_page.h"
-#include "sheet_rows.h"
-#include "sheet_writer.h"
-#include "temp_dir.h"
-#include "tiff_png_pages.h"
+#include "bench/tiff_png_pages.h"
+#include "measure/sheet_rows.h"
+#include "testing/handwritten_page.h"
+#include "testing/sheet_writer.h"
+#include "testing/temp_dir.h"
+#include "viewer/picture_overview.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "handwritten_page.h"
-#include "sheet.h"
-#include "sheet_writer.h"
-#include "temp_dir.h"
+#include "measure/sheet.h"
+#include "testing/handwritten_page.h"
+#include "testing/sheet_writer.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 
 #include <QFile>
 
-#include "locale/locale_loader.h"
-#include "luma_histogram_view.h"
-#include "sheet.h"
-#include "sheet_view.h"
-#include "sheet_viewer.h"
-#include "sheet_viewer_window.h"
-#include "viewed_sheet.h"
+#include "measure/locale/locale_loader.h"
+#include "measure/sheet.h"
+#include "viewer/luma_histogram_view.h"
+#include "viewer/sheet_view.h"
+#include "viewer/sheet_viewer.h"
+#include "viewer/sheet_viewer_window.h"
+#include "viewer/viewed_sheet.h"
 
 namespace {
 

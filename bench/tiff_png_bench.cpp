@@ -8,11 +8,11 @@
 #include <map>
 
 
-#include "png/png_reader.h"
-#include "byte_source.h"
-#include "tiff/tiff_reader.h"
-#include "tiff_png_pages.h"
-#include "temp_dir.h"
+#include "bench/tiff_png_pages.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

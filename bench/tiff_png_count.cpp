@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "error.h"
-#include "png/png_reader.h"
-#include "byte_source.h"
-#include "tiff/tiff_reader.h"
-#include "tiff_png_pages.h"
+#include "bench/tiff_png_pages.h"
+#include "measure/errors/error.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "tiff_png_pages.h"
+#include "bench/tiff_png_pages.h"
 
 #include <cstdlib>
 #include <fstream>

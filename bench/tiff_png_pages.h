@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "handwritten_page.h"
+#include "testing/handwritten_page.h"
 
 namespace tavo::bench {
 

@@ -22,9 +22,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "frmMainUnit.h"
-#include "locale/locale_loader.h"
-#include "scratch_settings.h"
+#include "app/frmMainUnit.h"
+#include "measure/locale/locale_loader.h"
+#include "testing/scratch_settings.h"
 
 int main(int argc, char* argv[])
 {

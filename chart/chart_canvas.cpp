@@ -1,4 +1,4 @@
-#include "chart_canvas.h"
+#include "chart/chart_canvas.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart_texts.h"
+#include "chart/chart_texts.h"
 
 namespace tavo::chart {
 

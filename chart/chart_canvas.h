@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "chart_geometry.h"
-#include "chart_painter.h"
-#include "chart_run.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_painter.h"
+#include "chart/chart_run.h"
 
 namespace tavo::chart {
 

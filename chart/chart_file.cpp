@@ -1,9 +1,9 @@
-#include "chart_file.h"
+#include "chart/chart_file.h"
 
 #include <QFileInfo>
 
-#include "chart_painter.h"
-#include "chart_svg.h"
+#include "chart/chart_painter.h"
+#include "chart/chart_svg.h"
 
 namespace tavo::chart {
 

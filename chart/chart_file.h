@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "chart_geometry.h"
-#include "chart_run.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_run.h"
 
 namespace tavo::chart {
 

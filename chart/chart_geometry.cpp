@@ -1,12 +1,12 @@
-#include "chart_geometry.h"
+#include "chart/chart_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "chart_colours.h"
-#include "chart_scale.h"
-#include "chart_texts.h"
-#include "text/number_text.h"
+#include "chart/chart_colours.h"
+#include "chart/chart_scale.h"
+#include "chart/chart_texts.h"
+#include "measure/text/number_text.h"
 
 namespace tavo::chart {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chart_run.h"
-#include "text/extended.h"
+#include "chart/chart_run.h"
+#include "measure/text/extended.h"
 
 namespace tavo::chart {
 

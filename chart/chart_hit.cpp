@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "chart_geometry.h"
+#include "chart/chart_geometry.h"
 
 namespace tavo::chart {
 

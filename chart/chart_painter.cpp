@@ -1,4 +1,4 @@
-#include "chart_painter.h"
+#include "chart/chart_painter.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "chart_colours.h"
+#include "chart/chart_colours.h"
 
 namespace tavo::chart {
 

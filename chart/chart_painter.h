@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "chart_geometry.h"
-#include "chart_svg.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_svg.h"
 
 class QPainter;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sheet.h"
-#include "sheet_ref.h"
-#include "text/extended.h"
+#include "measure/sheet.h"
+#include "measure/sheet_ref.h"
+#include "measure/text/extended.h"
 
 namespace tavo::chart {
 

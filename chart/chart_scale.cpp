@@ -1,8 +1,8 @@
-#include "chart_scale.h"
+#include "chart/chart_scale.h"
 
 #include <cmath>
 
-#include "chart_geometry.h"
+#include "chart/chart_geometry.h"
 
 namespace tavo::chart {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "text/extended.h"
+#include "measure/text/extended.h"
 
 namespace tavo::chart {
 

@@ -1,4 +1,4 @@
-#include "chart_svg.h"
+#include "chart/chart_svg.h"
 
 #include <QByteArray>
 #include <QString>
@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "chart_colours.h"
-#include "chart_texts.h"
-#include "line_file.h"
-#include "printable_path.h"
+#include "chart/chart_colours.h"
+#include "chart/chart_texts.h"
+#include "measure/text/printable_path.h"
+#include "output/line_file.h"
 
 namespace tavo::chart {
 

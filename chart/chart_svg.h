@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "chart_geometry.h"
-#include "chart_run.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_run.h"
 
 namespace tavo::chart {
 

@@ -1,8 +1,8 @@
-#include "chart_texts.h"
+#include "chart/chart_texts.h"
 
-#include "printable_path.h"
-#include "sheet_figure_texts.h"
-#include "text/number_text.h"
+#include "measure/sheet_figure_texts.h"
+#include "measure/text/number_text.h"
+#include "measure/text/printable_path.h"
 
 namespace tavo::chart {
 

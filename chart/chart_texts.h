@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "chart_run.h"
-#include "text/extended.h"
+#include "chart/chart_run.h"
+#include "measure/text/extended.h"
 
 namespace tavo::chart {
 

@@ -1,4 +1,4 @@
-#include "chart_window.h"
+#include "chart/chart_window.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "chart_canvas.h"
-#include "chart_file.h"
-#include "close_keys.h"
-#include "default_error_box.h"
-#include "file_dialog_columns.h"
-#include "save_and_open.h"
-#include "wait_cursor.h"
+#include "chart/chart_canvas.h"
+#include "chart/chart_file.h"
+#include "output/close_keys.h"
+#include "output/default_error_box.h"
+#include "output/file_dialog_columns.h"
+#include "output/save_and_open.h"
+#include "output/wait_cursor.h"
 
 namespace tavo::chart {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "chart_run.h"
+#include "chart/chart_run.h"
 
 class QFileDialog;
 class QLabel;

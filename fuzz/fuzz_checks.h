@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "error.h"
+#include "measure/errors/error.h"
 
 namespace fuzz_input {
 

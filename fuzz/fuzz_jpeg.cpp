@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "fuzz_checks.h"
-#include "byte_source.h"
+#include "fuzz/fuzz_checks.h"
+#include "measure/errors/error.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/io/byte_source.h"
 
 namespace {
 

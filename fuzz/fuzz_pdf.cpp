@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/pdf/pdf_reader.h"
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/io/byte_source.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "error.h"
-#include "fuzz_checks.h"
-#include "png/png_reader.h"
-#include "byte_source.h"
+#include "fuzz/fuzz_checks.h"
+#include "measure/errors/error.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/io/byte_source.h"
 
 namespace {
 

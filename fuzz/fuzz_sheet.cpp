@@ -22,11 +22,11 @@
 #include <span>
 #include <string>
 
-#include "error.h"
-#include "loaded_picture.h"
-#include "sheet.h"
-#include "sheet_rows.h"
-#include "sheet_tally.h"
+#include "measure/errors/error.h"
+#include "measure/loaded_picture.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
+#include "measure/sheet_tally.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "error.h"
-#include "fuzz_checks.h"
-#include "byte_source.h"
-#include "tiff/tiff_reader.h"
+#include "fuzz/fuzz_checks.h"
+#include "measure/errors/error.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sheet_writer.h"
+#include "testing/sheet_writer.h"
 
 using namespace tavo::testing;
 

@@ -1,7 +1,7 @@
-#include "decoded_sheet.h"
+#include "measure/decoded_sheet.h"
 
-#include "error.h"
-#include "error_messages.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 
 namespace tavo {
 

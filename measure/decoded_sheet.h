@@ -4,8 +4,8 @@
 #include <functional>
 #include <stop_token>
 
-#include "loaded_picture.h"
-#include "packed_rows.h"
+#include "measure/loaded_picture.h"
+#include "measure/pixels/packed_rows.h"
 
 // The sheets whose readers hand out decoded rows (TIFF pages, PNG, JPEG and
 // PDF pages), each reached through one switch here: the count and the viewer's

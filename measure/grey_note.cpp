@@ -1,4 +1,4 @@
-#include "grey_note.h"
+#include "measure/grey_note.h"
 
 namespace tavo {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "pixels/luma_histogram.h"
+#include "measure/pixels/luma_histogram.h"
 
 namespace tavo {
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "bmp/bmp_header.h"
-#include "byte_source.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "formats/pdf/pdf_reader.h"
-#include "png/png_reader.h"
-#include "sheet.h"
-#include "tiff/tiff_reader.h"
+#include "measure/formats/bmp/bmp_header.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet.h"
 
 namespace tavo {
 

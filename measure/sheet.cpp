@@ -1,19 +1,19 @@
-#include "sheet.h"
+#include "measure/sheet.h"
 
 #include <algorithm>
 #include <string>
 
-#include "bmp/bmp_count.h"
-#include "byte_source.h"
-#include "decoded_sheet.h"
-#include "error.h"
-#include "error_messages.h"
-#include "loaded_picture.h"
-#include "pass_steps.h"
-#include "picture_sizes.h"
-#include "sheet_kind.h"
-#include "png/png_reader.h"
-#include "tiff/tiff_reader.h"
+#include "measure/decoded_sheet.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/bmp/bmp_count.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/formats/sized/picture_sizes.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "measure/loaded_picture.h"
+#include "measure/pixels/pass_steps.h"
+#include "measure/sheet_kind.h"
 
 namespace tavo {
 

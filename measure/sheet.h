@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "sheet_ref.h"
-#include "text/extended.h"
+#include "measure/sheet_ref.h"
+#include "measure/text/extended.h"
 
 namespace tavo {
 

@@ -1,6 +1,6 @@
-#include "sheet_figure_texts.h"
+#include "measure/sheet_figure_texts.h"
 
-#include "text/number_text.h"
+#include "measure/text/number_text.h"
 
 namespace tavo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet.h"
+#include "measure/sheet.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "sheet_kind.h"
+#include "measure/sheet_kind.h"
 
 #include <algorithm>
 #include <array>

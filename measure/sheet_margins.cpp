@@ -1,12 +1,12 @@
-#include "sheet_margins.h"
+#include "measure/sheet_margins.h"
 
 #include <cmath>
 #include <tiffio.h>
 
-#include "error.h"
-#include "error_messages.h"
-#include "loaded_picture.h"
-#include "tiff/tiff_handle.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/tiff/tiff_handle.h"
+#include "measure/loaded_picture.h"
 
 namespace tavo {
 

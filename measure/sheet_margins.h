@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "sheet.h"
-#include "sheet_rows.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
 
 namespace tavo {
 

@@ -1,9 +1,9 @@
-#include "sheet_ref.h"
+#include "measure/sheet_ref.h"
 
-#include "byte_source.h"
-#include "sheet_kind.h"
-#include "formats/pdf/pdf_reader.h"
-#include "tiff/tiff_reader.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet_kind.h"
 
 namespace tavo {
 

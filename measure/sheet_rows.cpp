@@ -1,14 +1,14 @@
-#include "sheet_rows.h"
+#include "measure/sheet_rows.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "bmp/bmp_rows.h"
-#include "decoded_sheet.h"
-#include "error.h"
-#include "error_messages.h"
-#include "loaded_picture.h"
-#include "png/png_reader.h"
+#include "measure/decoded_sheet.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/bmp/bmp_rows.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/loaded_picture.h"
 
 namespace tavo {
 

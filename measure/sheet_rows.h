@@ -5,9 +5,9 @@
 #include <span>
 #include <stop_token>
 
-#include "bmp/bmp_format.h"
-#include "bmp/bmp_region.h"
-#include "sheet.h"
+#include "measure/formats/bmp/bmp_format.h"
+#include "measure/formats/bmp/bmp_region.h"
+#include "measure/sheet.h"
 
 namespace tavo {
 

@@ -1,20 +1,20 @@
-#include "sheet_tally.h"
+#include "measure/sheet_tally.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
 
-#include "bmp/bmp_count.h"
-#include "error.h"
-#include "error_messages.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "formats/pdf/pdf_reader.h"
-#include "loaded_picture.h"
-#include "packed_histogram.h"
-#include "pass_steps.h"
-#include "pixels/luma.h"
-#include "sheet_rows.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/bmp/bmp_count.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/loaded_picture.h"
+#include "measure/pixels/luma.h"
+#include "measure/pixels/packed_histogram.h"
+#include "measure/pixels/pass_steps.h"
+#include "measure/sheet_rows.h"
 
 namespace tavo {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "pixels/luma_histogram.h"
-#include "sheet.h"
-#include "sheet_rows.h"
+#include "measure/pixels/luma_histogram.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
 
 namespace tavo {
 

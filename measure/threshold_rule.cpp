@@ -1,6 +1,6 @@
-#include "threshold_rule.h"
+#include "measure/threshold_rule.h"
 
-#include "pixels/otsu_threshold.h"
+#include "measure/pixels/otsu_threshold.h"
 
 namespace tavo {
 

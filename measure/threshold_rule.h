@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "pixels/luma_histogram.h"
+#include "measure/pixels/luma_histogram.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "close_keys.h"
+#include "output/close_keys.h"
 
 #include <QAction>
 #include <QKeySequence>

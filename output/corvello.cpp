@@ -1,10 +1,10 @@
-#include "corvello.h"
+#include "output/corvello.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "desktop_shell.h"
+#include "output/desktop_shell.h"
 
 namespace tavo {
 

@@ -1,9 +1,9 @@
-#include "default_error_box.h"
+#include "output/default_error_box.h"
 
 #include <exception>
 
-#include "error.h"
-#include "desktop_shell.h"
+#include "measure/errors/error.h"
+#include "output/desktop_shell.h"
 
 namespace tavo {
 

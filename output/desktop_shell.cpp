@@ -1,4 +1,4 @@
-#include "desktop_shell.h"
+#include "output/desktop_shell.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

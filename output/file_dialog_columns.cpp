@@ -1,4 +1,4 @@
-#include "file_dialog_columns.h"
+#include "output/file_dialog_columns.h"
 
 #include <QEvent>
 #include <QFileDialog>

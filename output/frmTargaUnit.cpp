@@ -1,4 +1,4 @@
-#include "frmTargaUnit.h"
+#include "output/frmTargaUnit.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -11,12 +11,12 @@
 #include <array>
 #include <initializer_list>
 
-#include "text/date_text.h"
-#include "default_error_box.h"
-#include "file_dialog_columns.h"
-#include "nameplate_texts.h"
-#include "remembered_settings.h"
-#include "save_and_open.h"
+#include "measure/text/date_text.h"
+#include "output/default_error_box.h"
+#include "output/file_dialog_columns.h"
+#include "output/nameplate_texts.h"
+#include "output/remembered_settings.h"
+#include "output/save_and_open.h"
 
 namespace tavo {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "text/extended.h"
-#include "nameplate_page.h"
+#include "measure/text/extended.h"
+#include "output/nameplate_page.h"
 
 class QFileDialog;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "line_file.h"
+#include "output/line_file.h"
 
 #include <QFile>
 
@@ -18,8 +18,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "error.h"
-#include "error_messages.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 
 namespace tavo {
 

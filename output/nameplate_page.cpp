@@ -1,4 +1,4 @@
-#include "nameplate_page.h"
+#include "output/nameplate_page.h"
 
 #include <QList>
 #include <QString>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "product.h"
-#include "web_settings.h"
+#include "measure/product.h"
+#include "output/web_settings.h"
 
 namespace tavo {
 

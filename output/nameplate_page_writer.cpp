@@ -1,9 +1,9 @@
-#include "nameplate_page_writer.h"
+#include "output/nameplate_page_writer.h"
 
-#include "text/date_text.h"
-#include "line_file.h"
-#include "nameplate_page.h"
-#include "nameplate_texts.h"
+#include "measure/text/date_text.h"
+#include "output/line_file.h"
+#include "output/nameplate_page.h"
+#include "output/nameplate_texts.h"
 
 namespace tavo {
 

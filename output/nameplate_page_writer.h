@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calculation.h"
+#include "measure/run/calculation.h"
 
 namespace tavo {
 

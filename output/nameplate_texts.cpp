@@ -1,6 +1,6 @@
-#include "nameplate_texts.h"
+#include "output/nameplate_texts.h"
 
-#include "text/number_text.h"
+#include "measure/text/number_text.h"
 
 namespace tavo {
 

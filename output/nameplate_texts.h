@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "calculation.h"
-#include "text/extended.h"
-#include "nameplate_page.h"
+#include "measure/run/calculation.h"
+#include "measure/text/extended.h"
+#include "output/nameplate_page.h"
 
 namespace tavo {
 

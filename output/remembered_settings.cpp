@@ -1,4 +1,4 @@
-#include "remembered_settings.h"
+#include "output/remembered_settings.h"
 
 #include <QSettings>
 #include <QWidget>

@@ -1,12 +1,12 @@
-#include "save_and_open.h"
+#include "output/save_and_open.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
-#include "corvello.h"
-#include "line_file.h"
+#include "output/corvello.h"
+#include "output/line_file.h"
 
 namespace tavo {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_file.h"
+#include "output/line_file.h"
 
 namespace tavo {
 

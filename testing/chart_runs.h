@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "calculation.h"
-#include "chart_run.h"
-#include "sheet.h"
+#include "chart/chart_run.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet.h"
 
 // Runs for the chart's tests, built as a run builds them: each sheet's
 // figures from its count and size, the pooled lisanza from the counts.

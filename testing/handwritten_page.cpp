@@ -3,7 +3,7 @@
 // round pen whose core is pure black and whose rim fades through dark greys;
 // some pixels inside the strokes are near-black (1) as a scanner leaves them,
 // and there is dust, some of it black, most of it near-black or grey.
-#include "handwritten_page.h"
+#include "testing/handwritten_page.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "jpeg_test_files.h"
+#include "testing/jpeg_test_files.h"
 
 #include <csetjmp>
 #include <cstdio>

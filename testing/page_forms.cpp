@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "handwritten_page.h"
-#include "sheet_writer.h"
+#include "testing/handwritten_page.h"
+#include "testing/sheet_writer.h"
 
 namespace tavo::testing {
 

@@ -1,12 +1,12 @@
-#include "pdf_test_files.h"
+#include "testing/pdf_test_files.h"
 
 #include <stdexcept>
 
 #include <tiffio.h>
 #include <zlib.h>
 
-#include "temp_dir.h"
-#include "tiff_test_files.h"
+#include "testing/temp_dir.h"
+#include "testing/tiff_test_files.h"
 
 namespace tavo::testing {
 

@@ -1,4 +1,4 @@
-#include "png_test_files.h"
+#include "testing/png_test_files.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 // ends of line and an early end of bitmap.
 #include <algorithm>
 
-#include "sheet_writer.h"
+#include "testing/sheet_writer.h"
 
 namespace tavo::testing {
 

@@ -1,4 +1,4 @@
-#include "sheet_writer.h"
+#include "testing/sheet_writer.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "shell_recorder.h"
+#include "testing/shell_recorder.h"
 
 namespace tavo {
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <vector>
 
-#include "desktop_shell.h"
+#include "output/desktop_shell.h"
 
 namespace tavo {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sheet_writer.h"
+#include "testing/sheet_writer.h"
 
 namespace tavo::testing {
 

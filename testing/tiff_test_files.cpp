@@ -1,4 +1,4 @@
-#include "tiff_test_files.h"
+#include "testing/tiff_test_files.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "chart_records.h"
+#include "tools/chart_records.h"
 
 namespace tavo::report {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "chart_run.h"
-#include "sheet_record.h"
+#include "chart/chart_run.h"
+#include "tools/sheet_record.h"
 
 namespace tavo::report {
 

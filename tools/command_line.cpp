@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "tools/command_line.h"
 
 #include <QtGlobal>
 
@@ -6,10 +6,10 @@
 #include <array>
 #include <string_view>
 
-#include "formats/jpeg/jpeg_reader.h"
-#include "printable_path.h"
-#include "product.h"
-#include "sheet_codes.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/product.h"
+#include "measure/sheet_codes.h"
+#include "measure/text/printable_path.h"
 
 namespace tavo::report {
 

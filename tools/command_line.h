@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sheet_margins.h"
-#include "threshold_rule.h"
+#include "measure/sheet_margins.h"
+#include "measure/threshold_rule.h"
 
 namespace tavo::report {
 

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "tools/command_line.h"
 
-#include "sheet_codes.h"
+#include "measure/sheet_codes.h"
 
 namespace tavo::report {
 

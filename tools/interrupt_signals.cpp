@@ -1,8 +1,8 @@
-#include "interrupt_signals.h"
+#include "tools/interrupt_signals.h"
 
 #include <csignal>
 
-#include "line_file.h"
+#include "output/line_file.h"
 
 namespace tavo::report {
 

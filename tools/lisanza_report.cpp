@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "chart_records.h"
-#include "chart_svg.h"
-#include "command_line.h"
-#include "error.h"
-#include "error_messages.h"
-#include "interrupt_signals.h"
-#include "locale/locale_loader.h"
-#include "machine_forms.h"
-#include "machine_run.h"
-#include "messages.h"
-#include "printable_path.h"
-#include "nameplate_page_writer.h"
-#include "page_target.h"
-#include "sheet_list.h"
-#include "text_run.h"
+#include "chart/chart_svg.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/locale/locale_loader.h"
+#include "measure/text/printable_path.h"
+#include "output/nameplate_page_writer.h"
+#include "tools/chart_records.h"
+#include "tools/command_line.h"
+#include "tools/interrupt_signals.h"
+#include "tools/machine_forms.h"
+#include "tools/machine_run.h"
+#include "tools/messages.h"
+#include "tools/page_target.h"
+#include "tools/sheet_list.h"
+#include "tools/text_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "machine_forms.h"
+#include "tools/machine_forms.h"
 
 #include <QString>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "error_messages.h"
-#include "text/locale_settings.h"
-#include "text/number_text.h"
-#include "printable_path.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/text/locale_settings.h"
+#include "measure/text/number_text.h"
+#include "measure/text/printable_path.h"
 
 namespace tavo::report {
 

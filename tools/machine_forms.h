@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "command_line.h"
-#include "sheet_record.h"
-#include "threshold_rule.h"
+#include "measure/threshold_rule.h"
+#include "tools/command_line.h"
+#include "tools/sheet_record.h"
 
 namespace tavo::report {
 

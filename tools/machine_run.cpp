@@ -1,9 +1,9 @@
-#include "machine_run.h"
+#include "tools/machine_run.h"
 
-#include "error.h"
-#include "grey_note.h"
-#include "measuring_pool.h"
-#include "pixels/otsu_threshold.h"
+#include "measure/errors/error.h"
+#include "measure/grey_note.h"
+#include "measure/pixels/otsu_threshold.h"
+#include "measure/run/measuring_pool.h"
 
 namespace tavo::report {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "sheet_record.h"
-#include "sheet_ref.h"
-#include "sheet_margins.h"
-#include "threshold_rule.h"
+#include "measure/sheet_margins.h"
+#include "measure/sheet_ref.h"
+#include "measure/threshold_rule.h"
+#include "tools/sheet_record.h"
 
 namespace tavo::report {
 

@@ -1,10 +1,10 @@
-#include "messages.h"
+#include "tools/messages.h"
 
 #include <cstdio>
 
-#include "error.h"
-#include "text/number_text.h"
-#include "error_messages.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/text/number_text.h"
 
 namespace tavo::report {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet_ref.h"
+#include "measure/sheet_ref.h"
 
 namespace tavo::report {
 

@@ -1,13 +1,13 @@
-#include "page_target.h"
+#include "tools/page_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
 
-#include "line_file.h"
-#include "printable_path.h"
-#include "sheet_kind.h"
+#include "measure/sheet_kind.h"
+#include "measure/text/printable_path.h"
+#include "output/line_file.h"
 
 namespace tavo::report {
 

@@ -1,4 +1,4 @@
-#include "sheet_list.h"
+#include "tools/sheet_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "printable_path.h"
+#include "measure/text/printable_path.h"
 
 namespace tavo::report {
 

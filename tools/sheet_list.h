@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "tools/command_line.h"
 
 namespace tavo::report {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "calculation.h"
-#include "pixels/luma_histogram.h"
-#include "sheet.h"
-#include "sheet_rows.h"
+#include "measure/pixels/luma_histogram.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
 
 namespace tavo::report {
 

@@ -1,11 +1,11 @@
-#include "text_run.h"
+#include "tools/text_run.h"
 
 #include <cstdio>
 
-#include "error.h"
-#include "error_messages.h"
-#include "messages.h"
-#include "text/number_text.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/text/number_text.h"
+#include "tools/messages.h"
 
 namespace tavo::report {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "calculation.h"
-#include "chart_run.h"
-#include "sheet_ref.h"
+#include "chart/chart_run.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet_ref.h"
 
 namespace tavo::report {
 

@@ -1,4 +1,4 @@
-#include "background_load.h"
+#include "viewer/background_load.h"
 
 #include <QString>
 
@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "default_error_box.h"
-#include "error.h"
-#include "load_stop.h"
+#include "measure/errors/error.h"
+#include "output/default_error_box.h"
+#include "viewer/load_stop.h"
 
 namespace tavo::viewer {
 

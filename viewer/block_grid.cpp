@@ -1,11 +1,11 @@
-#include "block_grid.h"
+#include "viewer/block_grid.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "sheet_marks.h"
+#include "viewer/sheet_marks.h"
 
 namespace tavo::viewer {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "sheet_marks.h"
-#include "sheet_rows.h"
+#include "measure/sheet_rows.h"
+#include "viewer/sheet_marks.h"
 
 namespace tavo::viewer {
 

@@ -1,12 +1,12 @@
-#include "ink_profile_strip.h"
+#include "viewer/ink_profile_strip.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
-#include "sheet_marks.h"
-#include "sheet_view.h"
+#include "viewer/sheet_marks.h"
+#include "viewer/sheet_view.h"
 
 namespace tavo::viewer {
 

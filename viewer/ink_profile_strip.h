@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ink_profiles.h"
+#include "viewer/ink_profiles.h"
 
 namespace tavo::viewer {
 

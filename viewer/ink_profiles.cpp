@@ -1,4 +1,4 @@
-#include "ink_profiles.h"
+#include "viewer/ink_profiles.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "luma_histogram_view.h"
+#include "viewer/luma_histogram_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sheet_marks.h"
+#include "viewer/sheet_marks.h"
 
 namespace tavo::viewer {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "pixels/luma_histogram.h"
+#include "measure/pixels/luma_histogram.h"
 
 namespace tavo::viewer {
 

@@ -1,10 +1,10 @@
-#include "mark_image.h"
+#include "viewer/mark_image.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
 
-#include "load_stop.h"
+#include "viewer/load_stop.h"
 
 namespace tavo::viewer {
 

@@ -5,8 +5,8 @@
 
 #include <stop_token>
 
-#include "block_grid.h"
-#include "sheet.h"
+#include "measure/sheet.h"
+#include "viewer/block_grid.h"
 
 namespace tavo::viewer {
 

@@ -1,10 +1,10 @@
-#include "mark_rendering.h"
+#include "viewer/mark_rendering.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "sheet_marks.h"
+#include "viewer/sheet_marks.h"
 
 namespace tavo::viewer {
 

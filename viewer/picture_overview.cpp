@@ -1,4 +1,4 @@
-#include "picture_overview.h"
+#include "viewer/picture_overview.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -8,11 +8,11 @@
 #include <new>
 #include <string>
 
-#include "error.h"
-#include "error_messages.h"
-#include "load_stop.h"
-#include "sheet_rows.h"
-#include "shown_orientation.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/sheet_rows.h"
+#include "viewer/load_stop.h"
+#include "viewer/shown_orientation.h"
 
 namespace tavo::viewer {
 

@@ -5,8 +5,8 @@
 #include <stop_token>
 #include <string>
 
-#include "mark_image.h"
-#include "sheet.h"
+#include "measure/sheet.h"
+#include "viewer/mark_image.h"
 
 namespace tavo::viewer {
 

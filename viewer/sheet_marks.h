@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pixels/luma.h"
+#include "measure/pixels/luma.h"
 
 namespace tavo::viewer {
 

@@ -1,4 +1,4 @@
-#include "sheet_view.h"
+#include "viewer/sheet_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,12 +11,12 @@
 #include <exception>
 #include <memory>
 
-#include "default_error_box.h"
-#include "error.h"
-#include "load_stop.h"
-#include "mark_image.h"
-#include "mark_rendering.h"
-#include "sheet_rows.h"
+#include "measure/errors/error.h"
+#include "measure/sheet_rows.h"
+#include "output/default_error_box.h"
+#include "viewer/load_stop.h"
+#include "viewer/mark_image.h"
+#include "viewer/mark_rendering.h"
 
 namespace tavo::viewer {
 

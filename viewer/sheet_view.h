@@ -6,9 +6,9 @@
 #include <QRect>
 #include <QTimer>
 
-#include "background_load.h"
-#include "shown_orientation.h"
-#include "viewed_sheet.h"
+#include "viewer/background_load.h"
+#include "viewer/shown_orientation.h"
+#include "viewer/viewed_sheet.h"
 
 namespace tavo::viewer {
 

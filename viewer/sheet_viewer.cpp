@@ -1,7 +1,7 @@
-#include "sheet_viewer.h"
+#include "viewer/sheet_viewer.h"
 
-#include "default_error_box.h"
-#include "sheet_viewer_window.h"
+#include "output/default_error_box.h"
+#include "viewer/sheet_viewer_window.h"
 
 namespace tavo {
 

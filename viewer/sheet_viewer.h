@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "sheet_ref.h"
-#include "sheet_margins.h"
-#include "threshold_rule.h"
+#include "measure/sheet_margins.h"
+#include "measure/sheet_ref.h"
+#include "measure/threshold_rule.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "sheet_viewer_window.h"
+#include "viewer/sheet_viewer_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,16 +17,16 @@
 #include <cmath>
 #include <memory>
 
-#include "close_keys.h"
-#include "default_error_box.h"
-#include "error.h"
-#include "ink_profile_strip.h"
-#include "load_stop.h"
-#include "luma_histogram_view.h"
-#include "remembered_settings.h"
-#include "sheet_figure_texts.h"
-#include "sheet_marks.h"
-#include "sheet_view.h"
+#include "measure/errors/error.h"
+#include "measure/sheet_figure_texts.h"
+#include "output/close_keys.h"
+#include "output/default_error_box.h"
+#include "output/remembered_settings.h"
+#include "viewer/ink_profile_strip.h"
+#include "viewer/load_stop.h"
+#include "viewer/luma_histogram_view.h"
+#include "viewer/sheet_marks.h"
+#include "viewer/sheet_view.h"
 
 namespace tavo::viewer {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <stop_token>
 
-#include "background_load.h"
-#include "sheet_margins.h"
-#include "viewed_sheet.h"
+#include "measure/sheet_margins.h"
+#include "viewer/background_load.h"
+#include "viewer/viewed_sheet.h"
 
 class QLabel;
 class QPushButton;

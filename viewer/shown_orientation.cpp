@@ -1,4 +1,4 @@
-#include "shown_orientation.h"
+#include "viewer/shown_orientation.h"
 
 #include <QTransform>
 

@@ -1,16 +1,16 @@
-#include "viewed_sheet.h"
+#include "viewer/viewed_sheet.h"
 
 #include <QByteArray>
 #include <QFile>
 
-#include "block_grid.h"
-#include "error.h"
-#include "load_stop.h"
-#include "mark_image.h"
-#include "pixels/otsu_threshold.h"
-#include "sheet_marks.h"
-#include "sheet_rows.h"
-#include "sheet_tally.h"
+#include "measure/errors/error.h"
+#include "measure/pixels/otsu_threshold.h"
+#include "measure/sheet_rows.h"
+#include "measure/sheet_tally.h"
+#include "viewer/block_grid.h"
+#include "viewer/load_stop.h"
+#include "viewer/mark_image.h"
+#include "viewer/sheet_marks.h"
 
 namespace tavo::viewer {
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <stop_token>
 
-#include "ink_profiles.h"
-#include "sheet_marks.h"
-#include "sheet_ref.h"
+#include "measure/sheet_ref.h"
+#include "viewer/ink_profiles.h"
+#include "viewer/sheet_marks.h"
 
-#include "pixels/luma_histogram.h"
-#include "sheet.h"
-#include "threshold_rule.h"
+#include "measure/pixels/luma_histogram.h"
+#include "measure/sheet.h"
+#include "measure/threshold_rule.h"
 
 namespace tavo::viewer {
 

@@ -26,7 +26,7 @@
 // because they appear inside a date next to the day. A category whose locale is
 // C or POSIX gives the built-in defaults for its part.
 
-#include "locale/locale_loader.h"
+#include "measure/locale/locale_loader.h"
 
 #include <QLocale>
 #include <QString>

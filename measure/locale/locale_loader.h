@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/locale_settings.h"
+#include "measure/text/locale_settings.h"
 
 #include <functional>
 #include <string>

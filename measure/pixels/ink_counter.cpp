@@ -1,12 +1,12 @@
-#include "pixels/ink_counter.h"
+#include "measure/pixels/ink_counter.h"
 
 #include <algorithm>
 
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
 
-#include "byte_counts.h"
-#include "pixels/repeated_blocks.h"
-#include "pixels/rgb8_kernels.h"
+#include "measure/pixels/byte_counts.h"
+#include "measure/pixels/repeated_blocks.h"
+#include "measure/pixels/rgb8_kernels.h"
 
 namespace tavo::pixels {
 

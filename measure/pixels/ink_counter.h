@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pixels/luma_form.h"
+#include "measure/pixels/luma_form.h"
 
 namespace tavo::pixels {
 

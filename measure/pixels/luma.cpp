@@ -1,4 +1,4 @@
-#include "pixels/luma.h"
+#include "measure/pixels/luma.h"
 
 #include <algorithm>
 

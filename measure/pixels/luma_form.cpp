@@ -1,10 +1,10 @@
-#include "pixels/luma_form.h"
+#include "measure/pixels/luma_form.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "pixels/rgb8_kernels.h"
+#include "measure/pixels/rgb8_kernels.h"
 
 namespace tavo::pixels {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pixels/luma.h"
+#include "measure/pixels/luma.h"
 
 namespace tavo::pixels {
 

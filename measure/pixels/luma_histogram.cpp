@@ -1,9 +1,9 @@
-#include "pixels/luma_histogram.h"
+#include "measure/pixels/luma_histogram.h"
 
 #include <cstring>
 #include <limits>
 
-#include "pixels/repeated_blocks.h"
+#include "measure/pixels/repeated_blocks.h"
 
 namespace tavo::pixels {
 

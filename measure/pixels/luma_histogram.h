@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pixels/luma_form.h"
-#include "text/extended.h"
+#include "measure/pixels/luma_form.h"
+#include "measure/text/extended.h"
 
 namespace tavo::pixels {
 

@@ -1,4 +1,4 @@
-#include "pixels/otsu_threshold.h"
+#include "measure/pixels/otsu_threshold.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pixels/luma_histogram.h"
+#include "measure/pixels/luma_histogram.h"
 
 namespace tavo::pixels {
 

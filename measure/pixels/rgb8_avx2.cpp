@@ -1,8 +1,8 @@
-#include "pixels/rgb8_avx2.h"
+#include "measure/pixels/rgb8_avx2.h"
 
 #include <immintrin.h>
 
-#include "pixels/luma.h"
+#include "measure/pixels/luma.h"
 
 // The luma's sum 19595 R + 38470 G + 7471 B + 32768 in 32-bit lanes, eight
 // pixels a vector. vpshufb puts each pixel's channels into 16-bit lanes as two

@@ -1,13 +1,13 @@
-#include "pixels/rgb8_kernels.h"
+#include "measure/pixels/rgb8_kernels.h"
 
 #include <algorithm>
 #include <array>
 
 #include <emmintrin.h> // SSE2, part of every x86-64 processor
 
-#include "pixels/luma.h"
-#include "pixels/rgb8_avx2.h"
-#include "pixels/wide_vectors.h"
+#include "measure/pixels/luma.h"
+#include "measure/pixels/rgb8_avx2.h"
+#include "measure/pixels/wide_vectors.h"
 
 namespace tavo::pixels {
 

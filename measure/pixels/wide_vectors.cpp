@@ -1,4 +1,4 @@
-#include "pixels/wide_vectors.h"
+#include "measure/pixels/wide_vectors.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/date_text.h"
+#include "measure/text/date_text.h"
 
 namespace tavo {
 

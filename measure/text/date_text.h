@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/locale_settings.h"
+#include "measure/text/locale_settings.h"
 
 namespace tavo {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "error.h"
-#include "error_messages.h"
-#include "text/number_text.h"
-#include "text/powers_of_ten.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/text/number_text.h"
+#include "measure/text/powers_of_ten.h"
 
 namespace tavo {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "text/number_text.h"
-#include "text/powers_of_ten.h"
+#include "measure/text/number_text.h"
+#include "measure/text/powers_of_ten.h"
 
 namespace tavo {
 

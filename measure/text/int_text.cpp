@@ -1,7 +1,7 @@
 #include <charconv>
 #include <string>
 
-#include "text/number_text.h"
+#include "measure/text/number_text.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "text/locale_settings.h"
+#include "measure/text/locale_settings.h"
 
 #include <mutex>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/extended.h"
-#include "text/locale_settings.h"
+#include "measure/text/extended.h"
+#include "measure/text/locale_settings.h"
 
 namespace tavo {
 

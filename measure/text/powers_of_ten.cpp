@@ -1,4 +1,4 @@
-#include "text/powers_of_ten.h"
+#include "measure/text/powers_of_ten.h"
 
 #include <limits>
 

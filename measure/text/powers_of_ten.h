@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "text/extended.h"
+#include "measure/text/extended.h"
 
 namespace tavo {
 

@@ -13,21 +13,21 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "chart_canvas.h"
-#include "chart_runs.h"
-#include "chart_svg.h"
-#include "chart_window.h"
-#include "frmMainUnit.h"
-#include "luma_histogram_view.h"
-#include "qt_translations.h"
-#include "scratch_settings.h"
-#include "sheet_viewer_window.h"
-#include "sheet_writer.h"
-#include "shell_recorder.h"
-#include "threshold_picker.h"
-#include "tiff_test_files.h"
-#include "viewed_sheet.h"
-#include "window_test_support.h"
+#include "app/frmMainUnit.h"
+#include "app/qt_translations.h"
+#include "app/threshold_picker.h"
+#include "chart/chart_canvas.h"
+#include "chart/chart_svg.h"
+#include "chart/chart_window.h"
+#include "testing/chart_runs.h"
+#include "testing/scratch_settings.h"
+#include "testing/sheet_writer.h"
+#include "testing/shell_recorder.h"
+#include "testing/tiff_test_files.h"
+#include "tests/app/window_test_support.h"
+#include "viewer/luma_histogram_view.h"
+#include "viewer/sheet_viewer_window.h"
+#include "viewer/viewed_sheet.h"
 
 using tavo::TfrmMain;
 using tavo::chart::ChartBar;

@@ -13,14 +13,14 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "frmMainUnit.h"
-#include "qt_translations.h"
-#include "report_box.h"
-#include "shell_recorder.h"
-#include "sheet_writer.h"
-#include "tiff_test_files.h"
-#include "scratch_settings.h"
-#include "window_test_support.h"
+#include "app/frmMainUnit.h"
+#include "app/qt_translations.h"
+#include "app/report_box.h"
+#include "testing/scratch_settings.h"
+#include "testing/sheet_writer.h"
+#include "testing/shell_recorder.h"
+#include "testing/tiff_test_files.h"
+#include "tests/app/window_test_support.h"
 
 namespace {
 

@@ -17,14 +17,14 @@
 #include <optional>
 #include <string>
 
-#include "frmMainUnit.h"
-#include "frmTargaUnit.h"
-#include "margins_picker.h"
-#include "remembered_settings.h"
-#include "report_box.h"
-#include "scratch_settings.h"
-#include "sheet_view.h"
-#include "sheet_viewer_window.h"
+#include "app/frmMainUnit.h"
+#include "app/margins_picker.h"
+#include "app/report_box.h"
+#include "output/frmTargaUnit.h"
+#include "output/remembered_settings.h"
+#include "testing/scratch_settings.h"
+#include "viewer/sheet_view.h"
+#include "viewer/sheet_viewer_window.h"
 
 using tavo::MarginsDialog;
 using tavo::MarginsPicker;

@@ -21,16 +21,16 @@
 #include <mutex>
 #include <stop_token>
 
-#include "frmMainUnit.h"
-#include "frmTargaUnit.h"
-#include "load_stop.h"
-#include "picture_dialog.h"
-#include "picture_preview.h"
-#include "picture_preview_window.h"
-#include "qt_translations.h"
-#include "scratch_settings.h"
-#include "typed_names.h"
-#include "window_test_support.h"
+#include "app/frmMainUnit.h"
+#include "app/picture_dialog.h"
+#include "app/picture_preview.h"
+#include "app/picture_preview_window.h"
+#include "app/qt_translations.h"
+#include "app/typed_names.h"
+#include "output/frmTargaUnit.h"
+#include "testing/scratch_settings.h"
+#include "tests/app/window_test_support.h"
+#include "viewer/load_stop.h"
 
 using tavo::PictureDialog;
 using tavo::PicturePreviewWindow;

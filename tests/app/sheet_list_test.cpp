@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet_list.h"
+#include "app/sheet_list.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "frmMainUnit.h"
-#include "frmTargaUnit.h"
-#include "png_test_files.h"
-#include "luma_histogram_view.h"
-#include "remembered_settings.h"
-#include "report_box.h"
-#include "scratch_settings.h"
-#include "sheet_viewer_window.h"
-#include "sheet_writer.h"
-#include "threshold_picker.h"
+#include "app/frmMainUnit.h"
+#include "app/report_box.h"
+#include "app/threshold_picker.h"
+#include "output/frmTargaUnit.h"
+#include "output/remembered_settings.h"
+#include "testing/png_test_files.h"
+#include "testing/scratch_settings.h"
+#include "testing/sheet_writer.h"
+#include "viewer/luma_histogram_view.h"
+#include "viewer/sheet_viewer_window.h"
 
 using tavo::ThresholdPicker;
 using tavo::ThresholdRule;

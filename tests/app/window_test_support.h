@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "modal_answer.h"
+#include "testing/modal_answer.h"
 
 namespace tavo::testing {
 

@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#include "chart_runs.h"
-#include "chart_svg.h"
-#include "drawn_bars.h"
-#include "temp_dir.h"
+#include "chart/chart_svg.h"
+#include "testing/chart_runs.h"
+#include "testing/temp_dir.h"
+#include "tests/chart/drawn_bars.h"
 
 namespace tavo::chart {
 namespace {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <set>
 
-#include "chart_colours.h"
-#include "chart_geometry.h"
-#include "chart_runs.h"
-#include "chart_scale.h"
-#include "chart_texts.h"
-#include "text/locale_settings.h"
+#include "chart/chart_colours.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_scale.h"
+#include "chart/chart_texts.h"
+#include "measure/text/locale_settings.h"
+#include "testing/chart_runs.h"
 
 namespace tavo::chart {
 namespace {

@@ -9,10 +9,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "chart_painter.h"
-#include "chart_runs.h"
-#include "chart_svg.h"
-#include "drawn_bars.h"
+#include "chart/chart_painter.h"
+#include "chart/chart_svg.h"
+#include "testing/chart_runs.h"
+#include "tests/chart/drawn_bars.h"
 
 namespace tavo::chart {
 namespace {

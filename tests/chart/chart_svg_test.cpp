@@ -6,12 +6,12 @@
 #include <cmath>
 #include <map>
 
-#include "chart_runs.h"
-#include "chart_svg.h"
-#include "chart_texts.h"
-#include "error.h"
-#include "svg_shapes.h"
-#include "text/locale_settings.h"
+#include "chart/chart_svg.h"
+#include "chart/chart_texts.h"
+#include "measure/errors/error.h"
+#include "measure/text/locale_settings.h"
+#include "testing/chart_runs.h"
+#include "tests/chart/svg_shapes.h"
 
 namespace tavo::chart {
 namespace {

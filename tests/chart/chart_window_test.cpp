@@ -11,15 +11,15 @@
 #include <QToolTip>
 #include <QtTest>
 
-#include "chart_canvas.h"
-#include "chart_painter.h"
-#include "chart_runs.h"
-#include "chart_svg.h"
-#include "chart_texts.h"
-#include "chart_window.h"
-#include "modal_answer.h"
-#include "shell_recorder.h"
-#include "text/locale_settings.h"
+#include "chart/chart_canvas.h"
+#include "chart/chart_painter.h"
+#include "chart/chart_svg.h"
+#include "chart/chart_texts.h"
+#include "chart/chart_window.h"
+#include "measure/text/locale_settings.h"
+#include "testing/chart_runs.h"
+#include "testing/modal_answer.h"
+#include "testing/shell_recorder.h"
 
 using tavo::ShellRecorder;
 using tavo::chart::ChartBar;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "chart_colours.h"
-#include "chart_geometry.h"
+#include "chart/chart_colours.h"
+#include "chart/chart_geometry.h"
 
 // Whether a picture of a chart (drawn by us, by Qt SVG or by a browser) shows
 // its bars where the geometry puts them, in their colours.

@@ -11,9 +11,9 @@
 
 #include <sys/stat.h>
 
-#include "byte_source.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "calculation.h"
-#include "error.h"
-#include "product.h"
-#include "text/locale_settings.h"
-#include "sheet_writer.h"
+#include "measure/errors/error.h"
+#include "measure/product.h"
+#include "measure/run/calculation.h"
+#include "measure/text/locale_settings.h"
+#include "testing/sheet_writer.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "calculation.h"
-#include "measuring_pool.h"
-#include "report_view.h"
-#include "sheet_test_support.h"
+#include "measure/run/calculation.h"
+#include "measure/run/measuring_pool.h"
+#include "tests/measure/report_view.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

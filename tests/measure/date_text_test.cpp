@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "text/date_text.h"
+#include "measure/text/date_text.h"
 
 namespace {
 

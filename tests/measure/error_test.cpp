@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "error.h"
+#include "measure/errors/error.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "jpeg_test_files.h"
-#include "sheet_test_support.h"
+#include "measure/errors/error.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/jpeg_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

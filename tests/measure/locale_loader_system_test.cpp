@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "text/date_text.h"
-#include "locale/locale_loader.h"
+#include "measure/locale/locale_loader.h"
+#include "measure/text/date_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "text/number_text.h"
+#include "measure/text/number_text.h"
 
-#include "text/locale_settings.h"
+#include "measure/text/locale_settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pixels/luma.h"
-#include "pixels/luma_form.h"
+#include "measure/pixels/luma.h"
+#include "measure/pixels/luma_form.h"
 
 namespace {
 

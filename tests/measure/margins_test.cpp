@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "error_messages.h"
-#include "measuring_pool.h"
-#include "pixels/otsu_threshold.h"
-#include "sheet.h"
-#include "sheet_margins.h"
-#include "sheet_tally.h"
-#include "threshold_rule.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/pixels/otsu_threshold.h"
+#include "measure/run/measuring_pool.h"
+#include "measure/sheet.h"
+#include "measure/sheet_margins.h"
+#include "measure/sheet_tally.h"
+#include "measure/threshold_rule.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "error.h"
-#include "text/number_text.h"
+#include "measure/errors/error.h"
+#include "measure/text/number_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pixels/otsu_threshold.h"
+#include "measure/pixels/otsu_threshold.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/pdf/pdf_reader.h"
-#include "pdf_test_files.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/pdf_test_files.h"
 
 namespace {
 

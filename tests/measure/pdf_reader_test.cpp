@@ -10,12 +10,12 @@
 
 #include <zlib.h>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/pdf/pdf_reader.h"
-#include "pdf_test_files.h"
-#include "sheet_test_support.h"
-#include "tiff/tiff_reader.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_reader.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/pdf_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

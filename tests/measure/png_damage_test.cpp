@@ -2,11 +2,11 @@
 // nothing printed; image data that is cut short is an error, never blank paper.
 #include <gtest/gtest.h>
 
-#include "error.h"
-#include "png/png_reader.h"
-#include "png_test_files.h"
-#include "byte_source.h"
-#include "sheet_test_support.h"
+#include "measure/errors/error.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/png_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

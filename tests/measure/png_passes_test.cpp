@@ -5,10 +5,10 @@
 
 #include <stop_token>
 
-#include "byte_source.h"
-#include "png_test_files.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet_rows.h"
+#include "testing/png_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "error.h"
-#include "png/png_reader.h"
-#include "png_test_files.h"
-#include "byte_source.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/errors/error.h"
+#include "measure/formats/png/png_reader.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet_rows.h"
+#include "testing/png_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

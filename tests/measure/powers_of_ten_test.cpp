@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "text/powers_of_ten.h"
+#include "measure/text/powers_of_ten.h"
 
 namespace {
 

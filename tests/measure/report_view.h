@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "calculation.h"
-#include "sheet_ref.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet_ref.h"
 
 namespace tavo::testing {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "pixels/ink_counter.h"
-#include "pixels/luma.h"
-#include "pixels/luma_form.h"
-#include "pixels/luma_histogram.h"
-#include "pixels/wide_vectors.h"
+#include "measure/pixels/ink_counter.h"
+#include "measure/pixels/luma.h"
+#include "measure/pixels/luma_form.h"
+#include "measure/pixels/luma_histogram.h"
+#include "measure/pixels/wide_vectors.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet.h"
-#include "sheet_rows.h"
-#include "png_test_files.h"
-#include "sheet_test_support.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
+#include "testing/png_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

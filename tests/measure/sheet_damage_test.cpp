@@ -6,10 +6,10 @@
 #include <functional>
 #include <set>
 
-#include "error.h"
-#include "sheet.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/errors/error.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

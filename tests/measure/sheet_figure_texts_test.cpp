@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "text/locale_settings.h"
-#include "sheet.h"
-#include "sheet_figure_texts.h"
+#include "measure/sheet.h"
+#include "measure/sheet_figure_texts.h"
+#include "measure/text/locale_settings.h"
 
 namespace {
 

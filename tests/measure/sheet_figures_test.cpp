@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "sheet.h"
-#include "sheet_test_support.h"
+#include "measure/sheet.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "calculation.h"
-#include "error.h"
-#include "jpeg_test_files.h"
-#include "pdf_test_files.h"
-#include "report_view.h"
-#include "sheet.h"
-#include "sheet_kind.h"
-#include "sheet_ref.h"
-#include "sheet_rows.h"
-#include "sheet_tally.h"
-#include "sheet_test_support.h"
-#include "text/locale_settings.h"
+#include "measure/errors/error.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet.h"
+#include "measure/sheet_kind.h"
+#include "measure/sheet_ref.h"
+#include "measure/sheet_rows.h"
+#include "measure/sheet_tally.h"
+#include "measure/text/locale_settings.h"
+#include "testing/jpeg_test_files.h"
+#include "testing/pdf_test_files.h"
+#include "tests/measure/report_view.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "read_buffer.h"
-#include "sheet.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/io/read_buffer.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <tuple>
 #include <vector>
 
-#include "calculation.h"
-#include "error.h"
-#include "png_test_files.h"
-#include "report_view.h"
-#include "sheet_ref.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
-#include "text/locale_settings.h"
-#include "tiff_test_files.h"
+#include "measure/errors/error.h"
+#include "measure/run/calculation.h"
+#include "measure/sheet_ref.h"
+#include "measure/sheet_rows.h"
+#include "measure/text/locale_settings.h"
+#include "testing/png_test_files.h"
+#include "testing/tiff_test_files.h"
+#include "tests/measure/report_view.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <QImage>
 
-#include "sheet.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <random>
 #include <set>
 
-#include "bmp/bmp_count.h"
-#include "bmp/bmp_header.h"
-#include "error.h"
-#include "byte_source.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/errors/error.h"
+#include "measure/formats/bmp/bmp_count.h"
+#include "measure/formats/bmp/bmp_header.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

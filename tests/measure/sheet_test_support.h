@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "byte_source.h"
-#include "sheet.h"
-#include "sheet_writer.h"
-#include "temp_dir.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet.h"
+#include "testing/sheet_writer.h"
+#include "testing/temp_dir.h"
 
 namespace tavo::testing {
 

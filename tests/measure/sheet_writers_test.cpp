@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

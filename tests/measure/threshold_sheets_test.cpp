@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "grey_note.h"
-#include "measuring_pool.h"
-#include "pixels/otsu_threshold.h"
-#include "pixels/luma.h"
-#include "png_test_files.h"
-#include "sheet.h"
-#include "sheet_rows.h"
-#include "sheet_writer.h"
-#include "sheet_tally.h"
-#include "threshold_rule.h"
+#include "measure/grey_note.h"
+#include "measure/pixels/luma.h"
+#include "measure/pixels/otsu_threshold.h"
+#include "measure/run/measuring_pool.h"
+#include "measure/sheet.h"
+#include "measure/sheet_rows.h"
+#include "measure/sheet_tally.h"
+#include "measure/threshold_rule.h"
+#include "testing/png_test_files.h"
+#include "testing/sheet_writer.h"
 
 namespace {
 

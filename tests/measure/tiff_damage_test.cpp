@@ -8,13 +8,13 @@
 
 #include <tiffio.h>
 
-#include "error.h"
-#include "byte_source.h"
-#include "sheet_test_support.h"
-#include "tiff/tiff_reader.h"
-#include "handwritten_page.h"
-#include "png_test_files.h"
-#include "tiff_test_files.h"
+#include "measure/errors/error.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "testing/handwritten_page.h"
+#include "testing/png_test_files.h"
+#include "testing/tiff_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

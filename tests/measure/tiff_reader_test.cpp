@@ -10,12 +10,12 @@
 
 #include <tiffio.h>
 
-#include "error.h"
-#include "byte_source.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
-#include "tiff/tiff_reader.h"
-#include "tiff_test_files.h"
+#include "measure/errors/error.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
+#include "measure/sheet_rows.h"
+#include "testing/tiff_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

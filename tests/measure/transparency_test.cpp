@@ -7,10 +7,10 @@
 
 #include <tiffio.h>
 
-#include "png_test_files.h"
-#include "sheet_rows.h"
-#include "sheet_test_support.h"
-#include "tiff_test_files.h"
+#include "measure/sheet_rows.h"
+#include "testing/png_test_files.h"
+#include "testing/tiff_test_files.h"
+#include "tests/measure/sheet_test_support.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <new>
 #include <stdexcept>
 
-#include "corvello.h"
-#include "default_error_box.h"
-#include "error.h"
-#include "modal_answer.h"
-#include "save_and_open.h"
-#include "shell_recorder.h"
-#include "wait_cursor.h"
+#include "measure/errors/error.h"
+#include "output/corvello.h"
+#include "output/default_error_box.h"
+#include "output/save_and_open.h"
+#include "output/wait_cursor.h"
+#include "testing/modal_answer.h"
+#include "testing/shell_recorder.h"
 
 using tavo::testing::AnswerModal;
 using tavo::testing::MissedModals;

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "default_error_box.h"
-#include "text/locale_settings.h"
-#include "nameplate_page.h"
-#include "nameplate_texts.h"
-#include "print_qt.h"
-#include "product.h"
-#include "save_and_open.h"
-#include "web_settings.h"
+#include "measure/product.h"
+#include "measure/text/locale_settings.h"
+#include "output/default_error_box.h"
+#include "output/nameplate_page.h"
+#include "output/nameplate_texts.h"
+#include "output/save_and_open.h"
+#include "output/web_settings.h"
+#include "tests/output/print_qt.h"
 
 namespace tavo {
 namespace {

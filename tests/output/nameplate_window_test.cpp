@@ -9,14 +9,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "scratch_settings.h"
-#include "shell_recorder.h"
-#include "text/date_text.h"
-#include "frmTargaUnit.h"
-#include "text/locale_settings.h"
-#include "modal_answer.h"
-#include "nameplate_page.h"
-#include "nameplate_texts.h"
+#include "measure/text/date_text.h"
+#include "measure/text/locale_settings.h"
+#include "output/frmTargaUnit.h"
+#include "output/nameplate_page.h"
+#include "output/nameplate_texts.h"
+#include "testing/modal_answer.h"
+#include "testing/scratch_settings.h"
+#include "testing/shell_recorder.h"
 
 using tavo::ShellRecorder;
 using tavo::TfrmTarga;

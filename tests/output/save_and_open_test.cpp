@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "corvello.h"
-#include "error.h"
-#include "print_qt.h"
-#include "nameplate_page_writer.h"
-#include "save_and_open.h"
-#include "shell_recorder.h"
+#include "measure/errors/error.h"
+#include "output/corvello.h"
+#include "output/nameplate_page_writer.h"
+#include "output/save_and_open.h"
+#include "testing/shell_recorder.h"
+#include "tests/output/print_qt.h"
 
 namespace tavo {
 namespace {

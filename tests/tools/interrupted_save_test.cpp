@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "interrupt_signals.h"
-#include "line_file.h"
-#include "report_folder.h"
+#include "output/line_file.h"
+#include "tests/tools/report_folder.h"
+#include "tools/interrupt_signals.h"
 
 namespace {
 

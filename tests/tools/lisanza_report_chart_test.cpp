@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "chart_runs.h"
-#include "chart_svg.h"
-#include "report_folder.h"
-#include "tiff_test_files.h"
+#include "chart/chart_svg.h"
+#include "testing/chart_runs.h"
+#include "testing/tiff_test_files.h"
+#include "tests/tools/report_folder.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "text/date_text.h"
-#include "report_folder.h"
-#include "tiff_test_files.h"
+#include "measure/text/date_text.h"
+#include "testing/tiff_test_files.h"
+#include "tests/tools/report_folder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "report_folder.h"
+#include "tests/tools/report_folder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/jpeg/jpeg_reader.h"
-#include "report_folder.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "tests/tools/report_folder.h"
 
 namespace {
 

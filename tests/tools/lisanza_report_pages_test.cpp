@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "report_folder.h"
-#include "tiff_test_files.h"
+#include "testing/tiff_test_files.h"
+#include "tests/tools/report_folder.h"
 
 namespace {
 

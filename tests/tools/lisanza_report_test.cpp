@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "text/date_text.h"
-#include "locale/locale_loader.h"
-#include "nameplate_page.h"
-#include "product.h"
-#include "report_folder.h"
-#include "report_run.h"
-#include "sheet_writer.h"
+#include "measure/locale/locale_loader.h"
+#include "measure/product.h"
+#include "measure/text/date_text.h"
+#include "output/nameplate_page.h"
+#include "testing/sheet_writer.h"
+#include "tests/tools/report_folder.h"
+#include "tests/tools/report_run.h"
 
 namespace {
 

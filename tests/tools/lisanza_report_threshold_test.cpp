@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "png_test_files.h"
-#include "report_folder.h"
-#include "sheet.h"
-#include "text/number_text.h"
+#include "measure/sheet.h"
+#include "measure/text/number_text.h"
+#include "testing/png_test_files.h"
+#include "tests/tools/report_folder.h"
 
 namespace {
 

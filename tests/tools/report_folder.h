@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "report_run.h"
-#include "sheet_writer.h"
+#include "testing/sheet_writer.h"
+#include "tests/tools/report_run.h"
 
 namespace tavo::testing {
 

@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "../measure/sheet_test_support.h"
-#include "ink_profiles.h"
-#include "png_test_files.h"
-#include "tiff_test_files.h"
-#include "viewed_sheet.h"
+#include "testing/png_test_files.h"
+#include "testing/tiff_test_files.h"
+#include "tests/measure/sheet_test_support.h"
+#include "viewer/ink_profiles.h"
+#include "viewer/viewed_sheet.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <set>
 
-#include "../measure/sheet_test_support.h"
-#include "mark_image.h"
-#include "mark_rendering.h"
-#include "sheet_marks.h"
-#include "sheet_rows.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
+#include "viewer/mark_image.h"
+#include "viewer/mark_rendering.h"
+#include "viewer/sheet_marks.h"
 
 using tavo::SheetPicture;
 using tavo::testing::Mask;

@@ -8,14 +8,14 @@
 #include <random>
 #include <stop_token>
 
-#include "../measure/sheet_test_support.h"
-#include "load_stop.h"
-#include "mark_image.h"
-#include "picture_overview.h"
-#include "sheet_kind.h"
-#include "sheet_rows.h"
-#include "shown_orientation.h"
-#include "viewed_sheet.h"
+#include "measure/sheet_kind.h"
+#include "measure/sheet_rows.h"
+#include "tests/measure/sheet_test_support.h"
+#include "viewer/load_stop.h"
+#include "viewer/mark_image.h"
+#include "viewer/picture_overview.h"
+#include "viewer/shown_orientation.h"
+#include "viewer/viewed_sheet.h"
 
 using tavo::SheetPicture;
 using tavo::testing::Mask;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "sheet_marks.h"
-#include "sheet_rows.h"
+#include "measure/sheet_rows.h"
+#include "viewer/sheet_marks.h"
 
 using tavo::viewer::ClassifyColour;
 using tavo::viewer::ClassOfShownColour;

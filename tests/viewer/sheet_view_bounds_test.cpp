@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../measure/sheet_test_support.h"
-#include "mark_image.h"
-#include "sheet_marks.h"
-#include "viewed_sheet.h"
+#include "tests/measure/sheet_test_support.h"
+#include "viewer/mark_image.h"
+#include "viewer/sheet_marks.h"
+#include "viewer/viewed_sheet.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <mutex>
 #include <stop_token>
 
-#include "default_error_box.h"
-#include "ink_profile_strip.h"
-#include "load_stop.h"
-#include "sheet_marks.h"
-#include "sheet_view.h"
-#include "sheet_viewer.h"
-#include "sheet_viewer_window.h"
-#include "sheet_writer.h"
-#include "scratch_settings.h"
-#include "shell_recorder.h"
-#include "tiff_test_files.h"
+#include "output/default_error_box.h"
+#include "testing/scratch_settings.h"
+#include "testing/sheet_writer.h"
+#include "testing/shell_recorder.h"
+#include "testing/tiff_test_files.h"
+#include "viewer/ink_profile_strip.h"
+#include "viewer/load_stop.h"
+#include "viewer/sheet_marks.h"
+#include "viewer/sheet_view.h"
+#include "viewer/sheet_viewer.h"
+#include "viewer/sheet_viewer_window.h"
 
 using tavo::ShellRecorder;
 using tavo::viewer::MarkClass;

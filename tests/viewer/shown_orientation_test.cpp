@@ -2,7 +2,7 @@
 // mirrored as the EXIF tag defines it, and points that go both ways.
 #include <gtest/gtest.h>
 
-#include "shown_orientation.h"
+#include "viewer/shown_orientation.h"
 
 namespace {
 

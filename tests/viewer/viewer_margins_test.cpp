@@ -12,10 +12,10 @@
 #include <memory>
 #include <optional>
 
-#include "scratch_settings.h"
-#include "sheet_margins.h"
-#include "sheet_view.h"
-#include "sheet_viewer_window.h"
+#include "measure/sheet_margins.h"
+#include "testing/scratch_settings.h"
+#include "viewer/sheet_view.h"
+#include "viewer/sheet_viewer_window.h"
 
 using tavo::SheetMargins;
 using tavo::viewer::SheetView;

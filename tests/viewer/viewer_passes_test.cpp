@@ -10,12 +10,12 @@
 #include <memory>
 #include <stop_token>
 
-#include "../measure/sheet_test_support.h"
-#include "load_stop.h"
-#include "mark_image.h"
-#include "picture_overview.h"
-#include "png_test_files.h"
-#include "viewed_sheet.h"
+#include "testing/png_test_files.h"
+#include "tests/measure/sheet_test_support.h"
+#include "viewer/load_stop.h"
+#include "viewer/mark_image.h"
+#include "viewer/picture_overview.h"
+#include "viewer/viewed_sheet.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <memory>
 #include <numeric>
 
-#include "luma_histogram_view.h"
-#include "pixels/otsu_threshold.h"
-#include "scratch_settings.h"
-#include "sheet_marks.h"
-#include "sheet_tally.h"
-#include "sheet_view.h"
-#include "sheet_viewer_window.h"
-#include "threshold_rule.h"
-#include "viewed_sheet.h"
+#include "measure/pixels/otsu_threshold.h"
+#include "measure/sheet_tally.h"
+#include "measure/threshold_rule.h"
+#include "testing/scratch_settings.h"
+#include "viewer/luma_histogram_view.h"
+#include "viewer/sheet_marks.h"
+#include "viewer/sheet_view.h"
+#include "viewer/sheet_viewer_window.h"
+#include "viewer/viewed_sheet.h"
 
 using tavo::ThresholdRule;
 using tavo::pixels::LumaHistogram;

@@ -1,4 +1,4 @@
-#include "formats/jpeg/jpeg_decoder.h"
+#include "measure/formats/jpeg/jpeg_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +14,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "byte_source.h"
-#include "error.h"
-#include "error_messages.h"
-#include "read_buffer.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/io/byte_source.h"
+#include "measure/io/read_buffer.h"
 
 namespace tavo::jpeg {
 

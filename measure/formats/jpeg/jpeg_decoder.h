@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/jpeg/jpeg_reader.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
 
 namespace tavo {
 class ByteSource;

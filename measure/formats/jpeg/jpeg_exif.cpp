@@ -1,4 +1,4 @@
-#include "formats/jpeg/jpeg_exif.h"
+#include "measure/formats/jpeg/jpeg_exif.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "formats/jpeg/jpeg_reader.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-#include "error.h"
-#include "error_messages.h"
-#include "formats/jpeg/jpeg_decoder.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/jpeg/jpeg_decoder.h"
 
 namespace tavo::jpeg {
 

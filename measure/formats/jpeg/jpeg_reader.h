@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "formats/jpeg/jpeg_exif.h"
-#include "packed_rows.h"
+#include "measure/formats/jpeg/jpeg_exif.h"
+#include "measure/pixels/packed_rows.h"
 
 namespace tavo {
 class ByteSource;

@@ -1,14 +1,14 @@
-#include "formats/pdf/pdf_ccitt.h"
+#include "measure/formats/pdf/pdf_ccitt.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_row_form.h"
-#include "tiff/tiff_reader.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_row_form.h"
+#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/io/byte_source.h"
 
 namespace tavo::pdf {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/pdf/pdf_rows.h"
+#include "measure/formats/pdf/pdf_rows.h"
 
 namespace tavo::pdf {
 

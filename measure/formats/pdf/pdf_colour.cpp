@@ -1,11 +1,11 @@
-#include "formats/pdf/pdf_colour.h"
+#include "measure/formats/pdf/pdf_colour.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "error.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_stream_data.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_stream_data.h"
 
 namespace tavo::pdf {
 

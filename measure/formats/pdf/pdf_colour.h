@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
 

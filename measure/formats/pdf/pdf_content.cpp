@@ -1,4 +1,4 @@
-#include "formats/pdf/pdf_content.h"
+#include "measure/formats/pdf/pdf_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "error.h"
-#include "formats/pdf/pdf_colour.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_pages.h"
-#include "formats/pdf/pdf_stream_data.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_colour.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_pages.h"
+#include "measure/formats/pdf/pdf_stream_data.h"
 
 namespace tavo::pdf {
 

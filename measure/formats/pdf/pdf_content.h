@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
-#include "formats/pdf/pdf_geometry.h"
+#include "measure/formats/pdf/pdf_geometry.h"
 
 namespace tavo::pdf {
 

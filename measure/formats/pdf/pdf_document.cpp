@@ -1,14 +1,14 @@
-#include "formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_document.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
-#include "byte_source.h"
-#include "error.h"
-#include "error_messages.h"
-#include "formats/pdf/pdf_input.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/pdf/pdf_input.h"
+#include "measure/io/byte_source.h"
 
 namespace tavo::pdf {
 

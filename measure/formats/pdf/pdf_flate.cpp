@@ -1,4 +1,4 @@
-#include "formats/pdf/pdf_flate.h"
+#include "measure/formats/pdf/pdf_flate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 
 #include <zlib.h>
 
-#include "error.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_row_cutter.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_row_cutter.h"
 
 namespace tavo::pdf {
 

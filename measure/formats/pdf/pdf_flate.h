@@ -1,9 +1,9 @@
 #pragma once
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_rows.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_rows.h"
 
 namespace tavo::pdf {
 

@@ -1,4 +1,4 @@
-#include "formats/pdf/pdf_geometry.h"
+#include "measure/formats/pdf/pdf_geometry.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,14 +1,14 @@
-#include "formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_image.h"
 
 #include <cmath>
 #include <map>
 
-#include "error.h"
-#include "error_messages.h"
-#include "formats/pdf/pdf_content.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_flate.h"
-#include "formats/pdf/pdf_stream_data.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/pdf/pdf_content.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_flate.h"
+#include "measure/formats/pdf/pdf_stream_data.h"
 
 namespace tavo::pdf {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
-#include "formats/pdf/pdf_colour.h"
+#include "measure/formats/pdf/pdf_colour.h"
 
 namespace tavo::pdf {
 

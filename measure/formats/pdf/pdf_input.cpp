@@ -1,12 +1,12 @@
-#include "formats/pdf/pdf_input.h"
+#include "measure/formats/pdf/pdf_input.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#include "byte_source.h"
-#include "error.h"
+#include "measure/errors/error.h"
+#include "measure/io/byte_source.h"
 
 namespace tavo::pdf {
 

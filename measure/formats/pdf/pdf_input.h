@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo {
 class ByteSource;

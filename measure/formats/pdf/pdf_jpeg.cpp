@@ -1,13 +1,13 @@
-#include "formats/pdf/pdf_jpeg.h"
+#include "measure/formats/pdf/pdf_jpeg.h"
 
 #include <string>
 
-#include "byte_source.h"
-#include "error.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_row_form.h"
+#include "measure/errors/error.h"
+#include "measure/formats/jpeg/jpeg_reader.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_row_form.h"
+#include "measure/io/byte_source.h"
 
 namespace tavo::pdf {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "formats/pdf/pdf_rows.h"
+#include "measure/formats/pdf/pdf_rows.h"
 
 namespace tavo {
 class ByteSource;

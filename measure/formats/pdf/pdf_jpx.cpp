@@ -1,4 +1,4 @@
-#include "formats/pdf/pdf_jpx.h"
+#include "measure/formats/pdf/pdf_jpx.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,11 +8,11 @@
 
 #include <openjpeg.h>
 
-#include "error.h"
-#include "error_messages.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_row_form.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_row_form.h"
 
 namespace tavo::pdf {
 

@@ -1,17 +1,17 @@
-#include "formats/pdf/pdf_reader.h"
+#include "measure/formats/pdf/pdf_reader.h"
 
 #include <cmath>
 
-#include "byte_source.h"
-#include "error.h"
-#include "error_messages.h"
-#include "formats/pdf/pdf_content.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_jpeg.h"
-#include "formats/pdf/pdf_pages.h"
-#include "formats/pdf/pdf_rows.h"
-#include "kept_layouts.h"
+#include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
+#include "measure/formats/pdf/pdf_content.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_jpeg.h"
+#include "measure/formats/pdf/pdf_pages.h"
+#include "measure/formats/pdf/pdf_rows.h"
+#include "measure/io/byte_source.h"
+#include "measure/io/kept_layouts.h"
 
 namespace tavo::pdf {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "packed_rows.h"
+#include "measure/pixels/packed_rows.h"
 
 namespace tavo {
 class ByteSource;

@@ -1,12 +1,12 @@
-#include "formats/pdf/pdf_row_cutter.h"
+#include "measure/formats/pdf/pdf_row_cutter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "error.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_image.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_image.h"
 
 namespace tavo::pdf {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/pdf/pdf_row_form.h"
-#include "formats/pdf/pdf_rows.h"
+#include "measure/formats/pdf/pdf_row_form.h"
+#include "measure/formats/pdf/pdf_rows.h"
 
 namespace tavo::pdf {
 

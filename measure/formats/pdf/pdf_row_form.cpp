@@ -1,8 +1,8 @@
-#include "formats/pdf/pdf_row_form.h"
+#include "measure/formats/pdf/pdf_row_form.h"
 
 #include <cmath>
 
-#include "formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_image.h"
 
 namespace tavo::pdf {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "packed_rows.h"
+#include "measure/pixels/packed_rows.h"
 
 namespace tavo::pdf {
 

@@ -1,18 +1,18 @@
-#include "formats/pdf/pdf_rows.h"
+#include "measure/formats/pdf/pdf_rows.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "error.h"
-#include "formats/pdf/pdf_ccitt.h"
-#include "formats/pdf/pdf_document.h"
-#include "formats/pdf/pdf_flate.h"
-#include "formats/pdf/pdf_image.h"
-#include "formats/pdf/pdf_jpeg.h"
-#include "formats/pdf/pdf_jpx.h"
-#include "formats/pdf/pdf_row_cutter.h"
-#include "formats/pdf/pdf_stream_data.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_ccitt.h"
+#include "measure/formats/pdf/pdf_document.h"
+#include "measure/formats/pdf/pdf_flate.h"
+#include "measure/formats/pdf/pdf_image.h"
+#include "measure/formats/pdf/pdf_jpeg.h"
+#include "measure/formats/pdf/pdf_jpx.h"
+#include "measure/formats/pdf/pdf_row_cutter.h"
+#include "measure/formats/pdf/pdf_stream_data.h"
 
 namespace tavo::pdf {
 

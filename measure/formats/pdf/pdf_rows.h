@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "packed_rows.h"
+#include "measure/pixels/packed_rows.h"
 
 namespace tavo::pdf {
 

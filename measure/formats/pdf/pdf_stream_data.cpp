@@ -1,9 +1,9 @@
-#include "formats/pdf/pdf_stream_data.h"
+#include "measure/formats/pdf/pdf_stream_data.h"
 
 #include <stdexcept>
 
-#include "error.h"
-#include "formats/pdf/pdf_document.h"
+#include "measure/errors/error.h"
+#include "measure/formats/pdf/pdf_document.h"
 
 namespace tavo::pdf {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "formats/pdf/qpdf_headers.h"
+#include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
 
