@@ -19,20 +19,20 @@ const char* JpegPageFormName(JpegPageForm form)
 
 std::string JpegPageBytes(const testing::InkPage& page, JpegPageForm form)
 {
-    testing::JpegSpec spec;
-    spec.width = static_cast<std::uint32_t>(page.width);
-    spec.height = static_cast<std::uint32_t>(page.height);
-    spec.quality = 90;
-    spec.space = form == JpegPageForm::Grey ? testing::JpegSpace::Grey : testing::JpegSpace::YCbCr;
-    spec.progressive = form == JpegPageForm::ColourProgressive;
-    spec.densityUnit = 1;
-    spec.xDensity = 600;
-    spec.yDensity = 600;
+    testing::JpegPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(page.width);
+    drawing.height = static_cast<std::uint32_t>(page.height);
+    drawing.quality = 90;
+    drawing.space = form == JpegPageForm::Grey ? testing::JpegSpace::Grey : testing::JpegSpace::YCbCr;
+    drawing.progressive = form == JpegPageForm::ColourProgressive;
+    drawing.densityUnit = 1;
+    drawing.xDensity = 600;
+    drawing.yDensity = 600;
     const std::size_t samples = form == JpegPageForm::Grey ? 1 : 3;
-    spec.values.reserve(page.ink.size() * samples);
+    drawing.values.reserve(page.ink.size() * samples);
     for (const std::uint8_t level : page.ink)
-        spec.values.insert(spec.values.end(), samples, level);
-    return testing::JpegBytes(spec);
+        drawing.values.insert(drawing.values.end(), samples, level);
+    return testing::JpegBytes(drawing);
 }
 
 } // namespace tavo::bench

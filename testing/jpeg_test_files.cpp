@@ -88,32 +88,32 @@ int EveryBitScans(jpeg_scan_info* scans)
     return n;
 }
 
-void Encode(Writer& writer, const JpegSpec& spec, jpeg_scan_info* scans)
+void Encode(Writer& writer, const JpegPicture& drawing, jpeg_scan_info* scans)
 {
     jpeg_compress_struct& info = writer.info;
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &writer.out, &writer.size);
-    info.image_width = spec.width;
-    info.image_height = spec.height;
-    info.in_color_space = InputSpace(spec.space);
-    info.input_components = spec.space == JpegSpace::Grey ? 1
-        : spec.space == JpegSpace::Cmyk || spec.space == JpegSpace::Ycck ? 4
+    info.image_width = drawing.width;
+    info.image_height = drawing.height;
+    info.in_color_space = InputSpace(drawing.space);
+    info.input_components = drawing.space == JpegSpace::Grey ? 1
+        : drawing.space == JpegSpace::Cmyk || drawing.space == JpegSpace::Ycck ? 4
                                                                          : 3;
     jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, StoredSpace(spec.space));
-    jpeg_set_quality(&info, spec.quality, TRUE);
-    if (spec.space == JpegSpace::YCbCr) {
-        info.comp_info[0].h_samp_factor = spec.hSample;
-        info.comp_info[0].v_samp_factor = spec.vSample;
+    jpeg_set_colorspace(&info, StoredSpace(drawing.space));
+    jpeg_set_quality(&info, drawing.quality, TRUE);
+    if (drawing.space == JpegSpace::YCbCr) {
+        info.comp_info[0].h_samp_factor = drawing.hSample;
+        info.comp_info[0].v_samp_factor = drawing.vSample;
     }
-    info.density_unit = static_cast<UINT8>(spec.densityUnit);
-    info.X_density = static_cast<UINT16>(spec.xDensity);
-    info.Y_density = static_cast<UINT16>(spec.yDensity);
-    info.arith_code = spec.arithmetic;
-    info.restart_in_rows = spec.restartRows;
-    if (spec.progressive)
+    info.density_unit = static_cast<UINT8>(drawing.densityUnit);
+    info.X_density = static_cast<UINT16>(drawing.xDensity);
+    info.Y_density = static_cast<UINT16>(drawing.yDensity);
+    info.arith_code = drawing.arithmetic;
+    info.restart_in_rows = drawing.restartRows;
+    if (drawing.progressive)
         jpeg_simple_progression(&info);
-    if (spec.separateScans) {
+    if (drawing.separateScans) {
         for (int i = 0; i < info.num_components; ++i) {
             scans[i] = jpeg_scan_info{};
             scans[i].comps_in_scan = 1;
@@ -123,18 +123,18 @@ void Encode(Writer& writer, const JpegSpec& spec, jpeg_scan_info* scans)
         info.scan_info = scans;
         info.num_scans = info.num_components;
     }
-    if (spec.everyBitScans) {
+    if (drawing.everyBitScans) {
         info.num_scans = EveryBitScans(scans);
         info.scan_info = scans;
     }
     jpeg_start_compress(&info, TRUE);
-    if (!spec.exif.empty())
+    if (!drawing.exif.empty())
         jpeg_write_marker(&info, JPEG_APP0 + 1,
-                          reinterpret_cast<const JOCTET*>(spec.exif.data()),
-                          static_cast<unsigned>(spec.exif.size()));
-    const std::size_t stride = std::size_t{spec.width} * static_cast<std::size_t>(info.input_components);
+                          reinterpret_cast<const JOCTET*>(drawing.exif.data()),
+                          static_cast<unsigned>(drawing.exif.size()));
+    const std::size_t stride = std::size_t{drawing.width} * static_cast<std::size_t>(info.input_components);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row[1] = {const_cast<JSAMPLE*>(spec.values.data() + info.next_scanline * stride)};
+        JSAMPROW row[1] = {const_cast<JSAMPLE*>(drawing.values.data() + info.next_scanline * stride)};
         jpeg_write_scanlines(&info, row, 1);
     }
     jpeg_finish_compress(&info);
@@ -156,12 +156,52 @@ void Append(std::string& out, std::uint32_t value, int size, bool bigEndian)
 
 } // namespace
 
-std::string JpegBytes(const JpegSpec& spec)
+JpegPicture JpegSquares(std::uint32_t width, std::uint32_t height, JpegSpace space)
 {
-    const int components = spec.space == JpegSpace::Grey ? 1
-        : spec.space == JpegSpace::Cmyk || spec.space == JpegSpace::Ycck ? 4
+    JpegPicture drawing;
+    drawing.width = width;
+    drawing.height = height;
+    drawing.space = space;
+    drawing.quality = 75;
+    const int samples = space == JpegSpace::Grey ? 1 : 3;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int s = 0; s < samples; ++s)
+                drawing.values.push_back((x / 8 + y / 8) % 3 == 0
+                                             ? 0
+                                             : static_cast<std::uint8_t>((x * 7 + y * 3 + s * 40) % 256));
+    return drawing;
+}
+
+std::vector<JpegForm> JpegForms()
+{
+    std::vector<JpegForm> forms;
+    forms.push_back({"grey", JpegSquares(37, 23, JpegSpace::Grey)});
+    forms.push_back({"4:2:0", JpegSquares(37, 23, JpegSpace::YCbCr)});
+    forms.push_back({"RGB", JpegSquares(37, 23, JpegSpace::Rgb)});
+    JpegPicture progressive = JpegSquares(37, 23, JpegSpace::YCbCr);
+    progressive.progressive = true;
+    forms.push_back({"progressive", progressive});
+    JpegPicture arithmetic = JpegSquares(37, 23, JpegSpace::YCbCr);
+    arithmetic.arithmetic = true;
+    forms.push_back({"arithmetic", arithmetic});
+    arithmetic.progressive = true;
+    forms.push_back({"arithmetic progressive", arithmetic});
+    JpegPicture restart = JpegSquares(37, 23, JpegSpace::YCbCr);
+    restart.restartRows = 1;
+    forms.push_back({"restart markers", restart});
+    JpegPicture separate = JpegSquares(37, 23, JpegSpace::YCbCr);
+    separate.separateScans = true;
+    forms.push_back({"a scan a component", separate});
+    return forms;
+}
+
+std::string JpegBytes(const JpegPicture& drawing)
+{
+    const int components = drawing.space == JpegSpace::Grey ? 1
+        : drawing.space == JpegSpace::Cmyk || drawing.space == JpegSpace::Ycck ? 4
                                                                          : 3;
-    if (spec.values.size() != std::size_t{spec.width} * spec.height * components)
+    if (drawing.values.size() != std::size_t{drawing.width} * drawing.height * components)
         throw std::runtime_error("JpegBytes: the values do not fill the picture");
     Writer writer;
     static_assert(kEveryBitScans >= 4);
@@ -172,7 +212,7 @@ std::string JpegBytes(const JpegSpec& spec)
     writer.info.client_data = &writer;
     if (setjmp(writer.jump) != 0)
         throw std::runtime_error(std::string("JpegBytes: ") + writer.message);
-    Encode(writer, spec, scans.data());
+    Encode(writer, drawing, scans.data());
     return std::string(reinterpret_cast<const char*>(writer.out), writer.size);
 }
 

@@ -10,7 +10,7 @@ namespace tavo::testing {
 
 enum class JpegSpace { Grey, YCbCr, Rgb, Cmyk, Ycck };
 
-struct JpegSpec {
+struct JpegPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     JpegSpace space = JpegSpace::YCbCr;
@@ -36,8 +36,21 @@ struct JpegSpec {
     std::vector<std::uint8_t> values;
 };
 
-// The whole file. Throws std::runtime_error when the encoder refuses the spec.
-std::string JpegBytes(const JpegSpec& spec);
+// The whole file. Throws std::runtime_error when the encoder refuses the picture.
+std::string JpegBytes(const JpegPicture& drawing);
+
+// A picture of uniform squares and smooth shades, in the colours asked for
+// (black squares, and no other pixel black).
+JpegPicture JpegSquares(std::uint32_t width, std::uint32_t height, JpegSpace space);
+
+// 37 x 23 squares in each form of coding a reader meets: grey, 4:2:0, RGB,
+// progressive, arithmetic (sequential and progressive), restart markers, a
+// scan a component.
+struct JpegForm {
+    const char* name;
+    JpegPicture picture;
+};
+std::vector<JpegForm> JpegForms();
 
 // The offset of the frame header's (SOFn) length field, or npos.
 std::size_t JpegFrameHeaderAt(const std::string& bytes);

@@ -78,7 +78,7 @@ std::string FaxCodes(std::uint32_t width, std::uint32_t height, const std::vecto
                      int k)
 {
     const TempDir dir("tavo-fax");
-    TiffPageSpec page = G4Page(width, height, black);
+    TiffPagePicture page = G4Page(width, height, black);
     if (k >= 0)
         page.compression = COMPRESSION_CCITTFAX3;
     WriteTiff(dir.Path("page.tif"), {page});

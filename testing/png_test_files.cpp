@@ -20,23 +20,23 @@ constexpr std::uint32_t kRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 constexpr std::uint32_t kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 
 // One stored row of the given pixels' samples, with its filter byte.
-std::string PackRow(const PngSpec& spec, std::uint32_t y, std::uint32_t first, std::uint32_t step)
+std::string PackRow(const PngPicture& drawing, std::uint32_t y, std::uint32_t first, std::uint32_t step)
 {
-    const int samples = PngSamples(spec.colourType);
+    const int samples = PngSamples(drawing.colourType);
     std::vector<std::uint32_t> row;
-    for (std::uint32_t x = first; x < spec.width; x += step)
+    for (std::uint32_t x = first; x < drawing.width; x += step)
         for (int s = 0; s < samples; ++s)
-            row.push_back(spec.values[(std::size_t{y} * spec.width + x) * samples + s]);
-    std::string bytes((row.size() * spec.bits + 7) / 8 + 1, '\0');
+            row.push_back(drawing.values[(std::size_t{y} * drawing.width + x) * samples + s]);
+    std::string bytes((row.size() * drawing.bits + 7) / 8 + 1, '\0');
     for (std::size_t i = 0; i < row.size(); ++i) {
-        if (spec.bits == 16) {
+        if (drawing.bits == 16) {
             bytes[1 + 2 * i] = static_cast<char>(row[i] >> 8);
             bytes[2 + 2 * i] = static_cast<char>(row[i]);
         } else {
-            const std::size_t bit = i * spec.bits;
+            const std::size_t bit = i * drawing.bits;
             bytes[1 + bit / 8] = static_cast<char>(
                 static_cast<std::uint8_t>(bytes[1 + bit / 8])
-                | (row[i] << (8 - spec.bits - bit % 8)));
+                | (row[i] << (8 - drawing.bits - bit % 8)));
         }
     }
     return bytes;
@@ -73,19 +73,19 @@ std::string PngHeaderData(std::uint32_t width, std::uint32_t height, int bits, i
         + std::string(2, '\0') + static_cast<char>(interlaced ? 1 : 0);
 }
 
-std::string PngRawRows(const PngSpec& spec)
+std::string PngRawRows(const PngPicture& drawing)
 {
     std::string raw;
-    if (!spec.interlaced) {
-        for (std::uint32_t y = 0; y < spec.height; ++y)
-            raw += PackRow(spec, y, 0, 1);
+    if (!drawing.interlaced) {
+        for (std::uint32_t y = 0; y < drawing.height; ++y)
+            raw += PackRow(drawing, y, 0, 1);
         return raw;
     }
     for (int pass = 0; pass < 7; ++pass) {
-        if (spec.width <= kFirstColumn[pass])
+        if (drawing.width <= kFirstColumn[pass])
             continue;
-        for (std::uint32_t y = kFirstRow[pass]; y < spec.height; y += kRowStep[pass])
-            raw += PackRow(spec, y, kFirstColumn[pass], kColumnStep[pass]);
+        for (std::uint32_t y = kFirstRow[pass]; y < drawing.height; y += kRowStep[pass])
+            raw += PackRow(drawing, y, kFirstColumn[pass], kColumnStep[pass]);
     }
     return raw;
 }
@@ -134,18 +134,18 @@ std::string ZerosDeflated(std::uint64_t n)
     return deflated;
 }
 
-std::string PngBytes(const PngSpec& spec)
+std::string PngBytes(const PngPicture& drawing)
 {
     std::string bytes(kPngSignature, 8);
-    bytes += PngChunk("IHDR", PngHeaderData(spec.width, spec.height, spec.bits, spec.colourType,
-                                            spec.interlaced));
-    if (!spec.palette.empty()) {
+    bytes += PngChunk("IHDR", PngHeaderData(drawing.width, drawing.height, drawing.bits, drawing.colourType,
+                                            drawing.interlaced));
+    if (!drawing.palette.empty()) {
         std::string plte;
-        for (const auto& entry : spec.palette)
+        for (const auto& entry : drawing.palette)
             plte += std::string(reinterpret_cast<const char*>(entry.data()), 3);
         bytes += PngChunk("PLTE", plte);
     }
-    bytes += PngChunk("IDAT", ZlibCompress(PngRawRows(spec)));
+    bytes += PngChunk("IDAT", ZlibCompress(PngRawRows(drawing)));
     bytes += PngChunk("IEND", "");
     return bytes;
 }

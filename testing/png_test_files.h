@@ -9,7 +9,7 @@
 // can also bend any part of them.
 namespace tavo::testing {
 
-struct PngSpec {
+struct PngPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int colourType = 0; // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
@@ -27,12 +27,12 @@ std::string PngChunk(const std::string& type, const std::string& data);
 std::string PngHeaderData(std::uint32_t width, std::uint32_t height, int bits, int colourType,
                           bool interlaced);
 // The filtered rows (filter 0), in Adam7 pass order when interlaced, uncompressed.
-std::string PngRawRows(const PngSpec& spec);
+std::string PngRawRows(const PngPicture& drawing);
 std::string ZlibCompress(const std::string& raw);
 // The zlib stream of n zero bytes, made quickly for any n (gigabytes of them).
 std::string ZerosDeflated(std::uint64_t n);
 // The whole file: signature, IHDR, PLTE when given, one IDAT, IEND.
-std::string PngBytes(const PngSpec& spec);
+std::string PngBytes(const PngPicture& drawing);
 
 inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 

@@ -20,7 +20,7 @@ void Put(std::string& bytes, std::size_t at, std::uint32_t value, int size)
 }
 
 // One row (or tile row) of samples packed as libtiff expects them.
-std::vector<std::uint8_t> Pack(const TiffPageSpec& page, const std::uint32_t* values,
+std::vector<std::uint8_t> Pack(const TiffPagePicture& page, const std::uint32_t* values,
                                std::size_t count, std::size_t bytes)
 {
     std::vector<std::uint8_t> packed(bytes, 0);
@@ -50,12 +50,12 @@ void Check(bool ok, const char* what)
 
 } // namespace
 
-std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages,
+std::string WriteTiff(const std::string& path, const std::vector<TiffPagePicture>& pages,
                       bool bigTiff)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), bigTiff ? "w8" : "w");
     Check(tiff != nullptr, "cannot create the file");
-    for (const TiffPageSpec& page : pages) {
+    for (const TiffPagePicture& page : pages) {
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.subfileType);
         TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
@@ -165,18 +165,78 @@ std::string RawTiff(std::uint32_t firstIfd, const std::vector<RawIfd>& ifds,
     return bytes;
 }
 
-TiffPageSpec G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black)
+TiffPagePicture G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black)
 {
-    TiffPageSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.photometric = PHOTOMETRIC_MINISWHITE;
-    spec.bits = 1;
-    spec.compression = COMPRESSION_CCITTFAX4;
-    spec.values.reserve(black.size());
+    TiffPagePicture drawing;
+    drawing.width = width;
+    drawing.height = height;
+    drawing.photometric = PHOTOMETRIC_MINISWHITE;
+    drawing.bits = 1;
+    drawing.compression = COMPRESSION_CCITTFAX4;
+    drawing.values.reserve(black.size());
     for (const bool b : black)
-        spec.values.push_back(b ? 1 : 0);
-    return spec;
+        drawing.values.push_back(b ? 1 : 0);
+    return drawing;
+}
+
+RawIfd StripPage(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                 std::uint16_t compression, std::uint16_t photometric, std::uint32_t stripBytes)
+{
+    constexpr std::uint16_t kShort = 3;
+    constexpr std::uint16_t kLong = 4;
+    return {8,
+            {{256, kLong, width},
+             {257, kLong, height},
+             {258, kShort, bits},
+             {259, kShort, compression},
+             {262, kShort, photometric},
+             {273, kLong, kRawStripAt},
+             {277, kShort, 1},
+             {278, kLong, height},
+             {279, kLong, stripBytes}}};
+}
+
+std::string DeflatedTilesPage(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
+                              std::uint32_t tileHeight)
+{
+    constexpr std::uint16_t kShort = 3;
+    constexpr std::uint16_t kLong = 4;
+    const std::uint32_t tiles = ((width + tileWidth - 1) / tileWidth)
+        * ((height + tileHeight - 1) / tileHeight);
+    std::string offsets, counts;
+    for (std::uint32_t t = 0; t < tiles; ++t) {
+        for (int i = 0; i < 4; ++i) {
+            offsets += static_cast<char>((kRawStripAt + 40 * t) >> (8 * i));
+            counts += static_cast<char>(40 >> (8 * i));
+        }
+    }
+    constexpr std::uint32_t kTables = 2048;
+    return RawTiff(8,
+                   {{8,
+                     {{256, kLong, width},
+                      {257, kLong, height},
+                      {258, kShort, 8},
+                      {259, kShort, COMPRESSION_ADOBE_DEFLATE},
+                      {262, kShort, PHOTOMETRIC_MINISBLACK},
+                      {277, kShort, 1},
+                      {322, kLong, tileWidth},
+                      {323, kLong, tileHeight},
+                      {324, kLong, kTables, tiles},
+                      {325, kLong, kTables + 4 * tiles, tiles}}}},
+                   {{kRawStripAt, std::string(40 * tiles, '\0')},
+                    {kTables, offsets},
+                    {kTables + 4 * tiles, counts}});
+}
+
+std::string RawStrip(const std::string& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr)
+        throw std::runtime_error("cannot open " + path);
+    std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tiff, 0)), '\0');
+    TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tiff);
+    return strip;
 }
 
 } // namespace tavo::testing

@@ -8,7 +8,7 @@
 // together by hand for what no writer would produce.
 namespace tavo::testing {
 
-struct TiffPageSpec {
+struct TiffPagePicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint16_t photometric = 1; // MinIsBlack
@@ -31,10 +31,10 @@ struct TiffPageSpec {
 
 // A fax page (bilevel, a 1 bit black, CCITT G4) of width x height pixels, black
 // where black says (row by row).
-TiffPageSpec G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black);
+TiffPagePicture G4Page(std::uint32_t width, std::uint32_t height, const std::vector<bool>& black);
 
 // Writes the pages into one file, classic or BigTIFF; returns its bytes too.
-std::string WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages,
+std::string WriteTiff(const std::string& path, const std::vector<TiffPagePicture>& pages,
                       bool bigTiff = false);
 
 // One IFD entry of a hand-made file: tag, type (3 SHORT, 4 LONG) and its value;
@@ -56,5 +56,21 @@ struct RawIfd {
 };
 std::string RawTiff(std::uint32_t firstIfd, const std::vector<RawIfd>& ifds,
                     const std::vector<std::pair<std::uint32_t, std::string>>& blocks = {});
+
+// Where a hand-made page keeps its one strip.
+inline constexpr std::uint32_t kRawStripAt = 512;
+
+// The directory of a hand-made page at offset 8 whose one strip of
+// stripBytes is at kRawStripAt.
+RawIfd StripPage(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                 std::uint16_t compression, std::uint16_t photometric, std::uint32_t stripBytes);
+
+// A grey page of width x height in deflated tiles of tileWidth x tileHeight,
+// each 40 bytes at kRawStripAt on, their offsets and lengths given once.
+std::string DeflatedTilesPage(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
+                              std::uint32_t tileHeight);
+
+// The first strip of the first page of the file at path, as stored.
+std::string RawStrip(const std::string& path);
 
 } // namespace tavo::testing

@@ -32,7 +32,7 @@ std::string Bytes(const QString& path)
 }
 
 // Page k of the document: a fax page whose size and writing differ by page.
-tavo::testing::TiffPageSpec Page(int k)
+tavo::testing::TiffPagePicture Page(int k)
 {
     const int width = 40 + 3 * k;
     const int height = 30 + k % 7;
@@ -123,7 +123,7 @@ void TfrmMainPagesTest::Calculate()
 
 QString TfrmMainPagesTest::WriteDocument()
 {
-    std::vector<tavo::testing::TiffPageSpec> pages;
+    std::vector<tavo::testing::TiffPagePicture> pages;
     for (int k = 1; k <= kPages; ++k) {
         pages.push_back(Page(k));
         singlePages_.push_back(Bytes(folder_->filePath(QStringLiteral("page%1.tif").arg(k))));

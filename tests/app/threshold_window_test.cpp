@@ -149,9 +149,9 @@ void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
 
     // Under pure black, sheets that look like grey scans: the control offers
     // a threshold once the run is over, until a rule is picked.
-    tavo::testing::PngSpec spec{20, 10, 0, 8, false, {}, std::vector<std::uint32_t>(200, 100)};
+    tavo::testing::PngPicture drawing{20, 10, 0, 8, false, {}, std::vector<std::uint32_t>(200, 100)};
     const QString scan = dir.filePath(QStringLiteral("scan.png"));
-    tavo::testing::WriteFile(scan.toStdString(), tavo::testing::PngBytes(spec));
+    tavo::testing::WriteFile(scan.toStdString(), tavo::testing::PngBytes(drawing));
     w.AddSheetsOneByOne({scan.toStdString()});
     Pick(*w.cbsoglia, 0);
     QVERIFY(!w.cbsoglia->Offering());

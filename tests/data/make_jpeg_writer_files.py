@@ -24,6 +24,8 @@ import cv2
 import numpy as np
 from PIL import Image, ImageDraw
 
+from writers_table import counted, refused, run_qt_writer, write_counts
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "jpeg-writers")
 CONVERT = "/usr/bin/convert"
@@ -82,13 +84,7 @@ int main(int argc, char** argv)
 
 
 def write_qt(scratch, source):
-    program = os.path.join(scratch, "qt_writer")
-    code = os.path.join(scratch, "qt_writer.cpp")
-    open(code, "w").write(QT_WRITER)
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Gui"], check=True,
-                           capture_output=True, text=True).stdout.split()
-    run("g++", "-std=c++17", "-fPIC", code, "-o", program, *flags)
-    run(program, source, OUT)
+    run_qt_writer(scratch, QT_WRITER, source, OUT)
 
 
 def exif_block(orientation, big_endian, resolution=None):
@@ -273,7 +269,6 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         make_files(scratch)
     rows = []
-    refused = []
     for name in sorted(os.listdir(OUT)):
         if not name.endswith(".jpg"):
             continue
@@ -284,24 +279,18 @@ def main():
                     sys.exit(f"{path}: not CMYK")
                 # Adobe's transform 2: YCCK, else CMYK as stored
                 space = "YCCK" if image.info.get("adobe_transform") == 2 else "CMYK"
-            refused.append((name, f"JPEG pictures in {space} colours cannot be measured"))
+            rows.append(refused(name, f"JPEG pictures in {space} colours cannot be measured"))
             continue
         facts = agreed(path)
         x, y, unit = facts["density"]
-        rows.append([name, facts["width"], facts["height"], facts["colours"],
-                     facts["progressive"], facts["arithmetic"], facts["orientation"],
-                     f"{x:g}", f"{y:g}", unit, facts["black"],
-                     " ".join(str(v) for v in facts["grey"])])
-    with open(os.path.join(OUT, "counts.csv"), "w") as table:
-        table.write("file,width,height,colours,progressive,arithmetic,orientation,"
-                    "density_x,density_y,density_unit,black,grey_histogram\n")
-        for row in rows:
-            table.write(",".join(str(v) for v in row) + "\n")
-    with open(os.path.join(OUT, "refused.csv"), "w") as table:
-        table.write("file,message\n")
-        for row in refused:
-            table.write(",".join(row) + "\n")
-    print(f"jpeg-writers: {len(rows)} files, {len(refused)} refused")
+        rows.append(counted(name, facts["width"], facts["height"], facts["black"],
+                            colours=facts["colours"], progressive=facts["progressive"],
+                            arithmetic=facts["arithmetic"], orientation=facts["orientation"],
+                            density_x=f"{x:g}", density_y=f"{y:g}", density_unit=unit,
+                            grey_histogram=" ".join(str(v) for v in facts["grey"])))
+    write_counts(OUT, rows, ["colours", "progressive", "arithmetic", "orientation", "density_x",
+                             "density_y", "density_unit", "grey_histogram"])
+    print(f"jpeg-writers: {len(rows)} files")
 
 
 main()

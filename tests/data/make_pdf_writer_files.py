@@ -33,6 +33,8 @@ import zlib
 import numpy as np
 from PIL import Image
 
+from writers_table import counted, png_rows, refused, write_counts
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "pdf-writers")
 
@@ -133,26 +135,8 @@ def predicted_grey16_counts(path):
         raw = subprocess.run(["qpdf", "--show-object=" + number, "--raw-stream-data", path],
                              check=True, capture_output=True).stdout
         data = zlib.decompress(raw)
-        stride, bpp = 2 * WIDTH, 2
-        previous, black = bytearray(stride), 0
-        for y in range(HEIGHT):
-            start = y * (stride + 1)
-            kind, row = data[start], bytearray(data[start + 1:start + 1 + stride])
-            for i in range(stride):
-                a = row[i - bpp] if i >= bpp else 0
-                b = previous[i]
-                c = previous[i - bpp] if i >= bpp else 0
-                if kind == 1:
-                    row[i] = (row[i] + a) & 255
-                elif kind == 2:
-                    row[i] = (row[i] + b) & 255
-                elif kind == 3:
-                    row[i] = (row[i] + (a + b) // 2) & 255
-                elif kind == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-            previous = row
+        black = 0
+        for row in png_rows(data, HEIGHT, 2 * WIDTH, 2):
             black += sum(1 for x in range(WIDTH) if row[2 * x] == 0 and row[2 * x + 1] == 0)
         counts.append(black)
     return counts
@@ -405,20 +389,21 @@ def main():
             if len(jpegs) != 1 or jpegs != raws:
                 sys.exit(f"{name}: pdfimages and qpdf disagree on the JPEG bytes")
             black, refusal = jpeg_count(jpegs[0])
-            rows.append((name, 0, WIDTH, HEIGHT, black, checksum(jpegs[0]), refusal))
+            if refusal:
+                rows.append(refused(name, refusal, width=WIDTH, height=HEIGHT,
+                                    jpeg=checksum(jpegs[0])))
+            else:
+                rows.append(counted(name, WIDTH, HEIGHT, black, jpeg=checksum(jpegs[0])))
             continue
         counted = predicted_grey16_counts(path) if "16" in name else pdfimages_counts(path)
         expected = [count_picture(picture) for picture in pictures]
         if counted != expected:
             sys.exit(f"{name}: pdfimages counts {counted}, the pictures {expected}")
         for page, (picture, black) in enumerate(zip(pictures, counted)):
-            rows.append((name, page, picture.width, picture.height, black, "", ""))
+            rows.append(counted(name, picture.width, picture.height, black, page=page))
     for name, message in sorted(REFUSED.items()):
-        rows.append((name, 0, 0, 0, "", "", message))
-    with open(os.path.join(OUT, "counts.csv"), "w") as table:
-        table.write("file,page,width,height,written,jpeg,refusal\n")
-        for row in rows:
-            table.write(",".join(str(v) for v in row) + "\n")
+        rows.append(refused(name, message))
+    write_counts(OUT, rows, ["jpeg"])
     print(f"pdf-writers: {len(rows)} pages")
 
 

@@ -5,7 +5,7 @@ page the count of pure-black pixels that two independent readers agree on.
 
 Run it from anywhere on a machine with /usr/bin/convert, tiffcp, tiff2bw,
 python3-pil and Qt's headers; it rewrites tiff-writers/ and png-writers/ beside
-it. The tests read only the written files and counts.csv: they need none of
+it. The tests read only the written files and counts.csv (writers_table.py): they need none of
 these tools. A file whose two counts disagree stops the script.
 """
 import os
@@ -17,6 +17,8 @@ import tempfile
 import zlib
 
 from PIL import Image, ImageSequence
+
+from writers_table import counted, png_rows, run_qt_writer, write_counts
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONVERT = "/usr/bin/convert"
@@ -96,25 +98,8 @@ def count_png_here(path):
     bpp = max(1, depth * channels // 8)
     stride = (width * depth * channels + 7) // 8
     raw = zlib.decompress(idat)
-    previous, black = bytearray(stride), 0
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = row[i - bpp] if i >= bpp else 0
-            b = previous[i]
-            c = previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                row[i] = (row[i] + a) & 255
-            elif kind == 2:
-                row[i] = (row[i] + b) & 255
-            elif kind == 3:
-                row[i] = (row[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        previous = row
+    black = 0
+    for row in png_rows(raw, height, stride, bpp):
         for x in range(width):
             samples = []
             for s in range(channels):
@@ -151,7 +136,8 @@ def agreed_counts(path):
             sys.exit(f"{path} page {page}: ImageMagick counts {magick}, the other {second}")
         with Image.open(path) as image:
             image.seek(page)
-            rows.append((os.path.basename(path), page, image.width, image.height, magick))
+            rows.append(counted(os.path.basename(path), image.width, image.height, magick,
+                                page=page))
     return rows
 
 
@@ -177,13 +163,7 @@ int main(int argc, char** argv)
 
 
 def write_qt(scratch, source, out):
-    program = os.path.join(scratch, "qt_writer")
-    code = os.path.join(scratch, "qt_writer.cpp")
-    open(code, "w").write(QT_WRITER)
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Gui"], check=True,
-                           capture_output=True, text=True).stdout.split()
-    run("g++", "-std=c++17", "-fPIC", code, "-o", program, *flags)
-    run(program, source, out)
+    run_qt_writer(scratch, QT_WRITER, source, out)
 
 
 def make_tiffs(scratch, out):
@@ -300,10 +280,7 @@ def main():
         for name in sorted(os.listdir(out)):
             if name.endswith(suffix):
                 rows += agreed_counts(os.path.join(out, name))
-        with open(os.path.join(out, "counts.csv"), "w") as table:
-            table.write("file,page,width,height,written\n")
-            for row in rows:
-                table.write(",".join(str(v) for v in row) + "\n")
+        write_counts(out, rows)
         print(f"{folder}: {len(rows)} pages")
 
 

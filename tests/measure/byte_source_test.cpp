@@ -13,7 +13,7 @@
 
 #include "measure/io/byte_source.h"
 #include "measure/sheet_rows.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "measure/run/calculation.h"
 #include "measure/run/measuring_pool.h"
-#include "tests/measure/report_view.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/report_view.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 

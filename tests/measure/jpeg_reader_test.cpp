@@ -12,9 +12,10 @@
 #include "measure/errors/error.h"
 #include "measure/formats/jpeg/jpeg_reader.h"
 #include "measure/io/byte_source.h"
+#include "testing/csv_table.h"
 #include "testing/handwritten_page.h"
 #include "testing/jpeg_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -84,18 +85,18 @@ Mask SquaresMask(std::int32_t width, std::int32_t height)
     return mask;
 }
 
-JpegSpec SpecOf(const Mask& mask, jpeg::JpegColours colours)
+JpegPicture SpecOf(const Mask& mask, jpeg::JpegColours colours)
 {
-    JpegSpec spec;
-    spec.width = static_cast<std::uint32_t>(mask.width);
-    spec.height = static_cast<std::uint32_t>(mask.height);
-    spec.space = colours == jpeg::JpegColours::Grey ? JpegSpace::Grey
+    JpegPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(mask.width);
+    drawing.height = static_cast<std::uint32_t>(mask.height);
+    drawing.space = colours == jpeg::JpegColours::Grey ? JpegSpace::Grey
         : colours == jpeg::JpegColours::Rgb          ? JpegSpace::Rgb
                                                      : JpegSpace::YCbCr;
     const std::size_t samples = colours == jpeg::JpegColours::Grey ? 1 : 3;
     for (const bool black : mask.black)
-        spec.values.insert(spec.values.end(), samples, black ? 0 : 255);
-    return spec;
+        drawing.values.insert(drawing.values.end(), samples, black ? 0 : 255);
+    return drawing;
 }
 
 struct FormCase {
@@ -127,15 +128,15 @@ const FormCase kForms[] = {
 
 std::string FormBytes(const FormCase& form, const Mask& mask, int quality = 100)
 {
-    JpegSpec spec = SpecOf(mask, form.colours);
-    spec.hSample = form.h;
-    spec.vSample = form.v;
-    spec.quality = quality;
-    spec.progressive = form.progressive;
-    spec.arithmetic = form.arithmetic;
-    spec.separateScans = form.separateScans;
-    spec.restartRows = form.restartRows;
-    return JpegBytes(spec);
+    JpegPicture drawing = SpecOf(mask, form.colours);
+    drawing.hSample = form.h;
+    drawing.vSample = form.v;
+    drawing.quality = quality;
+    drawing.progressive = form.progressive;
+    drawing.arithmetic = form.arithmetic;
+    drawing.separateScans = form.separateScans;
+    drawing.restartRows = form.restartRows;
+    return JpegBytes(drawing);
 }
 
 TEST(JpegReader, EveryFormDecodesItsSquaresExactly)
@@ -174,67 +175,61 @@ TEST(JpegReader, OnlyPureBlackCountsWhileTheGreyOutputIsTheLuma)
 {
     const std::array<std::array<std::uint8_t, 3>, 6> colours = {
         {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 1, 1}, {200, 100, 50}, {255, 255, 255}}};
-    JpegSpec spec;
-    spec.width = 8 * colours.size();
-    spec.height = 8;
-    spec.space = JpegSpace::Rgb;
-    for (std::uint32_t y = 0; y < spec.height; ++y)
-        for (std::uint32_t x = 0; x < spec.width; ++x)
-            spec.values.insert(spec.values.end(), colours[x / 8].begin(), colours[x / 8].end());
-    const Decoded decoded = Decode(JpegBytes(spec));
+    JpegPicture drawing;
+    drawing.width = 8 * colours.size();
+    drawing.height = 8;
+    drawing.space = JpegSpace::Rgb;
+    for (std::uint32_t y = 0; y < drawing.height; ++y)
+        for (std::uint32_t x = 0; x < drawing.width; ++x)
+            drawing.values.insert(drawing.values.end(), colours[x / 8].begin(), colours[x / 8].end());
+    const Decoded decoded = Decode(JpegBytes(drawing));
     EXPECT_EQ(decoded.layout.colours, jpeg::JpegColours::Rgb);
-    EXPECT_TRUE(decoded.rgb == spec.values);
+    EXPECT_TRUE(decoded.rgb == drawing.values);
     EXPECT_EQ(decoded.counted, 64u);
-    for (std::size_t x = 0; x < spec.width; ++x) {
+    for (std::size_t x = 0; x < drawing.width; ++x) {
         const auto& [r, g, b] = colours[x / 8];
         EXPECT_EQ(decoded.grey[x], (19595 * r + 38470 * g + 7471 * b + 32768) >> 16) << x;
     }
     EXPECT_EQ(std::count(decoded.grey.begin(), decoded.grey.end(), 0), 8 * 8 * 3);
 }
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream row(line);
-    for (std::string field; std::getline(row, field, ',');)
-        fields.push_back(field);
-    return fields;
-}
-
 // The compatibility table: files from cjpeg, ImageMagick, Pillow, OpenCV and
 // Qt, with what Pillow and OpenCV (with ImageMagick for the header) agreed on
 // when they were made: the form, the density and orientation, the pure-black
-// pixels of the RGB decoding and the histogram of the grey one.
+// pixels of the RGB decoding and the histogram of the grey one; the files
+// refused, with their message.
 TEST(JpegReader, FilesFromOtherWritersReadAsTheirReadersAgreed)
 {
     const std::string folder = std::string(TAVO_TEST_DATA) + "/jpeg-writers/";
-    std::ifstream table(folder + "counts.csv");
-    ASSERT_TRUE(table) << folder;
-    std::string line;
-    std::getline(table, line); // the heading
     int files = 0;
-    while (std::getline(table, line)) {
-        const std::vector<std::string> fields = Fields(line);
-        ASSERT_EQ(fields.size(), 12u) << line;
-        SCOPED_TRACE(fields[0]);
-        const Decoded decoded = Decode(FileBytes(folder + fields[0]));
+    int refusals = 0;
+    for (const CsvRow& row : ReadTable(folder + "counts.csv")) {
+        SCOPED_TRACE(row.at("file"));
+        if (!row.at("refusal").empty()) {
+            const MemorySource file(FileBytes(folder + row.at("file")));
+            EXPECT_EQ(MessageOf([&] { jpeg::ReadJpegLayout(file); }), row.at("refusal"));
+            ++refusals;
+            continue;
+        }
+        const Decoded decoded = Decode(FileBytes(folder + row.at("file")));
         const JpegLayout& layout = decoded.layout;
-        EXPECT_EQ(layout.width, std::stoi(fields[1]));
-        EXPECT_EQ(layout.height, std::stoi(fields[2]));
-        const jpeg::JpegColours colours = fields[3] == "grey" ? jpeg::JpegColours::Grey
-            : fields[3] == "rgb"                             ? jpeg::JpegColours::Rgb
-                                                             : jpeg::JpegColours::YCbCr;
+        EXPECT_EQ(layout.width, std::stoi(row.at("width")));
+        EXPECT_EQ(layout.height, std::stoi(row.at("height")));
+        const std::string& space = row.at("colours");
+        const jpeg::JpegColours colours = space == "grey" ? jpeg::JpegColours::Grey
+            : space == "rgb"                              ? jpeg::JpegColours::Rgb
+                                                          : jpeg::JpegColours::YCbCr;
         EXPECT_EQ(layout.colours, colours);
-        EXPECT_EQ(layout.progressive, fields[4] == "1");
-        EXPECT_EQ(layout.arithmetic, fields[5] == "1");
-        EXPECT_EQ(layout.orientation, std::stoi(fields[6]));
-        EXPECT_DOUBLE_EQ(layout.density.x, std::stod(fields[7]));
-        EXPECT_DOUBLE_EQ(layout.density.y, std::stod(fields[8]));
-        const Unit unit = fields[9] == "inch" ? Unit::PerInch
-            : fields[9] == "cm"               ? Unit::PerCentimetre
-                                              : Unit::None;
+        EXPECT_EQ(layout.progressive, row.at("progressive") == "1");
+        EXPECT_EQ(layout.arithmetic, row.at("arithmetic") == "1");
+        EXPECT_EQ(layout.orientation, std::stoi(row.at("orientation")));
+        EXPECT_DOUBLE_EQ(layout.density.x, std::stod(row.at("density_x")));
+        EXPECT_DOUBLE_EQ(layout.density.y, std::stod(row.at("density_y")));
+        const Unit unit = row.at("density_unit") == "inch" ? Unit::PerInch
+            : row.at("density_unit") == "cm"               ? Unit::PerCentimetre
+                                                           : Unit::None;
         EXPECT_EQ(layout.density.unit, unit);
-        EXPECT_EQ(decoded.counted, std::stoull(fields[10]));
+        EXPECT_EQ(decoded.counted, std::stoull(row.at("written")));
         std::uint64_t zeros = 0;
         for (std::size_t i = 0; i < decoded.rgb.size(); i += 3)
             zeros += (decoded.rgb[i] | decoded.rgb[i + 1] | decoded.rgb[i + 2]) == 0;
@@ -242,7 +237,7 @@ TEST(JpegReader, FilesFromOtherWritersReadAsTheirReadersAgreed)
         std::array<std::uint64_t, 256> histogram{};
         for (const std::uint8_t luma : decoded.grey)
             ++histogram[luma];
-        std::stringstream expected(fields[11]);
+        std::stringstream expected(row.at("grey_histogram"));
         for (int bin = 0; bin < 256; ++bin) {
             std::uint64_t count = 0;
             expected >> count;
@@ -251,30 +246,18 @@ TEST(JpegReader, FilesFromOtherWritersReadAsTheirReadersAgreed)
         ++files;
     }
     EXPECT_GE(files, 30);
-
-    std::ifstream refused(folder + "refused.csv");
-    ASSERT_TRUE(refused);
-    std::getline(refused, line);
-    int refusals = 0;
-    while (std::getline(refused, line)) {
-        const std::vector<std::string> fields = Fields(line);
-        ASSERT_EQ(fields.size(), 2u) << line;
-        const MemorySource file(FileBytes(folder + fields[0]));
-        EXPECT_EQ(MessageOf([&] { jpeg::ReadJpegLayout(file); }), fields[1]) << fields[0];
-        ++refusals;
-    }
     EXPECT_GE(refusals, 2);
 }
 
 TEST(JpegReader, SoundFilesOfAnotherFormAreRefusedByName)
 {
     const Mask mask = SquaresMask(20, 20);
-    JpegSpec cmyk;
+    JpegPicture cmyk;
     cmyk.width = 20;
     cmyk.height = 20;
     cmyk.space = JpegSpace::Cmyk;
     cmyk.values.assign(20 * 20 * 4, 0);
-    JpegSpec ycck = cmyk;
+    JpegPicture ycck = cmyk;
     ycck.space = JpegSpace::Ycck;
     // The same file with its frame header's precision or process changed.
     const std::string baseline = FormBytes(kForms[1], mask);
@@ -333,12 +316,12 @@ TEST(JpegReader, TheDensityIsJfifsWithAUnitElseExifsElseJfifsRatio)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        JpegSpec spec = SpecOf(mask, jpeg::JpegColours::Grey);
-        spec.densityUnit = c.jfifUnit;
-        spec.xDensity = c.jfifX;
-        spec.yDensity = c.jfifY;
-        spec.exif = c.exif;
-        const MemorySource file(JpegBytes(spec));
+        JpegPicture drawing = SpecOf(mask, jpeg::JpegColours::Grey);
+        drawing.densityUnit = c.jfifUnit;
+        drawing.xDensity = c.jfifX;
+        drawing.yDensity = c.jfifY;
+        drawing.exif = c.exif;
+        const MemorySource file(JpegBytes(drawing));
         EXPECT_EQ(jpeg::ReadJpegLayout(file).density, c.expected);
     }
 }
@@ -349,9 +332,9 @@ TEST(JpegReader, TheOrientationComesFromTheFirstExifBlockAndChangesNoPixel)
     const Decoded upright = Decode(FormBytes(kForms[1], mask));
     for (const std::uint16_t orientation : {1, 3, 6, 8}) {
         for (const bool bigEndian : {false, true}) {
-            JpegSpec spec = SpecOf(mask, jpeg::JpegColours::YCbCr);
-            spec.exif = ExifBlock({{0x0112, 3, 1, orientation}}, bigEndian);
-            const Decoded turned = Decode(JpegBytes(spec));
+            JpegPicture drawing = SpecOf(mask, jpeg::JpegColours::YCbCr);
+            drawing.exif = ExifBlock({{0x0112, 3, 1, orientation}}, bigEndian);
+            const Decoded turned = Decode(JpegBytes(drawing));
             EXPECT_EQ(turned.layout.orientation, orientation);
             EXPECT_EQ(turned.counted, upright.counted);
             EXPECT_TRUE(turned.rgb == upright.rgb);

@@ -21,6 +21,7 @@
 #include "measure/sheet_margins.h"
 #include "measure/sheet_tally.h"
 #include "measure/threshold_rule.h"
+#include "testing/margin_references.h"
 
 namespace {
 
@@ -132,35 +133,11 @@ TEST(SheetMargins, RegionRoundsHalfUpAndClamps)
     }
 }
 
-struct ReferenceLine {
-    std::string file;
-    std::string margins;
-    std::string fails; // empty: measured
-    SheetRegion region;
-    std::int32_t black = 0;
-    std::int32_t inkAt200 = 0;
-};
+using ReferenceLine = tavo::testing::MarginReference;
 
 std::vector<ReferenceLine> ReadReferences()
 {
-    std::ifstream file(DataDir() + "margins/margin_references.txt");
-    std::vector<ReferenceLine> lines;
-    for (std::string text; std::getline(file, text);) {
-        std::istringstream fields(text);
-        ReferenceLine line;
-        fields >> line.file >> line.margins;
-        std::string next;
-        fields >> next;
-        if (next == "fails") {
-            std::getline(fields >> std::ws, line.fails);
-        } else {
-            line.region.left = std::stoi(next);
-            fields >> line.region.top >> line.region.width >> line.region.height >> line.black
-                >> line.inkAt200;
-        }
-        lines.push_back(line);
-    }
-    return lines;
+    return tavo::testing::ReadMarginReferences(DataDir() + "margins/margin_references.txt");
 }
 
 // The margins that make a region, as the viewer's dragged edges give them:

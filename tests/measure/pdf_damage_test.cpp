@@ -1,13 +1,12 @@
-// The PDF reader on damaged and hostile documents: a file cut at any byte
-// never gives a wrong count, and documents built to cost time or memory (a
+// The PDF reader on damaged and hostile documents: damaged image data never
+// gives a wrong count, and documents built to cost time or memory (a
 // page tree of a million pages or one that loops, nesting without end, sizes
 // far beyond their bytes) end in an error. How long each takes is measured
-// in bench/pdf_hostile.cpp, not here.
+// in bench/pdf_hostile.cpp, not here; files cut at every byte are in
+// every_reader_test.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "measure/errors/error.h"
 #include "measure/formats/pdf/pdf_reader.h"
@@ -18,14 +17,6 @@ namespace {
 
 using namespace tavo;
 using namespace tavo::testing;
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct Outcome {
     std::string failure;
@@ -63,32 +54,6 @@ Outcome Measure(const std::string& bytes)
         }
     }
     return counted;
-}
-
-// Every cut of the file either fails or gives the whole file's count: qpdf
-// repairs a document cut after its image (its cross-reference table lost),
-// and such a page is measured when its image still decodes whole.
-TEST(PdfDamage, AFileCutAtAnyByteNeverGivesAWrongCount)
-{
-    for (const char* name : {"tiff2pdf-g4.pdf", "img2pdf-png-grey.pdf", "hand-inverted-1bit.pdf",
-                             "img2pdf-jpx-grey.pdf", "qpdf-object-streams.pdf",
-                             "qpdf-encrypted-aes256.pdf"}) {
-        SCOPED_TRACE(name);
-        const std::string whole = Slurp(std::string(TAVO_TEST_DATA) + "/pdf-writers/" + name);
-        ASSERT_FALSE(whole.empty());
-        const Outcome full = Measure(whole);
-        ASSERT_EQ(full.failure, "");
-        std::size_t measured = 0;
-        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-            const Outcome outcome = Measure(whole.substr(0, cut));
-            if (outcome.failure.empty()) {
-                EXPECT_EQ(outcome.black, full.black) << "cut at " << cut;
-                ++measured;
-            }
-        }
-        // Cut within or before its image, a document is never measured.
-        EXPECT_LT(measured, whole.size() / 2);
-    }
 }
 
 // A byte changed anywhere in the image's compressed data: the count is

@@ -14,8 +14,9 @@
 #include "measure/formats/pdf/pdf_reader.h"
 #include "measure/formats/tiff/tiff_reader.h"
 #include "measure/io/byte_source.h"
+#include "testing/csv_table.h"
 #include "testing/pdf_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -82,21 +83,13 @@ struct TableRow {
     std::string refusal; // the document's or the page's (its layout 0 x 0), or its count's
 };
 
-std::vector<TableRow> ReadTable()
+std::vector<TableRow> ReadPdfTable()
 {
-    std::ifstream in(std::string(TAVO_TEST_DATA) + "/pdf-writers/counts.csv");
     std::vector<TableRow> rows;
-    std::string line;
-    std::getline(in, line); // the heading
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');)
-            fields.push_back(cell);
-        fields.resize(7);
-        rows.push_back({fields[0], std::stoul(fields[1]), std::stoi(fields[2]),
-                        std::stoi(fields[3]), fields[4], fields[5], fields[6]});
-    }
+    for (const CsvRow& row : ReadTable(std::string(TAVO_TEST_DATA) + "/pdf-writers/counts.csv"))
+        rows.push_back({row.at("file"), std::stoul(row.at("page")), std::stoi(row.at("width")),
+                        std::stoi(row.at("height")), row.at("written"), row.at("jpeg"),
+                        row.at("refusal")});
     return rows;
 }
 
@@ -119,7 +112,7 @@ std::string JpegBytes(const ByteSource& jpeg)
 
 TEST(PdfWriters, EveryPageGivesTheReferencesCounts)
 {
-    const std::vector<TableRow> rows = ReadTable();
+    const std::vector<TableRow> rows = ReadPdfTable();
     ASSERT_GE(rows.size(), 30u);
     std::map<std::string, std::size_t> pages;
     for (const TableRow& row : rows)

@@ -8,7 +8,7 @@
 #include "measure/io/byte_source.h"
 #include "measure/sheet_rows.h"
 #include "testing/png_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ struct Interlaced {
 Interlaced InterlacedPicture(std::int32_t width, std::int32_t height, int bits)
 {
     Interlaced picture{PatternMask(width, height), {}};
-    PngSpec spec;
-    spec.width = static_cast<std::uint32_t>(width);
-    spec.height = static_cast<std::uint32_t>(height);
-    spec.bits = bits;
-    spec.interlaced = true;
-    spec.values.reserve(picture.mask.black.size());
+    PngPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(width);
+    drawing.height = static_cast<std::uint32_t>(height);
+    drawing.bits = bits;
+    drawing.interlaced = true;
+    drawing.values.reserve(picture.mask.black.size());
     for (const bool black : picture.mask.black)
-        spec.values.push_back(black ? 0 : (1u << bits) - 1);
-    picture.bytes = PngBytes(spec);
+        drawing.values.push_back(black ? 0 : (1u << bits) - 1);
+    picture.bytes = PngBytes(drawing);
     return picture;
 }
 

@@ -1,6 +1,6 @@
 // The PNG reader: every colour type and depth, interlaced or not, against the
-// picture it was written from; the files real writers made (the compatibility
-// table); palettes. The count and the viewer's rows agree.
+// picture it was written from; palettes. (The files real writers made, the
+// compatibility table: every_reader_test.) The count and the viewer's rows agree.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +11,7 @@
 #include "measure/io/byte_source.h"
 #include "measure/sheet_rows.h"
 #include "testing/png_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -85,22 +85,22 @@ TEST(PngReader, EveryFormCountsExactlyThePixelsItShowsBlack)
             for (const bool interlaced : {false, true}) {
                 SCOPED_TRACE(std::to_string(form.colourType) + "/" + std::to_string(form.bits)
                              + (interlaced ? " interlaced " : " ") + std::to_string(width));
-                PngSpec spec;
-                spec.width = static_cast<std::uint32_t>(width);
-                spec.height = static_cast<std::uint32_t>(height);
-                spec.colourType = form.colourType;
-                spec.bits = form.bits;
-                spec.interlaced = interlaced;
+                PngPicture drawing;
+                drawing.width = static_cast<std::uint32_t>(width);
+                drawing.height = static_cast<std::uint32_t>(height);
+                drawing.colourType = form.colourType;
+                drawing.bits = form.bits;
+                drawing.interlaced = interlaced;
                 if (form.colourType == 3) {
-                    spec.palette = {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {0, 1, 0}};
-                    spec.palette.resize(std::min<std::size_t>(4, 1u << form.bits));
+                    drawing.palette = {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {0, 1, 0}};
+                    drawing.palette.resize(std::min<std::size_t>(4, 1u << form.bits));
                 }
                 for (std::size_t i = 0; i < mask.black.size(); ++i) {
                     const auto& pixel = mask.black[i] ? form.black
                                                       : form.blanks[i % form.blanks.size()];
-                    spec.values.insert(spec.values.end(), pixel.begin(), pixel.end());
+                    drawing.values.insert(drawing.values.end(), pixel.begin(), pixel.end());
                 }
-                const Read read = ReadPng(dir.Write("sheet.png", PngBytes(spec)));
+                const Read read = ReadPng(dir.Write("sheet.png", PngBytes(drawing)));
                 EXPECT_EQ(read.counted, static_cast<std::uint64_t>(CountMask(mask)));
                 EXPECT_TRUE(read.shown.black == mask.black);
             }
@@ -111,14 +111,14 @@ TEST(PngReader, EveryFormCountsExactlyThePixelsItShowsBlack)
 TEST(PngReader, AnIndexPastThePaletteIsBlankPaper)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.colourType = 3;
-    spec.bits = 8;
-    spec.palette = {{0, 0, 0}, {1, 1, 1}};
-    spec.values = {0, 1, 2, 255};
-    const Read read = ReadPng(dir.Write("past.png", PngBytes(spec)));
+    PngPicture drawing;
+    drawing.width = 4;
+    drawing.height = 1;
+    drawing.colourType = 3;
+    drawing.bits = 8;
+    drawing.palette = {{0, 0, 0}, {1, 1, 1}};
+    drawing.values = {0, 1, 2, 255};
+    const Read read = ReadPng(dir.Write("past.png", PngBytes(drawing)));
     EXPECT_EQ(read.counted, 1u);
     EXPECT_EQ(read.colours, (std::vector<std::uint32_t>{0, 0x010101, kSheetPastTable,
                                                         kSheetPastTable}));
@@ -128,12 +128,12 @@ TEST(PngReader, ProgressCountsStoredRowsUpToTheWhole)
 {
     TempDir dir;
     for (const bool interlaced : {false, true}) {
-        PngSpec spec;
-        spec.width = 5;
-        spec.height = 1000;
-        spec.interlaced = interlaced;
-        spec.values.assign(5000, 0);
-        const std::string path = dir.Write("tall.png", PngBytes(spec));
+        PngPicture drawing;
+        drawing.width = 5;
+        drawing.height = 1000;
+        drawing.interlaced = interlaced;
+        drawing.values.assign(5000, 0);
+        const std::string path = dir.Write("tall.png", PngBytes(drawing));
         const auto opened = FileSource::Open(path);
         const ByteSource& file = *opened;
         std::vector<std::uint64_t> done;
@@ -155,48 +155,18 @@ TEST(PngReader, AnInterlacedPageTallerThanOneBandIsShownWhole)
 {
     TempDir dir;
     // 1.2 MiB a row as stored: two bands, each decoded from the start.
-    PngSpec spec;
-    spec.width = 200000;
-    spec.height = 9;
-    spec.colourType = 2;
-    spec.bits = 16;
-    spec.interlaced = true;
-    const Mask mask = PatternMask(static_cast<std::int32_t>(spec.width), 9);
+    PngPicture drawing;
+    drawing.width = 200000;
+    drawing.height = 9;
+    drawing.colourType = 2;
+    drawing.bits = 16;
+    drawing.interlaced = true;
+    const Mask mask = PatternMask(static_cast<std::int32_t>(drawing.width), 9);
     for (const bool black : mask.black)
-        spec.values.insert(spec.values.end(), 3, black ? 0 : 1);
-    const Read read = ReadPng(dir.Write("wide.png", PngBytes(spec)));
+        drawing.values.insert(drawing.values.end(), 3, black ? 0 : 1);
+    const Read read = ReadPng(dir.Write("wide.png", PngBytes(drawing)));
     EXPECT_EQ(read.counted, static_cast<std::uint64_t>(CountMask(mask)));
     EXPECT_TRUE(read.shown.black == mask.black);
-}
-
-// The compatibility table: files from ImageMagick, Pillow and Qt, with the
-// counts two other readers agreed on when they were made.
-TEST(PngReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
-{
-    const std::string folder = std::string(TAVO_TEST_DATA) + "/png-writers/";
-    std::ifstream table(folder + "counts.csv");
-    ASSERT_TRUE(table) << folder;
-    std::string line;
-    std::getline(table, line); // the heading
-    int files = 0;
-    while (std::getline(table, line)) {
-        std::vector<std::string> fields;
-        std::stringstream row(line);
-        for (std::string field; std::getline(row, field, ',');)
-            fields.push_back(field);
-        ASSERT_EQ(fields.size(), 5u) << line;
-        SCOPED_TRACE(fields[0]);
-        const auto opened = FileSource::Open(folder + fields[0]);
-        const ByteSource& file = *opened;
-        const png::PngLayout layout = png::ReadPngLayout(file);
-        EXPECT_EQ(layout.width, std::stoi(fields[2]));
-        EXPECT_EQ(layout.height, std::stoi(fields[3]));
-        const Read read = ReadPng(folder + fields[0]);
-        EXPECT_EQ(read.counted, std::stoull(fields[4]));
-        EXPECT_EQ(static_cast<std::uint64_t>(CountMask(read.shown)), read.counted);
-        ++files;
-    }
-    EXPECT_GE(files, 20);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "measure/sheet.h"
 #include "measure/sheet_rows.h"
 #include "testing/png_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(SheetPacing, StepsFollowThePixelDataNotTheClaimedColumns)
 // every 256 Ki pixels.
 TEST(SheetPacing, CompressedRowsPayForTheirStepsWithTheirBytes)
 {
-    PngSpec grey;
+    PngPicture grey;
     grey.width = 40;
     grey.height = 30;
     for (const bool black : PatternMask(40, 30).black)

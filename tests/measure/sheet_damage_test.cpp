@@ -1,15 +1,15 @@
 // The failures of loading and counting: the messages users see, damage after
-// the BMP Suite's classes, truncation at every offset, sheets too big to count.
+// the BMP Suite's classes, the largest sheet. (Files cut at every byte and
+// sheets too big to count: every_reader_test.)
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
-#include <set>
 
 #include "measure/errors/error.h"
 #include "measure/sheet.h"
 #include "measure/sheet_rows.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -368,27 +368,6 @@ TEST(SheetDamage, ASheetWithoutPixelsLoadsAndFailsAtItsFigures)
     }
 }
 
-TEST(SheetDamage, CuttingAGoodFileAnywhereGivesACleanErrorOrTheRightCount)
-{
-    const Mask mask = PatternMask(13, 5);
-    const std::set<std::string> expected = {"", "Stream read error", kNotValid};
-    for (const SheetForm form : AllSheetForms()) {
-        SCOPED_TRACE(SheetFormName(form));
-        const std::string whole = WriteSheet(mask, form);
-        for (std::size_t length = 0; length < whole.size(); ++length) {
-            Counted counted;
-            const std::string message =
-                MessageOf([&] { counted = LoadAndCountBytes(whole.substr(0, length)); });
-            ASSERT_TRUE(expected.count(message)) << length << ": " << message;
-            // A cut that still counts (an empty file, or run-length codes
-            // missing only their end code) must count right.
-            if (message.empty() && counted.width > 0) {
-                EXPECT_EQ(counted.black, CountMask(mask)) << length;
-            }
-        }
-    }
-}
-
 TEST(SheetDamage, AFileThatShrinksAfterLoadingIsAStreamReadError)
 {
     // The loaded picture keeps its file open and reads it at the count.
@@ -402,19 +381,7 @@ TEST(SheetDamage, AFileThatShrinksAfterLoadingIsAStreamReadError)
 
 // ---- Too big to count, which is not damage ----
 
-TEST(SheetTooBig, APixelTotalBeyond32BitsHasAMessageOfItsOwn)
-{
-    // 2 x 2^30 = 2^31 pixels in a 40-byte run-length file.
-    const std::string tooBig = CodedSheet(8, 2, 1 << 30, Bytes({0, 1}));
-    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(tooBig); }),
-              "Bitmap image is too big to measure (2 x 1073741824 pixels)");
-    // The same size in plain rows says so before it looks for the rows.
-    const std::string plain = Patched32(Patched32(Indexed8(), field::kWidth, 65536), field::kHeight, 32768);
-    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(plain); }),
-              "Bitmap image is too big to measure (65536 x 32768 pixels)");
-}
-
-TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
+TEST(SheetTooBig, TheLargestSheetLoadsInAFewBytes)
 {
     // 1 x (2^31 - 1) pixels, all unset: a few bytes for the largest sheet.
     const Counted largest = LoadAndCountBytes(CodedSheet(8, 1, INT32_MAX, Bytes({1, 1, 0, 1})));
@@ -423,12 +390,6 @@ TEST(SheetTooBig, TheLargestSheetLoadsAndAShortCodedOneEndsAtOnce)
     EXPECT_EQ(largest.steps, 1);
     const SheetFigures figures = FormSheetFigures(largest.black, largest.width, largest.height);
     EXPECT_EQ(figures.TotalPixels, INT32_MAX);
-
-    // 46340 x 46340 claimed by a hundred bytes of codes: damage found at once.
-    std::string codes;
-    for (int i = 0; i < 48; ++i)
-        codes += Bytes({0, 0});
-    EXPECT_EQ(MessageOf([&] { LoadAndCountBytes(CodedSheet(8, 46340, 46340, codes)); }), kNotValid);
 }
 
 } // namespace

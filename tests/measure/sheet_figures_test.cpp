@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "measure/sheet.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // JPEG and PDF as sheets of the program: chosen by extension and told by
-// content, the writers' tables counted through the sheet (the count, the
-// viewer's rows and regions), a PDF's pages as a multi-page TIFF's, pages
-// refused by name, DCT images against the JPEGs they hold, and files cut at
-// every byte.
+// content, a JPEG's tally against the table's grey histograms, a PDF's pages
+// as a multi-page TIFF's, pages refused by name, DCT images against the JPEGs
+// they hold. What every reader does (the writers' tables, cuts at every byte)
+// is in every_reader_test.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,10 +20,11 @@
 #include "measure/sheet_rows.h"
 #include "measure/sheet_tally.h"
 #include "measure/text/locale_settings.h"
+#include "testing/csv_table.h"
 #include "testing/jpeg_test_files.h"
 #include "testing/pdf_test_files.h"
-#include "tests/measure/report_view.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/report_view.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -50,27 +51,25 @@ std::string Slurp(const std::string& path)
     return bytes.str();
 }
 
-// A table's rows, each by its heading's names.
-std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& path)
+// The JPEG writers' table without its refused files.
+std::vector<CsvRow> MeasuredJpegs()
 {
-    std::ifstream in(path);
-    std::vector<std::string> names;
-    std::vector<std::map<std::string, std::string>> rows;
-    std::string line;
-    for (bool heading = true; std::getline(in, line); heading = false) {
-        std::vector<std::string> cells;
-        std::stringstream split(line);
-        for (std::string cell; std::getline(split, cell, ',');)
-            cells.push_back(cell);
-        if (heading) {
-            names = cells;
-            continue;
-        }
-        std::map<std::string, std::string>& row = rows.emplace_back();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            row[names[i]] = i < cells.size() ? cells[i] : "";
-    }
+    std::vector<CsvRow> rows = ReadTable(kData + "/jpeg-writers/counts.csv");
+    std::erase_if(rows, [](const CsvRow& row) { return !row.at("refusal").empty(); });
     return rows;
+}
+
+// A JPEG's tally as its row of the table has it: the pure black of the RGB
+// decoding, the histogram of the grey one.
+void ExpectTheRowsTally(const SheetTally& tally, const CsvRow& row)
+{
+    EXPECT_EQ(tally.black, std::stoll(row.at("written")));
+    std::istringstream bins(row.at("grey_histogram"));
+    for (int luma = 0; luma < 256; ++luma) {
+        std::uint64_t expected = 0;
+        bins >> expected;
+        EXPECT_EQ(tally.histogram.bins[std::size_t(luma)], expected) << "luma " << luma;
+    }
 }
 
 // The black pixels of a region as the viewer reads it.
@@ -182,83 +181,18 @@ TEST(SheetFormats, JpegAndPdfAreChosenByExtensionInAnyCaseAndToldByContent)
     EXPECT_EQ(SheetsOfFile(dir.Path("c.jpg")), (std::vector<SheetRef>{SheetRef{dir.Path("c.jpg")}}));
 }
 
-// Every JPEG of the compatibility table, loaded and counted as the program
-// does: the counts Pillow and OpenCV agreed on; the refused ones say why.
-TEST(SheetFormats, TheJpegWritersTableCountsThroughTheSheet)
-{
-    const auto rows = ReadCsv(kData + "/jpeg-writers/counts.csv");
-    ASSERT_GE(rows.size(), 30u);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.at("file"));
-        SheetPicture picture;
-        LoadSheet(picture, kData + "/jpeg-writers/" + row.at("file"));
-        const Measured measured = CountAndShow(picture);
-        EXPECT_EQ(measured.width, std::stoi(row.at("width")));
-        EXPECT_EQ(measured.height, std::stoi(row.at("height")));
-        EXPECT_EQ(measured.counted, std::stoll(row.at("black")));
-        EXPECT_EQ(measured.shown, measured.counted);
-    }
-    for (const auto& row : ReadCsv(kData + "/jpeg-writers/refused.csv")) {
-        SheetPicture picture;
-        EXPECT_EQ(MessageOf([&] { LoadSheet(picture, kData + "/jpeg-writers/" + row.at("file")); }),
-                  row.at("message"));
-    }
-}
-
 // Under a threshold a JPEG's lumas are the library's grey decoding, as the
 // table's histograms (OpenCV's grey read) have them, and its pure black is
 // still the RGB decoding's: colour files differ between the two.
 TEST(SheetFormats, AJpegsTallyIsTheGreyDecodingsHistogramAndTheRgbDecodingsBlack)
 {
-    const auto rows = ReadCsv(kData + "/jpeg-writers/counts.csv");
+    const auto rows = MeasuredJpegs();
     ASSERT_GE(rows.size(), 30u);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.at("file"));
         SheetPicture picture;
         LoadSheet(picture, kData + "/jpeg-writers/" + row.at("file"));
-        const SheetTally tally = TallySheet(picture, [] {});
-        EXPECT_EQ(tally.black, std::stoll(row.at("black")));
-        std::istringstream bins(row.at("grey_histogram"));
-        for (int luma = 0; luma < 256; ++luma) {
-            std::uint64_t expected = 0;
-            bins >> expected;
-            EXPECT_EQ(tally.histogram.bins[std::size_t(luma)], expected) << "luma " << luma;
-        }
-    }
-}
-
-// Every page of the PDF table as a sheet of its own: its count, or its
-// refusal, the document's (one sheet) or the page's (at its load or count).
-TEST(SheetFormats, ThePdfWritersTableCountsPageByPageThroughTheSheet)
-{
-    const auto rows = ReadCsv(kData + "/pdf-writers/counts.csv");
-    ASSERT_GE(rows.size(), 30u);
-    std::map<std::string, std::int32_t> pages;
-    for (const auto& row : rows)
-        ++pages[row.at("file")];
-    for (const auto& row : rows) {
-        const std::string path = kData + "/pdf-writers/" + row.at("file");
-        const std::int32_t page = std::stoi(row.at("page")) + 1;
-        SCOPED_TRACE(row.at("file") + " page " + std::to_string(page));
-        const std::vector<SheetRef> sheets = SheetsOfFile(path);
-        ASSERT_EQ(sheets.size(), static_cast<std::size_t>(pages[row.at("file")]));
-        const SheetRef& sheet = sheets.at(static_cast<std::size_t>(page - 1));
-        EXPECT_EQ(sheet, (SheetRef{path, page, pages[row.at("file")]}));
-        SheetPicture picture;
-        if (row.at("width") == "0") {
-            EXPECT_EQ(MessageOf([&] { LoadSheet(picture, sheet); }), row.at("refusal"));
-            continue;
-        }
-        LoadSheet(picture, sheet);
-        EXPECT_EQ(picture.Width(), std::stoi(row.at("width")));
-        EXPECT_EQ(picture.Height(), std::stoi(row.at("height")));
-        if (!row.at("refusal").empty()) {
-            EXPECT_EQ(MessageOf([&] { CountWrittenPixels(picture, {}); }), row.at("refusal"));
-            continue;
-        }
-        const Measured measured = CountAndShow(picture);
-        EXPECT_EQ(measured.counted, std::stoll(row.at("written")));
-        EXPECT_EQ(measured.shown, measured.counted);
+        ExpectTheRowsTally(TallySheet(picture, [] {}), row);
     }
 }
 
@@ -422,15 +356,14 @@ Measured MeasurePdf(const std::string& pdf)
 // weighs its lumas as OpenCV's grey read of it.
 TEST(SheetFormats, EveryJpegOfTheTableAsAPdfImageCountsAsItself)
 {
-    const auto rows = ReadCsv(kData + "/jpeg-writers/counts.csv");
-    for (const auto& row : rows) {
+    for (const auto& row : MeasuredJpegs()) {
         SCOPED_TRACE(row.at("file"));
         const std::string jpeg = Slurp(kData + "/jpeg-writers/" + row.at("file"));
         const std::string space = row.at("colours") == "grey" ? "/DeviceGray" : "/DeviceRGB";
         const Measured measured = MeasurePdf(DctPage(jpeg, std::stoi(row.at("width")),
                                                      std::stoi(row.at("height")),
                                                      "/ColorSpace " + space));
-        EXPECT_EQ(measured.counted, std::stoll(row.at("black")));
+        EXPECT_EQ(measured.counted, std::stoll(row.at("written")));
         EXPECT_EQ(measured.shown, measured.counted);
         // Under a threshold its lumas are the JPEG's grey decoding too.
         SheetPicture picture;
@@ -438,29 +371,22 @@ TEST(SheetFormats, EveryJpegOfTheTableAsAPdfImageCountsAsItself)
                             DctPage(jpeg, std::stoi(row.at("width")), std::stoi(row.at("height")),
                                     "/ColorSpace " + space),
                             "page.pdf");
-        const SheetTally tally = TallySheet(picture, [] {});
-        EXPECT_EQ(tally.black, std::stoll(row.at("black")));
-        std::istringstream bins(row.at("grey_histogram"));
-        for (int luma = 0; luma < 256; ++luma) {
-            std::uint64_t expected = 0;
-            bins >> expected;
-            EXPECT_EQ(tally.histogram.bins[std::size_t(luma)], expected) << "luma " << luma;
-        }
+        ExpectTheRowsTally(TallySheet(picture, [] {}), row);
     }
 }
 
-JpegSpec Spec(JpegSpace space)
+JpegPicture FormPicture(JpegSpace space)
 {
-    JpegSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.space = space;
-    return spec;
+    JpegPicture drawing;
+    drawing.width = kWidth;
+    drawing.height = kHeight;
+    drawing.space = space;
+    return drawing;
 }
 
 TEST(SheetFormats, ADctImageIsReadAsItsDictionarySaysOrRefused)
 {
-    JpegSpec grey = Spec(JpegSpace::Grey);
+    JpegPicture grey = FormPicture(JpegSpace::Grey);
     const Mask mask = PatternMask(kWidth, kHeight);
     for (const bool black : mask.black)
         grey.values.push_back(black ? 0 : 255);
@@ -475,11 +401,11 @@ TEST(SheetFormats, ADctImageIsReadAsItsDictionarySaysOrRefused)
             white += colour == 0xFFFFFF;
     });
     ASSERT_GT(white, 0);
-    JpegSpec colour = Spec(JpegSpace::Rgb);
+    JpegPicture colour = FormPicture(JpegSpace::Rgb);
     for (const bool black : mask.black)
         colour.values.insert(colour.values.end(), 3, black ? 0 : 255);
     const std::string rgbJpeg = JpegBytes(colour);
-    JpegSpec cmyk = Spec(JpegSpace::Cmyk);
+    JpegPicture cmyk = FormPicture(JpegSpace::Cmyk);
     cmyk.values.assign(4 * kWidth * kHeight, 0);
     const std::string cmykJpeg = JpegBytes(cmyk);
     const std::string notValid = "Bitmap image is not valid (";
@@ -529,53 +455,6 @@ TEST(SheetFormats, ADctImageIsReadAsItsDictionarySaysOrRefused)
             EXPECT_EQ(measured.shown, c.black);
         } else {
             EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure) << failure;
-        }
-    }
-}
-
-// --- damage -------------------------------------------------------------------------
-
-// Each file cut at every byte, loaded and counted as the program does, page
-// by page: a cut either fails or, where what is left is a whole file still
-// (qpdf repairs a document cut after its image), gives the page's own count.
-TEST(SheetFormats, AJpegOrPdfCutAtAnyByteFailsOrGivesTheRightCount)
-{
-    const char* const files[] = {
-        "jpeg-writers/cjpeg-progressive.jpg", "jpeg-writers/cjpeg-restart.jpg",
-        "jpeg-writers/qt-grey8.jpg",          "jpeg-writers/cjpeg-arithmetic.jpg",
-        "pdf-writers/img2pdf-jpeg.pdf",       "pdf-writers/tiff2pdf-g4.pdf",
-        "pdf-writers/tiff2pdf-three-pages.pdf",
-    };
-    TempDir dir;
-    for (const char* name : files) {
-        SCOPED_TRACE(name);
-        const std::string whole = Slurp(kData + "/" + name);
-        ASSERT_FALSE(whole.empty());
-        const std::string extension = std::string(name).substr(std::string(name).rfind('.'));
-        const std::string intactPath = dir.Write("intact" + extension, whole);
-        std::vector<std::int64_t> intact;
-        for (const SheetRef& sheet : SheetsOfFile(intactPath)) {
-            SheetPicture picture;
-            LoadSheet(picture, sheet);
-            intact.push_back(CountWrittenPixels(picture, {}));
-        }
-        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-            const std::string path =
-                dir.Write("cut" + std::to_string(cut) + extension, whole.substr(0, cut));
-            for (const SheetRef& sheet : SheetsOfFile(path)) {
-                SheetPicture picture;
-                std::int64_t counted = -1;
-                const std::string failure = MessageOf([&] {
-                    LoadSheet(picture, sheet);
-                    counted = CountWrittenPixels(picture, {});
-                });
-                if (failure.empty()) {
-                    ASSERT_LE(static_cast<std::size_t>(sheet.page), intact.size());
-                    EXPECT_EQ(counted, intact[static_cast<std::size_t>(sheet.page - 1)])
-                        << "cut at " << cut << ", page " << sheet.page;
-                }
-            }
-            std::remove(path.c_str());
         }
     }
 }

@@ -16,8 +16,8 @@
 #include "measure/text/locale_settings.h"
 #include "testing/png_test_files.h"
 #include "testing/tiff_test_files.h"
-#include "tests/measure/report_view.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/report_view.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string MessageOf(const std::function<void()>& action)
     return "(no error)";
 }
 
-TiffPageSpec G4Of(const Mask& mask)
+TiffPagePicture G4Of(const Mask& mask)
 {
     return G4Page(static_cast<std::uint32_t>(mask.width), static_cast<std::uint32_t>(mask.height),
                   mask.black);
@@ -42,13 +42,13 @@ TiffPageSpec G4Of(const Mask& mask)
 
 std::string PngOf(const Mask& mask)
 {
-    PngSpec spec;
-    spec.width = static_cast<std::uint32_t>(mask.width);
-    spec.height = static_cast<std::uint32_t>(mask.height);
-    spec.bits = 1;
+    PngPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(mask.width);
+    drawing.height = static_cast<std::uint32_t>(mask.height);
+    drawing.bits = 1;
     for (const bool b : mask.black)
-        spec.values.push_back(b ? 0 : 1);
-    return PngBytes(spec);
+        drawing.values.push_back(b ? 0 : 1);
+    return PngBytes(drawing);
 }
 
 // Three pages of different sizes, a thumbnail between the first two.
@@ -60,18 +60,18 @@ struct Document {
 Document WriteDocument(const TempDir& dir, const std::string& name)
 {
     Document document;
-    std::vector<TiffPageSpec> specs;
+    std::vector<TiffPagePicture> drawings;
     for (const auto& [width, height] : {std::pair{33, 9}, std::pair{8, 21}, std::pair{70, 3}}) {
         document.pages.push_back(PatternMask(width, height));
-        specs.push_back(G4Of(document.pages.back()));
-        if (specs.size() == 1) {
-            TiffPageSpec thumbnail = G4Of(PatternMask(5, 2));
+        drawings.push_back(G4Of(document.pages.back()));
+        if (drawings.size() == 1) {
+            TiffPagePicture thumbnail = G4Of(PatternMask(5, 2));
             thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
-            specs.push_back(thumbnail);
+            drawings.push_back(thumbnail);
         }
     }
     document.path = dir.Path(name);
-    WriteTiff(document.path, specs);
+    WriteTiff(document.path, drawings);
     return document;
 }
 
@@ -235,15 +235,15 @@ TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
         for (std::int32_t x = 0; x < kWidth; ++x)
             mask.black[std::size_t(y * kWidth + x)] = (x * 7 + y * 3) % 97 < 3 || x == kWidth - 1;
     const auto png = [&](int colourType, int bits, bool interlaced) {
-        PngSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.colourType = colourType;
-        spec.bits = bits;
-        spec.interlaced = interlaced;
+        PngPicture drawing;
+        drawing.width = kWidth;
+        drawing.height = kHeight;
+        drawing.colourType = colourType;
+        drawing.bits = bits;
+        drawing.interlaced = interlaced;
         const std::uint32_t max = (1u << bits) - 1;
         if (colourType == 3)
-            spec.palette = {{255, 255, 255}, {0, 0, 0}, {1, 1, 1}};
+            drawing.palette = {{255, 255, 255}, {0, 0, 0}, {1, 1, 1}};
         for (std::int32_t y = 0; y < kHeight; ++y)
             for (std::int32_t x = 0; x < kWidth; ++x) {
                 const bool black = mask.at(x, y);
@@ -253,14 +253,14 @@ TEST(SheetPages, ARegionIsTheWholePicturesPixelsCut)
                 // Colour samples, then an opaque alpha.
                 const int colours = colourType == 2 || colourType == 6 ? 3 : 1;
                 for (int s = 0; s < PngSamples(colourType); ++s)
-                    spec.values.push_back(s < colours ? value : max);
+                    drawing.values.push_back(s < colours ? value : max);
             }
-        return PngBytes(spec);
+        return PngBytes(drawing);
     };
     const std::string tiff = dir.Path("region.tif");
     WriteTiff(tiff, {G4Of(mask)});
     // Pixels of 12 bits, which straddle bytes: 4-bit grey and two extra samples.
-    TiffPageSpec straddling;
+    TiffPagePicture straddling;
     straddling.width = kWidth;
     straddling.height = kHeight;
     straddling.bits = 4;

@@ -7,7 +7,7 @@
 
 #include "measure/sheet.h"
 #include "measure/sheet_rows.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 

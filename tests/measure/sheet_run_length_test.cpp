@@ -15,7 +15,7 @@
 #include "measure/formats/bmp/bmp_header.h"
 #include "measure/io/byte_source.h"
 #include "measure/sheet_rows.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 

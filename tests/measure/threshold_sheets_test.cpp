@@ -21,62 +21,24 @@
 #include "measure/threshold_rule.h"
 #include "testing/png_test_files.h"
 #include "testing/sheet_writer.h"
+#include "testing/threshold_references.h"
 
 namespace {
 
 using namespace tavo;
 using pixels::LumaHistogram;
 
-struct ReferenceSheet {
-    std::string name;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t black = 0;
-    int otsu = 0;
-    std::int32_t inkBelow = 0; // at otsu - 1, otsu, otsu + 1
-    std::int32_t inkAt = 0;
-    std::int32_t inkAbove = 0;
-    std::string inkMass;
-    LumaHistogram histogram;
-};
-
-struct Reference {
-    std::vector<ReferenceSheet> sheets;
-    int pooled = 0;
-    std::vector<std::int32_t> pooledInk;
-};
-
 std::string DataDir()
 {
     return std::string(TAVO_TEST_DATA) + "/threshold/";
 }
 
+using ReferenceSheet = tavo::testing::ThresholdReferenceSheet;
+using Reference = tavo::testing::ThresholdReferences;
+
 Reference ReadReference()
 {
-    std::ifstream file(DataDir() + "threshold_sheets.txt");
-    Reference reference;
-    for (std::string line; std::getline(file, line);) {
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        if (name == "pooled") {
-            fields >> reference.pooled;
-            for (std::int32_t ink; fields >> ink;)
-                reference.pooledInk.push_back(ink);
-            continue;
-        }
-        ReferenceSheet s;
-        s.name = name;
-        fields >> s.width >> s.height >> s.black >> s.otsu >> s.inkBelow >> s.inkAt >> s.inkAbove
-            >> s.inkMass;
-        for (std::string pair; fields >> pair;) {
-            const std::size_t colon = pair.find(':');
-            s.histogram.bins.at(std::stoul(pair.substr(0, colon))) =
-                std::stoull(pair.substr(colon + 1));
-        }
-        reference.sheets.push_back(s);
-    }
-    return reference;
+    return tavo::testing::ReadThresholdReferences(DataDir() + "threshold_sheets.txt");
 }
 
 TEST(ThresholdSheets, OneReadGivesTheBlackCountAndTheReferenceHistogram)
@@ -277,18 +239,18 @@ TEST(ThresholdSheets, BitmapLumasAreThoseOfTheirColours)
 // that rounds to luma 0: counted under a threshold of 0, not as black.
 TEST(ThresholdSheets, LumaZeroIsNotPureBlack)
 {
-    tavo::testing::PngSpec grey16{4, 1, 0, 16, false, {}, {0, 1, 128, 129}};
-    tavo::testing::PngSpec rgb{2, 1, 2, 8, false, {}, {0, 0, 0, 0, 0, 1}};
+    tavo::testing::PngPicture grey16{4, 1, 0, 16, false, {}, {0, 1, 128, 129}};
+    tavo::testing::PngPicture rgb{2, 1, 2, 8, false, {}, {0, 0, 0, 0, 0, 1}};
     const struct {
         const char* name;
-        tavo::testing::PngSpec spec;
+        tavo::testing::PngPicture drawing;
         std::int32_t black;
         std::int32_t lumaZero;
     } cases[] = {{"grey16", grey16, 1, 3}, {"rgb", rgb, 1, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SheetPicture picture;
-        LoadSheetFromMemory(picture, tavo::testing::PngBytes(c.spec), "a.png");
+        LoadSheetFromMemory(picture, tavo::testing::PngBytes(c.drawing), "a.png");
         const SheetTally tally = TallySheet(picture, {});
         EXPECT_EQ(tally.black, c.black);
         EXPECT_EQ(InkAt(tally.histogram, 0), c.lumaZero);

@@ -1,5 +1,6 @@
 // Damaged and hostile TIFF files: each ends in one clear line, quickly, with
-// nothing printed; pixel data that is cut short is an error, never blank paper.
+// nothing printed. (Files cut at every byte and pages that claim huge sizes:
+// every_reader_test.)
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -12,9 +13,8 @@
 #include "measure/formats/tiff/tiff_reader.h"
 #include "measure/io/byte_source.h"
 #include "testing/handwritten_page.h"
-#include "testing/png_test_files.h"
 #include "testing/tiff_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using namespace tavo::testing;
 
 constexpr std::uint16_t kShort = 3;
 constexpr std::uint16_t kLong = 4;
-constexpr std::uint32_t kData = 512; // where hand-made files keep their strip
+constexpr std::uint32_t kData = kRawStripAt; // where hand-made files keep their strip
 
 // What reading a file gives: the layout's failure, or per page the count's
 // outcome, which the row decoding must repeat exactly.
@@ -69,78 +69,6 @@ Outcome ReadAll(const std::string& path)
     }
 }
 
-// The same for bytes in memory (no file written for each of many cuts).
-Outcome ReadBytes(const std::string& bytes)
-{
-    return ReadFrom(MemorySource(bytes));
-}
-
-// The first strip of a libtiff-written page, as stored.
-std::string RawStrip(const std::string& path)
-{
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tiff, 0)), '\0');
-    TIFFReadRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
-    TIFFClose(tiff);
-    return strip;
-}
-
-// A page whose directory comes first and its one strip at kData.
-RawIfd StripPage(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
-                 std::uint16_t compression, std::uint16_t photometric, std::uint32_t stripBytes)
-{
-    return {8,
-            {{256, kLong, width},
-             {257, kLong, height},
-             {258, kShort, bits},
-             {259, kShort, compression},
-             {262, kShort, photometric},
-             {273, kLong, kData},
-             {277, kShort, 1},
-             {278, kLong, height},
-             {279, kLong, stripBytes}}};
-}
-
-TEST(TiffDamage, PixelDataCutAnywhereIsAnErrorNeverBlankPaper)
-{
-    TempDir dir;
-    const Mask mask = PatternMask(45, 31);
-    struct Case {
-        std::uint16_t compression;
-        std::uint16_t bits;
-        std::uint16_t photometric;
-    };
-    for (const Case c : {Case{COMPRESSION_CCITTFAX4, 1, PHOTOMETRIC_MINISWHITE},
-                         Case{COMPRESSION_CCITTFAX3, 1, PHOTOMETRIC_MINISWHITE},
-                         Case{COMPRESSION_LZW, 8, PHOTOMETRIC_MINISBLACK},
-                         Case{COMPRESSION_ADOBE_DEFLATE, 8, PHOTOMETRIC_MINISBLACK},
-                         Case{COMPRESSION_PACKBITS, 8, PHOTOMETRIC_MINISBLACK},
-                         Case{COMPRESSION_NONE, 8, PHOTOMETRIC_MINISBLACK}}) {
-        SCOPED_TRACE(c.compression);
-        TiffPageSpec spec;
-        spec.width = 45;
-        spec.height = 31;
-        spec.bits = c.bits;
-        spec.photometric = c.photometric;
-        spec.compression = c.compression;
-        for (std::size_t i = 0; i < mask.black.size(); ++i)
-            spec.values.push_back(mask.black[i] == (c.bits == 1) ? 1 : (i % 3 == 0 ? 0 : 200));
-        const std::string written = dir.Path("written.tif");
-        WriteTiff(written, {spec});
-        const std::string strip = RawStrip(written);
-        const std::string whole = RawTiff(
-            8, {StripPage(45, 31, c.bits, c.compression, c.photometric,
-                          static_cast<std::uint32_t>(strip.size()))},
-            {{kData, strip}});
-        const Outcome intact = ReadAll(dir.Write("whole.tif", whole));
-        ASSERT_EQ(intact.failure, "");
-        ASSERT_EQ(intact.counts.size(), 1u);
-        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-            const Outcome outcome = ReadAll(dir.Write("cut.tif", whole.substr(0, cut)));
-            EXPECT_NE(outcome.failure, "") << "cut at " << cut;
-        }
-    }
-}
 
 // Sets the value of the directory's entry for `tag`.
 void SetEntry(RawIfd& ifd, std::uint16_t tag, std::uint32_t value)
@@ -159,35 +87,6 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
         SetEntry(ifd, 273, offset);
         return RawTiff(8, {ifd}, {{kData, strip}});
     };
-    // A grey page in deflated tiles, their offsets and lengths given once.
-    auto tiled = [&](std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
-                     std::uint32_t tileHeight) {
-        const std::uint32_t tiles = ((width + tileWidth - 1) / tileWidth)
-            * ((height + tileHeight - 1) / tileHeight);
-        std::string offsets, counts;
-        for (std::uint32_t t = 0; t < tiles; ++t) {
-            for (int i = 0; i < 4; ++i) {
-                offsets += static_cast<char>((kData + 40 * t) >> (8 * i));
-                counts += static_cast<char>(40 >> (8 * i));
-            }
-        }
-        constexpr std::uint32_t kTables = 2048;
-        return RawTiff(8,
-                       {{8,
-                         {{256, kLong, width},
-                          {257, kLong, height},
-                          {258, kShort, 8},
-                          {259, kShort, COMPRESSION_ADOBE_DEFLATE},
-                          {262, kShort, PHOTOMETRIC_MINISBLACK},
-                          {277, kShort, 1},
-                          {322, kLong, tileWidth},
-                          {323, kLong, tileHeight},
-                          {324, kLong, kTables, tiles},
-                          {325, kLong, kTables + 4 * tiles, tiles}}}},
-                       {{kData, std::string(40 * tiles, '\0')},
-                        {kTables, offsets},
-                        {kTables + 4 * tiles, counts}});
-    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -199,15 +98,6 @@ TEST(TiffDamage, LyingStripsAndSizesFailWithOneLine)
         {"coded strip longer than the file", page(8, 5, kData, 1u << 30, COMPRESSION_LZW),
          notValid},
         {"rows past the end of the file", page(8, 5, kData + 30, 40), notValid},
-        {"huge page, a few bytes of data", page(46340, 46340, kData, 40), notValid},
-        {"huge page, G4", page(46340, 46340, kData, 40, COMPRESSION_CCITTFAX4),
-         "Bitmap image is too big to measure (far more pixels than its bytes can hold)"},
-        {"past the 32-bit count", page(65536, 32768, kData, 40),
-         "Bitmap image is too big to measure (65536 x 32768 pixels)"},
-        {"the widest page", page(0xFFFFFFFF, 1, kData, 40),
-         "Bitmap image is too big to measure (4294967295 x 1 pixels)"},
-        {"a tile of 32 MiB", tiled(20000, 4096, 8192, 4096),
-         "Bitmap image is too big to measure (tiles of 8192 x 4096 pixels)"},
         {"no TIFF at all", std::string(64, 'x'), notValid},
         {"a header alone", std::string("II*\0\x08\0\0\0", 8), notValid},
         {"empty", std::string(), notValid},
@@ -385,41 +275,6 @@ TEST(TiffDamage, ADirectoryCutShortFailsTheDocument)
     }
 }
 
-// Files libtiff writes, classic and BigTIFF, of three pages (palette, grey in
-// LZW, fax): cut anywhere, in a strip, a colour map, a directory or its
-// pointer to the next, they fail; no cut is counted, with its pages or without.
-TEST(TiffDamage, ADocumentCutAnywhereIsNeverCounted)
-{
-    TempDir dir;
-    const Mask mask = PatternMask(19, 7);
-    TiffPageSpec palette;
-    palette.width = 19;
-    palette.height = 7;
-    palette.photometric = PHOTOMETRIC_PALETTE;
-    palette.colourMap.assign(3 * 256, 65535);
-    palette.colourMap[0] = palette.colourMap[256] = palette.colourMap[512] = 0;
-    TiffPageSpec grey = palette;
-    grey.photometric = PHOTOMETRIC_MINISBLACK;
-    grey.compression = COMPRESSION_LZW;
-    grey.colourMap.clear();
-    for (const bool black : mask.black) {
-        palette.values.push_back(black ? 0 : 1);
-        grey.values.push_back(black ? 0 : 200);
-    }
-    const TiffPageSpec fax = G4Page(19, 7, mask.black);
-    for (const bool big : {false, true}) {
-        SCOPED_TRACE(big ? "BigTIFF" : "classic");
-        const std::string whole = WriteTiff(dir.Path("whole.tif"), {palette, grey, fax}, big);
-        const Outcome intact = ReadAll(dir.Path("whole.tif"));
-        ASSERT_EQ(intact.failure, "");
-        ASSERT_EQ(intact.counts.size(), 3u);
-        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-            const Outcome outcome = ReadBytes(whole.substr(0, cut));
-            EXPECT_NE(outcome.failure, "") << "cut at " << cut << " of " << whole.size();
-        }
-    }
-}
-
 // Pages that share bytes of their strips or tiles are refused: a thousand
 // pages over one strip would decode it a thousand times. Strips that merely
 // interleave, or a page that uses its own bytes twice, are no sharing.
@@ -565,14 +420,6 @@ TEST(TiffDamage, WorkBeyondWhatTheBytesPayForIsRefused)
     EXPECT_EQ(MessageOf([&] {
         tiff::ReadTiffLayout(MemorySource(FaxDocument(400, width, height, blankStrip)));
     }), pastItsBytes + ", page 1)");
-    // One column of 2^31 - 1 grey rows in 2 MB of deflated zeros.
-    const std::string zeros = ZerosDeflated(INT32_MAX);
-    EXPECT_EQ(ReadBytes(RawTiff(8, {StripPage(1, INT32_MAX, 8, COMPRESSION_ADOBE_DEFLATE,
-                                              PHOTOMETRIC_MINISBLACK,
-                                              static_cast<std::uint32_t>(zeros.size()))},
-                                {{kData, zeros}}))
-                  .failure,
-              pastItsBytes + ")");
 }
 
 // Each page of a long document costs what its own directory and strip cost,
@@ -679,36 +526,6 @@ TEST(TiffDamage, BytesTheDecoderLeavesUnwrittenAreBlankOnEveryPass)
         EXPECT_EQ(outcome.failure, "");
         EXPECT_EQ(outcome.counts, std::vector<std::uint64_t>{14});
     }
-}
-
-TEST(TiffDamage, SmallFilesOfManyPixelsAreCountedInFull)
-{
-    TempDir dir;
-    // Group 4, every row white like the row above: one bit a row.
-    const std::uint32_t side = 20000;
-    const std::string white(side / 8, '\xff');
-    const std::string fax = RawTiff(
-        8, {StripPage(side, side, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE,
-                      static_cast<std::uint32_t>(white.size()))},
-        {{kData, white}});
-    const auto faxOpened = FileSource::Open(dir.Write("fax.tif", fax));
-    const ByteSource& faxFile = *faxOpened;
-    const tiff::TiffLayout faxLayout = tiff::ReadTiffLayout(faxFile);
-    EXPECT_EQ(tiff::CountBlackInPage(faxFile, faxLayout.pages[0], {}), 0u);
-
-    // Deflate: 16 million black pixels in a few kilobytes.
-    TiffPageSpec spec;
-    spec.width = 4000;
-    spec.height = 4000;
-    spec.compression = COMPRESSION_ADOBE_DEFLATE;
-    spec.rowsPerStrip = 4000;
-    spec.values.assign(std::size_t{4000} * 4000, 0);
-    const std::string path = dir.Path("deflate.tif");
-    EXPECT_LT(WriteTiff(path, {spec}).size(), 100000u);
-    const auto opened = FileSource::Open(path);
-    const ByteSource& file = *opened;
-    const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
-    EXPECT_EQ(tiff::CountBlackInPage(file, layout.pages[0], {}), 16000000u);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The TIFF reader: every form a page can take, against the picture it was
-// written from; the files real writers made (the compatibility table); pages
-// and thumbnails; the forms it refuses. The count and the viewer's rows agree.
+// written from; pages and thumbnails; the forms it refuses. (The files real
+// writers made, the compatibility table: every_reader_test.) The count and the viewer's rows agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 #include "measure/io/byte_source.h"
 #include "measure/sheet_rows.h"
 #include "testing/tiff_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ std::vector<std::uint32_t> Values(const Mask& mask, int samples,
 
 struct FormCase {
     const char* name = "";
-    TiffPageSpec spec; // without size and values
+    TiffPagePicture drawing; // without size and values
     std::vector<std::uint32_t> black;
     std::vector<std::vector<std::uint32_t>> blanks;
 };
@@ -78,87 +78,87 @@ std::vector<std::uint16_t> Map(std::initializer_list<std::array<std::uint16_t, 3
     return map;
 }
 
-TiffPageSpec Spec(std::uint16_t photometric, std::uint16_t bits, std::uint16_t samples,
+TiffPagePicture FormPicture(std::uint16_t photometric, std::uint16_t bits, std::uint16_t samples,
                   std::uint16_t compression = COMPRESSION_NONE)
 {
-    TiffPageSpec spec;
-    spec.photometric = photometric;
-    spec.bits = bits;
-    spec.samples = samples;
-    spec.compression = compression;
-    return spec;
+    TiffPagePicture drawing;
+    drawing.photometric = photometric;
+    drawing.bits = bits;
+    drawing.samples = samples;
+    drawing.compression = compression;
+    return drawing;
 }
 
 std::vector<FormCase> FormCases()
 {
     std::vector<FormCase> cases = {
-        {"fax G4, a 1 bit is black", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4),
+        {"fax G4, a 1 bit is black", FormPicture(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4),
          {1}, {{0}}},
-        {"fax G3, a 1 bit is black", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3),
+        {"fax G3, a 1 bit is black", FormPicture(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3),
          {1}, {{0}}},
-        {"bilevel, a 0 bit is black", Spec(PHOTOMETRIC_MINISBLACK, 1, 1), {0}, {{1}}},
-        {"bilevel PackBits", Spec(PHOTOMETRIC_MINISBLACK, 1, 1, COMPRESSION_PACKBITS), {0}, {{1}}},
-        {"grey 2", Spec(PHOTOMETRIC_MINISBLACK, 2, 1), {0}, {{3}, {1}, {2}}},
-        {"grey 4, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 4, 1), {15}, {{0}, {14}, {1}}},
-        {"grey 8 LZW", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
+        {"bilevel, a 0 bit is black", FormPicture(PHOTOMETRIC_MINISBLACK, 1, 1), {0}, {{1}}},
+        {"bilevel PackBits", FormPicture(PHOTOMETRIC_MINISBLACK, 1, 1, COMPRESSION_PACKBITS), {0}, {{1}}},
+        {"grey 2", FormPicture(PHOTOMETRIC_MINISBLACK, 2, 1), {0}, {{3}, {1}, {2}}},
+        {"grey 4, white is 0", FormPicture(PHOTOMETRIC_MINISWHITE, 4, 1), {15}, {{0}, {14}, {1}}},
+        {"grey 8 LZW", FormPicture(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
          {{255}, {1}, {128}}},
-        {"grey 8, white is 0", Spec(PHOTOMETRIC_MINISWHITE, 8, 1), {255}, {{0}, {254}, {1}}},
-        {"grey 16 Deflate", Spec(PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_ADOBE_DEFLATE), {0},
+        {"grey 8, white is 0", FormPicture(PHOTOMETRIC_MINISWHITE, 8, 1), {255}, {{0}, {254}, {1}}},
+        {"grey 16 Deflate", FormPicture(PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_ADOBE_DEFLATE), {0},
          {{65535}, {1}, {255}, {256}}},
-        {"grey and alpha", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
+        {"grey and alpha", FormPicture(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
          {{255, 0}, {1, 255}, {0, 0}, {0, 254}}},
-        {"palette 1, black at 1", Spec(PHOTOMETRIC_PALETTE, 1, 1), {1}, {{0}}},
-        {"palette 8, two black entries", Spec(PHOTOMETRIC_PALETTE, 8, 1), {0},
+        {"palette 1, black at 1", FormPicture(PHOTOMETRIC_PALETTE, 1, 1), {1}, {{0}}},
+        {"palette 8, two black entries", FormPicture(PHOTOMETRIC_PALETTE, 8, 1), {0},
          {{1}, {2}, {3}, {4}}},
-        {"RGB 8", Spec(PHOTOMETRIC_RGB, 8, 3), {0, 0, 0},
+        {"RGB 8", FormPicture(PHOTOMETRIC_RGB, 8, 3), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
-        {"RGBA 8, black when opaque", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
+        {"RGBA 8, black when opaque", FormPicture(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
          {{255, 255, 255, 0}, {0, 0, 1, 255}, {0, 0, 0, 0}, {0, 0, 0, 254}}},
-        {"RGB 16", Spec(PHOTOMETRIC_RGB, 16, 3), {0, 0, 0},
+        {"RGB 16", FormPicture(PHOTOMETRIC_RGB, 16, 3), {0, 0, 0},
          {{0, 0, 1}, {255, 0, 0}, {65535, 65535, 65535}}},
-        {"grey 8 in strips of 3 rows", Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
+        {"grey 8 in strips of 3 rows", FormPicture(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW), {0},
          {{255}, {1}}},
-        {"bilevel tiled", Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4), {1}, {{0}}},
-        {"RGB tiled", Spec(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW), {0, 0, 0},
+        {"bilevel tiled", FormPicture(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4), {1}, {{0}}},
+        {"RGB tiled", FormPicture(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}}},
         // Alpha: black only when opaque; an extra sample that is not alpha
         // plays no part.
-        {"RGBA 8 premultiplied", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
+        {"RGBA 8 premultiplied", FormPicture(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 255},
          {{0, 0, 0, 0}, {0, 0, 0, 254}, {255, 255, 255, 255}, {0, 0, 0, 1}}},
-        {"RGB 8 and an extra sample", Spec(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 0},
+        {"RGB 8 and an extra sample", FormPicture(PHOTOMETRIC_RGB, 8, 4), {0, 0, 0, 0},
          {{255, 255, 255, 0}, {0, 0, 1, 0}, {0, 1, 0, 255}}},
-        {"grey 16 and alpha", Spec(PHOTOMETRIC_MINISBLACK, 16, 2, COMPRESSION_LZW), {0, 65535},
+        {"grey 16 and alpha", FormPicture(PHOTOMETRIC_MINISBLACK, 16, 2, COMPRESSION_LZW), {0, 65535},
          {{0, 0}, {0, 65534}, {65535, 65535}, {1, 65535}}},
         // Separate colour planes, strips (one decoder each) and tiles.
-        {"RGB 8 in planes", Spec(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE), {0, 0, 0},
+        {"RGB 8 in planes", FormPicture(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE), {0, 0, 0},
          {{255, 255, 255}, {0, 0, 1}, {1, 0, 0}}},
-        {"RGBA 16 in tiled planes", Spec(PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW),
+        {"RGBA 16 in tiled planes", FormPicture(PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW),
          {0, 0, 0, 65535},
          {{0, 0, 0, 0}, {0, 0, 0, 65534}, {65535, 65535, 65535, 65535}, {0, 0, 1, 65535}}},
-        {"grey and alpha in planes", Spec(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
+        {"grey and alpha in planes", FormPicture(PHOTOMETRIC_MINISBLACK, 8, 2), {0, 255},
          {{0, 0}, {0, 254}, {255, 255}, {1, 255}}},
-        {"grey 2 and alpha in planes", Spec(PHOTOMETRIC_MINISBLACK, 2, 2, COMPRESSION_PACKBITS),
+        {"grey 2 and alpha in planes", FormPicture(PHOTOMETRIC_MINISBLACK, 2, 2, COMPRESSION_PACKBITS),
          {0, 3}, {{0, 0}, {0, 2}, {3, 3}, {1, 3}}},
         // Palette with alpha, side by side and in planes.
-        {"palette 4 and alpha", Spec(PHOTOMETRIC_PALETTE, 4, 2), {0, 15},
+        {"palette 4 and alpha", FormPicture(PHOTOMETRIC_PALETTE, 4, 2), {0, 15},
          {{0, 0}, {0, 14}, {1, 15}, {2, 15}}},
-        {"palette 8 and alpha in planes", Spec(PHOTOMETRIC_PALETTE, 8, 2, COMPRESSION_LZW),
+        {"palette 8 and alpha in planes", FormPicture(PHOTOMETRIC_PALETTE, 8, 2, COMPRESSION_LZW),
          {0, 255}, {{0, 0}, {1, 255}, {0, 128}}},
         // RGB of 1 bit a sample.
-        {"RGB 1", Spec(PHOTOMETRIC_RGB, 1, 3), {0, 0, 0}, {{1, 1, 1}, {0, 0, 1}, {1, 0, 0}}},
-        {"RGB 1 in tiled planes", Spec(PHOTOMETRIC_RGB, 1, 3, COMPRESSION_PACKBITS), {0, 0, 0},
+        {"RGB 1", FormPicture(PHOTOMETRIC_RGB, 1, 3), {0, 0, 0}, {{1, 1, 1}, {0, 0, 1}, {1, 0, 0}}},
+        {"RGB 1 in tiled planes", FormPicture(PHOTOMETRIC_RGB, 1, 3, COMPRESSION_PACKBITS), {0, 0, 0},
          {{1, 1, 1}, {0, 1, 0}}},
     };
-    auto named = [&cases](const std::string& name) -> TiffPageSpec& {
+    auto named = [&cases](const std::string& name) -> TiffPagePicture& {
         for (FormCase& c : cases)
             if (c.name == name)
-                return c.spec;
+                return c.drawing;
         throw std::logic_error(name);
     };
     // Black at index 1 only; index 0 is white.
     named("palette 1, black at 1").colourMap = Map({{65535, 65535, 65535}, {0, 0, 0}}, 2);
     // Entries 0 and 200 black; 1 a 16-bit near-black, 2 an 8-bit style near-black.
-    TiffPageSpec& palette = named("palette 8, two black entries");
+    TiffPagePicture& palette = named("palette 8, two black entries");
     palette.colourMap = Map({{0, 0, 0}, {0, 0, 256}, {1, 1, 1}, {65535, 0, 0}}, 256);
     palette.colourMap[200] = palette.colourMap[456] = palette.colourMap[712] = 0;
     named("grey and alpha").extraSamples = 1;
@@ -196,11 +196,11 @@ TEST(TiffReader, EveryFormCountsExactlyThePixelsItShowsBlack)
         const Mask mask = PatternMask(width, height);
         for (FormCase form : FormCases()) {
             SCOPED_TRACE(std::string(form.name) + " " + std::to_string(width));
-            form.spec.width = static_cast<std::uint32_t>(width);
-            form.spec.height = static_cast<std::uint32_t>(height);
-            form.spec.values = Values(mask, form.spec.samples, form.black, form.blanks);
+            form.drawing.width = static_cast<std::uint32_t>(width);
+            form.drawing.height = static_cast<std::uint32_t>(height);
+            form.drawing.values = Values(mask, form.drawing.samples, form.black, form.blanks);
             const std::string path = dir.Path("page.tif");
-            WriteTiff(path, {form.spec});
+            WriteTiff(path, {form.drawing});
             const auto opened = FileSource::Open(path);
             const ByteSource& file = *opened;
             const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
@@ -224,11 +224,11 @@ TEST(TiffReader, PaletteBlackIsDecidedByTheEntryNotTheIndex)
         for (const FormCase& c : FormCases())
             if (c.name == std::string("palette 8, two black entries"))
                 form = c;
-        form.spec.width = 21;
-        form.spec.height = 4;
-        form.spec.values = Values(mask, 1, {blackIndex}, form.blanks);
+        form.drawing.width = 21;
+        form.drawing.height = 4;
+        form.drawing.values = Values(mask, 1, {blackIndex}, form.blanks);
         const std::string path = dir.Path("palette.tif");
-        WriteTiff(path, {form.spec});
+        WriteTiff(path, {form.drawing});
         const auto opened = FileSource::Open(path);
         const ByteSource& file = *opened;
         const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
@@ -240,18 +240,18 @@ TEST(TiffReader, PaletteBlackIsDecidedByTheEntryNotTheIndex)
 TEST(TiffReader, PagesAreTheFullSizeDirectoriesInOrder)
 {
     TempDir dir;
-    std::vector<TiffPageSpec> pages;
+    std::vector<TiffPagePicture> pages;
     std::vector<Mask> masks;
     for (const auto& [width, height, subfile] :
          {std::tuple{30, 7, 0}, std::tuple{15, 3, FILETYPE_REDUCEDIMAGE}, std::tuple{9, 40, 0},
           std::tuple{4, 4, FILETYPE_PAGE}}) {
-        TiffPageSpec spec = Spec(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4);
-        spec.width = static_cast<std::uint32_t>(width);
-        spec.height = static_cast<std::uint32_t>(height);
-        spec.subfileType = static_cast<std::uint32_t>(subfile);
+        TiffPagePicture drawing = FormPicture(PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4);
+        drawing.width = static_cast<std::uint32_t>(width);
+        drawing.height = static_cast<std::uint32_t>(height);
+        drawing.subfileType = static_cast<std::uint32_t>(subfile);
         const Mask mask = PatternMask(width, height);
-        spec.values = Values(mask, 1, {1}, {{0}});
-        pages.push_back(spec);
+        drawing.values = Values(mask, 1, {1}, {{0}});
+        pages.push_back(drawing);
         if ((subfile & FILETYPE_REDUCEDIMAGE) == 0)
             masks.push_back(mask);
     }
@@ -273,13 +273,13 @@ TEST(TiffReader, PagesAreTheFullSizeDirectoriesInOrder)
 TEST(TiffReader, ProgressCountsRowsUpToTheWholePage)
 {
     TempDir dir;
-    TiffPageSpec spec = Spec(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW);
-    spec.width = 3;
-    spec.height = 1000;
-    spec.rowsPerStrip = 7;
-    spec.values.assign(3000, 0);
+    TiffPagePicture drawing = FormPicture(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW);
+    drawing.width = 3;
+    drawing.height = 1000;
+    drawing.rowsPerStrip = 7;
+    drawing.values.assign(3000, 0);
     const std::string path = dir.Path("tall.tif");
-    WriteTiff(path, {spec});
+    WriteTiff(path, {drawing});
     const auto opened = FileSource::Open(path);
     const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
@@ -299,29 +299,29 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
 {
     struct Case {
         const char* name;
-        TiffPageSpec spec;
+        TiffPagePicture drawing;
         const char* message;
     };
-    TiffPageSpec floating = Spec(PHOTOMETRIC_MINISBLACK, 16, 1);
+    TiffPagePicture floating = FormPicture(PHOTOMETRIC_MINISBLACK, 16, 1);
     floating.sampleFormat = SAMPLEFORMAT_IEEEFP;
     const Case cases[] = {
-        {"CMYK", Spec(PHOTOMETRIC_SEPARATED, 8, 4),
+        {"CMYK", FormPicture(PHOTOMETRIC_SEPARATED, 8, 4),
          "TIFF pages in CMYK colours cannot be measured"},
-        {"YCbCr", Spec(PHOTOMETRIC_YCBCR, 8, 3), "TIFF pages in YCbCr colours cannot be measured"},
-        {"Lab", Spec(PHOTOMETRIC_CIELAB, 8, 3), "TIFF pages in Lab colours cannot be measured"},
+        {"YCbCr", FormPicture(PHOTOMETRIC_YCBCR, 8, 3), "TIFF pages in YCbCr colours cannot be measured"},
+        {"Lab", FormPicture(PHOTOMETRIC_CIELAB, 8, 3), "TIFF pages in Lab colours cannot be measured"},
         {"floating point", floating,
          "TIFF pages of signed or floating-point samples cannot be measured"},
-        {"12-bit grey", Spec(PHOTOMETRIC_MINISBLACK, 12, 1),
+        {"12-bit grey", FormPicture(PHOTOMETRIC_MINISBLACK, 12, 1),
          "TIFF pages of 12-bit grey cannot be measured"},
     };
     TempDir dir;
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        c.spec.width = 4;
-        c.spec.height = 2;
-        c.spec.values.assign(8u * c.spec.samples, 0);
+        c.drawing.width = 4;
+        c.drawing.height = 2;
+        c.drawing.values.assign(8u * c.drawing.samples, 0);
         const std::string path = dir.Path("odd.tif");
-        WriteTiff(path, {c.spec});
+        WriteTiff(path, {c.drawing});
         const auto opened = FileSource::Open(path);
         const ByteSource& file = *opened;
         EXPECT_EQ(MessageOf([&] { tiff::ReadTiffLayout(file); }), c.message);
@@ -333,22 +333,22 @@ TEST(TiffReader, FormsThatCannotBeMeasuredSaySo)
 TEST(TiffReader, YCbCrInJpegCountsTheRgbLibtiffMakesOfIt)
 {
     TempDir dir;
-    TiffPageSpec spec = Spec(PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG);
-    spec.width = 64;
-    spec.height = 48;
+    TiffPagePicture drawing = FormPicture(PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG);
+    drawing.width = 64;
+    drawing.height = 48;
     // Black blocks of 16 x 16 (whole JPEG blocks, exact at quality 100),
     // near-black and white elsewhere.
     std::size_t blackBlocks = 0;
-    for (std::uint32_t y = 0; y < spec.height; ++y)
-        for (std::uint32_t x = 0; x < spec.width; ++x) {
+    for (std::uint32_t y = 0; y < drawing.height; ++y)
+        for (std::uint32_t x = 0; x < drawing.width; ++x) {
             const std::uint32_t block = y / 16 * 4 + x / 16;
             const std::uint32_t value = block % 3 == 0 ? 0 : block % 3 == 1 ? 40 : 255;
-            spec.values.insert(spec.values.end(), 3, value);
+            drawing.values.insert(drawing.values.end(), 3, value);
         }
     for (std::uint32_t block = 0; block < 12; ++block)
         blackBlocks += block % 3 == 0;
     const std::string path = dir.Path("jpeg.tif");
-    WriteTiff(path, {spec});
+    WriteTiff(path, {drawing});
     const auto opened = FileSource::Open(path);
     const ByteSource& file = *opened;
     const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
@@ -357,8 +357,8 @@ TEST(TiffReader, YCbCrInJpegCountsTheRgbLibtiffMakesOfIt)
     EXPECT_EQ(static_cast<std::uint64_t>(CountMask(read.shown)), read.counted);
 
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    std::vector<std::uint32_t> rgba(std::size_t{spec.width} * spec.height);
-    ASSERT_EQ(TIFFReadRGBAImage(tiff, spec.width, spec.height, rgba.data(), 0), 1);
+    std::vector<std::uint32_t> rgba(std::size_t{drawing.width} * drawing.height);
+    ASSERT_EQ(TIFFReadRGBAImage(tiff, drawing.width, drawing.height, rgba.data(), 0), 1);
     TIFFClose(tiff);
     const auto black = static_cast<std::uint64_t>(std::count_if(
         rgba.begin(), rgba.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; }));
@@ -402,42 +402,6 @@ TEST(TiffReader, OldStyleLzwCodesAreMeasured)
     const PageRead read = ReadPage(file, layout.pages[0]);
     EXPECT_EQ(read.counted, static_cast<std::uint64_t>(CountMask(mask)));
     EXPECT_TRUE(read.shown.black == mask.black);
-}
-
-// The compatibility table: files from ImageMagick, libtiff's tools and Pillow,
-// with the counts two other readers agreed on when they were made.
-TEST(TiffReader, FilesFromOtherWritersCountAsTheirReadersAgreed)
-{
-    const std::string folder = std::string(TAVO_TEST_DATA) + "/tiff-writers/";
-    std::ifstream table(folder + "counts.csv");
-    ASSERT_TRUE(table) << folder;
-    std::string line;
-    std::getline(table, line); // the heading
-    std::map<std::string, std::vector<std::vector<std::string>>> files;
-    while (std::getline(table, line)) {
-        std::vector<std::string> fields;
-        std::stringstream row(line);
-        for (std::string field; std::getline(row, field, ',');)
-            fields.push_back(field);
-        ASSERT_EQ(fields.size(), 5u) << line;
-        files[fields[0]].push_back(fields);
-    }
-    EXPECT_GE(files.size(), 30u);
-    for (const auto& [name, pages] : files) {
-        SCOPED_TRACE(name);
-        const auto opened = FileSource::Open(folder + name);
-        const ByteSource& file = *opened;
-        const tiff::TiffLayout layout = tiff::ReadTiffLayout(file);
-        ASSERT_EQ(layout.pages.size(), pages.size());
-        for (const auto& fields : pages) {
-            const tiff::TiffPage& page = layout.pages[std::stoul(fields[1])];
-            EXPECT_EQ(page.width, std::stoi(fields[2]));
-            EXPECT_EQ(page.height, std::stoi(fields[3]));
-            const PageRead read = ReadPage(file, page);
-            EXPECT_EQ(read.counted, std::stoull(fields[4]));
-            EXPECT_EQ(static_cast<std::uint64_t>(CountMask(read.shown)), read.counted);
-        }
-    }
 }
 
 } // namespace

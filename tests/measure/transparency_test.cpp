@@ -10,7 +10,7 @@
 #include "measure/sheet_rows.h"
 #include "testing/png_test_files.h"
 #include "testing/tiff_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ std::string PngRow(int colourType, int bits, const std::vector<std::uint32_t>& v
                    const std::string& trns = {},
                    std::vector<std::array<std::uint8_t, 3>> palette = {})
 {
-    PngSpec spec;
-    spec.width = static_cast<std::uint32_t>(values.size()) / static_cast<std::uint32_t>(PngSamples(colourType));
-    spec.height = 1;
-    spec.colourType = colourType;
-    spec.bits = bits;
-    spec.values = values;
-    spec.palette = std::move(palette);
-    std::string bytes = PngBytes(spec);
+    PngPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(values.size()) / static_cast<std::uint32_t>(PngSamples(colourType));
+    drawing.height = 1;
+    drawing.colourType = colourType;
+    drawing.bits = bits;
+    drawing.values = values;
+    drawing.palette = std::move(palette);
+    std::string bytes = PngBytes(drawing);
     if (!trns.empty()) {
         const std::size_t idat = bytes.find("IDAT") - 4;
         bytes.insert(idat, PngChunk("tRNS", trns));
@@ -41,16 +41,16 @@ std::string PngRow(int colourType, int bits, const std::vector<std::uint32_t>& v
 std::string TiffRow(const std::vector<std::uint32_t>& values, std::uint16_t kind, int samples = 4,
                     std::uint16_t photometric = PHOTOMETRIC_RGB)
 {
-    TiffPageSpec spec;
-    spec.width = static_cast<std::uint32_t>(values.size()) / static_cast<std::uint32_t>(samples);
-    spec.height = 1;
-    spec.photometric = photometric;
-    spec.samples = static_cast<std::uint16_t>(samples);
-    spec.extraSamples = 1;
-    spec.extraKind = kind;
-    spec.values = values;
+    TiffPagePicture drawing;
+    drawing.width = static_cast<std::uint32_t>(values.size()) / static_cast<std::uint32_t>(samples);
+    drawing.height = 1;
+    drawing.photometric = photometric;
+    drawing.samples = static_cast<std::uint16_t>(samples);
+    drawing.extraSamples = 1;
+    drawing.extraKind = kind;
+    drawing.values = values;
     TempDir dir;
-    return WriteTiff(dir.Path("row.tif"), {spec});
+    return WriteTiff(dir.Path("row.tif"), {drawing});
 }
 
 TEST(Transparency, APixelIsItsColourOverWhitePaper)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "output/line_file.h"
-#include "tests/tools/report_folder.h"
+#include "testing/report_folder.h"
 #include "tools/interrupt_signals.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "chart/chart_svg.h"
 #include "testing/chart_runs.h"
 #include "testing/tiff_test_files.h"
-#include "tests/tools/report_folder.h"
+#include "testing/report_folder.h"
 
 namespace {
 

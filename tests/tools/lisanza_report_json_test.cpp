@@ -17,7 +17,7 @@
 
 #include "measure/text/date_text.h"
 #include "testing/tiff_test_files.h"
-#include "tests/tools/report_folder.h"
+#include "testing/report_folder.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ protected:
     // A fax document of pages width x 4 pixels, the first `black` of each black.
     std::string Document(const std::string& name, const std::vector<std::pair<int, int>>& pages)
     {
-        std::vector<tavo::testing::TiffPageSpec> specs;
+        std::vector<tavo::testing::TiffPagePicture> drawings;
         for (const auto& [width, black] : pages) {
             std::vector<bool> mask(std::size_t(width) * 4, false);
             for (int i = 0; i < black; ++i)
                 mask[std::size_t(i)] = true;
-            specs.push_back(tavo::testing::G4Page(std::uint32_t(width), 4, mask));
+            drawings.push_back(tavo::testing::G4Page(std::uint32_t(width), 4, mask));
         }
         const std::string path = (dir_ / name).string();
-        tavo::testing::WriteTiff(path, specs);
+        tavo::testing::WriteTiff(path, drawings);
         return path;
     }
 };
@@ -70,11 +70,11 @@ std::string BrokenDocument()
 
 std::string ItsGoodPages(const std::string& path)
 {
-    tavo::testing::TiffPageSpec first;
+    tavo::testing::TiffPagePicture first;
     first.width = 3;
     first.height = 2;
     first.values = {0, 0, 255, 255, 255, 0};
-    tavo::testing::TiffPageSpec last;
+    tavo::testing::TiffPagePicture last;
     last.width = 2;
     last.height = 1;
     last.values = {0, 0};

@@ -12,67 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/report_folder.h"
+#include "testing/csv_table.h"
+#include "testing/margin_references.h"
+#include "testing/report_folder.h"
 
 namespace {
 
+using tavo::testing::Records;
 using tavo::testing::ReportOutcome;
+using tavo::testing::Split;
 
 const std::string kData = std::string(TAVO_TEST_DATA) + "/";
 
-struct ReferenceLine {
-    std::string file;
-    std::string margins;
-    std::string fails; // empty: measured
-    std::vector<std::string> region; // left, top, width, height
-    std::string black;
-    std::string inkAt200;
-};
+using ReferenceLine = tavo::testing::MarginReference;
 
 std::vector<ReferenceLine> ReadReferences()
 {
-    std::ifstream file(kData + "margins/margin_references.txt");
-    std::vector<ReferenceLine> lines;
-    for (std::string text; std::getline(file, text);) {
-        std::istringstream fields(text);
-        ReferenceLine line;
-        fields >> line.file >> line.margins;
-        std::string next;
-        fields >> next;
-        if (next == "fails") {
-            std::getline(fields >> std::ws, line.fails);
-        } else {
-            line.region.push_back(next);
-            for (int i = 0; i < 3; ++i) {
-                fields >> next;
-                line.region.push_back(next);
-            }
-            fields >> line.black >> line.inkAt200;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.push_back("");
-    return parts;
-}
-
-std::vector<std::vector<std::string>> Records(const std::string& csv)
-{
-    std::vector<std::vector<std::string>> records;
-    for (const std::string& line : Split(csv, '\n'))
-        if (!line.empty())
-            records.push_back(Split(line, ','));
-    return records;
+    return tavo::testing::ReadMarginReferences(kData + "margins/margin_references.txt");
 }
 
 // The lines of a text report, without those that name the margins and the
@@ -179,12 +135,15 @@ TEST_F(ReportMargins, CsvRecordsTheRegionsOfTheReferences)
                 EXPECT_EQ(r[11], message);
                 continue;
             }
-            EXPECT_EQ(region, line.region);
+            EXPECT_EQ(region, (std::vector<std::string>{std::to_string(line.region.left),
+                                                        std::to_string(line.region.top),
+                                                        std::to_string(line.region.width),
+                                                        std::to_string(line.region.height)}));
             const std::size_t at = line.file.find('@');
             EXPECT_EQ(r[3], at == std::string::npos ? "" : line.file.substr(at + 1));
-            EXPECT_EQ(r[6], line.black);
-            EXPECT_EQ(r[14], line.inkAt200);
-            EXPECT_EQ(r[7], std::to_string(std::stoll(line.region[2]) * std::stoll(line.region[3])));
+            EXPECT_EQ(r[6], std::to_string(line.black));
+            EXPECT_EQ(r[14], std::to_string(line.inkAt200));
+            EXPECT_EQ(r[7], std::to_string(std::int64_t{line.region.width} * line.region.height));
         }
         // The pooled record leaves the region's columns empty.
         EXPECT_EQ(std::vector<std::string>(records.back().end() - 4, records.back().end()),
@@ -279,7 +238,7 @@ TEST_F(ReportMargins, MarginsKeepOtsuOnTheWriting)
     std::string writing;
     for (const ReferenceLine& line : ReadReferences()) {
         if (line.file == "margins/border-scan.bmp" && line.margins == "3,3,3,3mm")
-            writing = line.inkAt200;
+            writing = std::to_string(line.inkAt200);
     }
     ASSERT_FALSE(writing.empty());
     const std::string sheet = kData + "margins/border-scan.bmp";

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "measure/formats/jpeg/jpeg_reader.h"
-#include "tests/tools/report_folder.h"
+#include "testing/report_folder.h"
 
 namespace {
 

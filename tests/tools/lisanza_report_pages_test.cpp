@@ -11,27 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "testing/csv_table.h"
+#include "testing/report_folder.h"
 #include "testing/tiff_test_files.h"
-#include "tests/tools/report_folder.h"
 
 namespace {
 
 using tavo::testing::Mask;
+using tavo::testing::ReadTable;
+using tavo::testing::TableRows;
 
 class LisanzaReportPages : public tavo::testing::ReportFolder {
 protected:
     // Pages of width x 4 pixels, the first `black` of each black.
     std::string Document(const std::string& name, const std::vector<std::pair<int, int>>& pages)
     {
-        std::vector<tavo::testing::TiffPageSpec> specs;
+        std::vector<tavo::testing::TiffPagePicture> drawings;
         for (const auto& [width, black] : pages) {
             Mask mask = Mask::Blank(width, 4);
             for (int i = 0; i < black; ++i)
                 mask.black[std::size_t(i)] = true;
-            specs.push_back(tavo::testing::G4Page(std::uint32_t(width), 4, mask.black));
+            drawings.push_back(tavo::testing::G4Page(std::uint32_t(width), 4, mask.black));
         }
         const std::string path = (dir_ / name).string();
-        tavo::testing::WriteTiff(path, specs);
+        tavo::testing::WriteTiff(path, drawings);
         return path;
     }
 };
@@ -90,30 +93,6 @@ TEST_F(LisanzaReportPages, TheMachineFormsGiveEachPageItsField)
     EXPECT_NE(json.out.find("\"page\": 2"), std::string::npos) << json.out;
 }
 
-// A table's rows (a comma-separated file with a heading), each cell by its
-// column's name.
-std::vector<std::map<std::string, std::string>> Table(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> names;
-    std::vector<std::map<std::string, std::string>> rows;
-    std::string line;
-    for (bool heading = true; std::getline(in, line); heading = false) {
-        std::vector<std::string> cells;
-        std::stringstream split(line);
-        for (std::string cell; std::getline(split, cell, ',');)
-            cells.push_back(cell);
-        if (heading) {
-            names = cells;
-            continue;
-        }
-        auto& row = rows.emplace_back();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            row[names[i]] = i < cells.size() ? cells[i] : "";
-    }
-    return rows;
-}
-
 // Every file of the JPEG and PDF tables in one run: each page its own record
 // with the count the references agreed on, or its refusal; the documents of
 // several pages named page by page in the text form too.
@@ -122,16 +101,12 @@ TEST_F(LisanzaReportPages, TheJpegAndPdfWritersTablesGiveTheirReferenceCounts)
     const std::string data = TAVO_TEST_DATA;
     std::vector<std::string> files;
     std::map<std::string, std::string> expected; // "path,page" -> black pixels, or the error
-    for (const auto& row : Table(data + "/jpeg-writers/counts.csv")) {
+    for (const auto& row : ReadTable(data + "/jpeg-writers/counts.csv")) {
         files.push_back(data + "/jpeg-writers/" + row.at("file"));
-        expected[files.back() + ","] = row.at("black");
-    }
-    for (const auto& row : Table(data + "/jpeg-writers/refused.csv")) {
-        files.push_back(data + "/jpeg-writers/" + row.at("file"));
-        expected[files.back() + ","] = row.at("message");
+        expected[files.back() + ","] = row.at("refusal").empty() ? row.at("written") : row.at("refusal");
     }
     std::map<std::string, int> pages;
-    const auto pdfRows = Table(data + "/pdf-writers/counts.csv");
+    const auto pdfRows = ReadTable(data + "/pdf-writers/counts.csv");
     for (const auto& row : pdfRows)
         ++pages[row.at("file")];
     for (const auto& row : pdfRows) {
@@ -147,9 +122,7 @@ TEST_F(LisanzaReportPages, TheJpegAndPdfWritersTablesGiveTheirReferenceCounts)
     const tavo::testing::ReportOutcome csv = Run(words);
     EXPECT_EQ(csv.status, 1); // the refused files fail
     std::size_t records = 0;
-    const std::string table = (dir_ / "table.csv").string();
-    std::ofstream(table) << csv.out;
-    for (const auto& record : Table(table)) {
+    for (const auto& record : TableRows(csv.out)) {
         if (record.at("record") != "sheet")
             continue;
         SCOPED_TRACE(record.at("path") + " page " + record.at("page"));

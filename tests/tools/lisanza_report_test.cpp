@@ -22,8 +22,8 @@
 #include "measure/text/date_text.h"
 #include "output/nameplate_page.h"
 #include "testing/sheet_writer.h"
-#include "tests/tools/report_folder.h"
-#include "tests/tools/report_run.h"
+#include "testing/report_folder.h"
+#include "testing/report_run.h"
 
 namespace {
 

@@ -15,76 +15,25 @@
 
 #include "measure/sheet.h"
 #include "measure/text/number_text.h"
+#include "testing/csv_table.h"
 #include "testing/png_test_files.h"
-#include "tests/tools/report_folder.h"
+#include "testing/report_folder.h"
+#include "testing/threshold_references.h"
 
 namespace {
 
+using tavo::testing::Records;
 using tavo::testing::ReportOutcome;
-
-struct ReferenceSheet {
-    std::string name;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t black = 0;
-    int otsu = 0;
-    std::int32_t inkBelow = 0;
-    std::int32_t inkAt = 0;
-    std::int32_t inkAbove = 0;
-    std::string inkMass;
-};
+using tavo::testing::Split;
 
 const std::string kData = std::string(TAVO_TEST_DATA) + "/threshold/";
 
-struct Reference {
-    std::vector<ReferenceSheet> sheets;
-    int pooled = 0;
-    std::vector<std::int32_t> pooledInk;
-};
+using ReferenceSheet = tavo::testing::ThresholdReferenceSheet;
+using Reference = tavo::testing::ThresholdReferences;
 
 Reference ReadReference()
 {
-    std::ifstream file(kData + "threshold_sheets.txt");
-    Reference reference;
-    for (std::string line; std::getline(file, line);) {
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        if (name == "pooled") {
-            fields >> reference.pooled;
-            for (std::int32_t ink; fields >> ink;)
-                reference.pooledInk.push_back(ink);
-            continue;
-        }
-        ReferenceSheet s;
-        s.name = name;
-        fields >> s.width >> s.height >> s.black >> s.otsu >> s.inkBelow >> s.inkAt >> s.inkAbove
-            >> s.inkMass;
-        reference.sheets.push_back(s);
-    }
-    return reference;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.push_back("");
-    return parts;
-}
-
-// The records of a csv output without quoted fields: each line's fields.
-std::vector<std::vector<std::string>> Records(const std::string& csv)
-{
-    std::vector<std::vector<std::string>> records;
-    for (const std::string& line : Split(csv, '\n'))
-        if (!line.empty())
-            records.push_back(Split(line, ','));
-    return records;
+    return tavo::testing::ReadThresholdReferences(kData + "threshold_sheets.txt");
 }
 
 const std::vector<std::string> kOldColumns{
@@ -114,11 +63,11 @@ protected:
     // rest 128.
     std::string GreyPage(const std::string& name, int black, int dark)
     {
-        tavo::testing::PngSpec spec{100, 100, 0, 8, false, {}, {}};
-        spec.values.assign(10000, 128);
+        tavo::testing::PngPicture drawing{100, 100, 0, 8, false, {}, {}};
+        drawing.values.assign(10000, 128);
         for (int i = 0; i < black + dark; ++i)
-            spec.values[std::size_t(i)] = i < black ? 0 : 127;
-        return File(name, tavo::testing::PngBytes(spec));
+            drawing.values[std::size_t(i)] = i < black ? 0 : 127;
+        return File(name, tavo::testing::PngBytes(drawing));
     }
 };
 

@@ -7,7 +7,7 @@
 
 #include "testing/png_test_files.h"
 #include "testing/tiff_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 #include "viewer/ink_profiles.h"
 #include "viewer/viewed_sheet.h"
 
@@ -57,16 +57,16 @@ std::vector<std::uint32_t> GreyValues(const Mask& mask, std::uint32_t white)
 
 std::string InterlacedPng(const Mask& mask, int bits)
 {
-    PngSpec spec;
-    spec.width = static_cast<std::uint32_t>(mask.width);
-    spec.height = static_cast<std::uint32_t>(mask.height);
-    spec.bits = bits;
-    spec.interlaced = true;
-    spec.values = bits == 1 ? std::vector<std::uint32_t>() : GreyValues(mask, (1u << bits) - 1);
+    PngPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(mask.width);
+    drawing.height = static_cast<std::uint32_t>(mask.height);
+    drawing.bits = bits;
+    drawing.interlaced = true;
+    drawing.values = bits == 1 ? std::vector<std::uint32_t>() : GreyValues(mask, (1u << bits) - 1);
     if (bits == 1)
         for (const bool black : mask.black)
-            spec.values.push_back(black ? 0 : 1);
-    return PngBytes(spec);
+            drawing.values.push_back(black ? 0 : 1);
+    return PngBytes(drawing);
 }
 
 TEST(InkProfiles, EachLineHoldsItsCountedPixelsAndTheyAddUpToTheCount)
@@ -74,7 +74,7 @@ TEST(InkProfiles, EachLineHoldsItsCountedPixelsAndTheyAddUpToTheCount)
     TempDir dir;
     const Mask mask = PatternMask(61, 47);
     // A TIFF page of several strips, the last one cut short.
-    TiffPageSpec strips;
+    TiffPagePicture strips;
     strips.width = static_cast<std::uint32_t>(mask.width);
     strips.height = static_cast<std::uint32_t>(mask.height);
     strips.rowsPerStrip = 5;
@@ -161,7 +161,7 @@ TEST(InkProfiles, ACutFileGivesTheViewerTheCalculationsCountOrMessage)
 {
     TempDir dir;
     const Mask mask = PatternMask(23, 19);
-    TiffPageSpec strips;
+    TiffPagePicture strips;
     strips.width = static_cast<std::uint32_t>(mask.width);
     strips.height = static_cast<std::uint32_t>(mask.height);
     strips.rowsPerStrip = 4;

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "measure/sheet_rows.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 #include "viewer/mark_image.h"
 #include "viewer/mark_rendering.h"
 #include "viewer/sheet_marks.h"

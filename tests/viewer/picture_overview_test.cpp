@@ -10,7 +10,7 @@
 
 #include "measure/sheet_kind.h"
 #include "measure/sheet_rows.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 #include "viewer/load_stop.h"
 #include "viewer/mark_image.h"
 #include "viewer/picture_overview.h"

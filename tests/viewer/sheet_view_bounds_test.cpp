@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 #include "viewer/mark_image.h"
 #include "viewer/sheet_marks.h"
 #include "viewer/viewed_sheet.h"

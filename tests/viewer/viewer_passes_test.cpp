@@ -11,7 +11,7 @@
 #include <stop_token>
 
 #include "testing/png_test_files.h"
-#include "tests/measure/sheet_test_support.h"
+#include "testing/sheet_test_support.h"
 #include "viewer/load_stop.h"
 #include "viewer/mark_image.h"
 #include "viewer/picture_overview.h"
@@ -26,15 +26,15 @@ using tavo::viewer::LoadStopped;
 // A grey PNG of the mask, interlaced or not.
 std::string GreyPng(const Mask& mask, bool interlaced)
 {
-    PngSpec spec;
-    spec.width = static_cast<std::uint32_t>(mask.width);
-    spec.height = static_cast<std::uint32_t>(mask.height);
-    spec.bits = 8;
-    spec.interlaced = interlaced;
-    spec.values.reserve(mask.black.size());
+    PngPicture drawing;
+    drawing.width = static_cast<std::uint32_t>(mask.width);
+    drawing.height = static_cast<std::uint32_t>(mask.height);
+    drawing.bits = 8;
+    drawing.interlaced = interlaced;
+    drawing.values.reserve(mask.black.size());
     for (std::size_t i = 0; i < mask.black.size(); ++i)
-        spec.values.push_back(mask.black[i] ? 0 : 96 + static_cast<std::uint32_t>(i % 160));
-    return PngBytes(spec);
+        drawing.values.push_back(mask.black[i] ? 0 : 96 + static_cast<std::uint32_t>(i % 160));
+    return PngBytes(drawing);
 }
 
 // Bytes that tally what is read of them, and request a stop once a share of

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Makes the compatibility table's sheets: small pictures with black pixels in
 # the first and last columns and rows and near-blacks beside them, written by
-# the BMP writers found on Debian in every form each offers, and counts.txt,
+# the BMP writers found on Debian in every form each offers, and counts.csv,
 # the pure-black pixels of each as two independent readers (Pillow and
-# ImageMagick) decode them; a file on which they disagree is left out.
+# ImageMagick) decode them, in the form of every writers' table
+# (../writers_table.py); a file on which they disagree is left out.
 # Kept for the record: the test reads the committed files, not these tools.
 #
 # Needs: ImageMagick 6 (/usr/bin/convert), netpbm, python3-pil. The Qt files
@@ -95,8 +96,10 @@ fi
 
 # 6. The counts, where Pillow and ImageMagick agree.
 $PY - <<'PYEOF'
-import glob, subprocess
+import glob, subprocess, sys
 from PIL import Image
+sys.path.insert(0, "..")
+from writers_table import counted, write_counts
 lines = []
 for name in sorted(glob.glob("*.bmp")):
     img = Image.open(name)
@@ -109,10 +112,8 @@ for name in sorted(glob.glob("*.bmp")):
     if pil != im:
         print("left out, the readers disagree:", name, pil, im)
         continue
-    lines.append("%s %d %d %d" % (name, w, h, pil))
-with open("counts.txt", "w") as f:
-    f.write("# file width height black (pure black as Pillow and ImageMagick decode it)\n")
-    f.write("\n".join(lines) + "\n")
+    lines.append(counted(name, w, h, pil))
+write_counts(".", lines)
 print(len(lines), "files")
 PYEOF
 rm -f $S*

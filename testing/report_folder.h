@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testing/sheet_writer.h"
-#include "tests/tools/report_run.h"
+#include "testing/report_run.h"
 
 namespace tavo::testing {
 

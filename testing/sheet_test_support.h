@@ -6,6 +6,7 @@
 
 #include "measure/io/byte_source.h"
 #include "measure/sheet.h"
+#include "testing/png_test_files.h"
 #include "testing/sheet_writer.h"
 #include "testing/temp_dir.h"
 
@@ -39,6 +40,22 @@ inline std::int64_t CountMask(const Mask& mask)
     for (const bool b : mask.black)
         n += b;
     return n;
+}
+
+// The pattern as an RGB PNG: black where the mask is, elsewhere a round of
+// greys that never reaches black.
+inline PngPicture PatternPng(std::uint32_t width, std::uint32_t height, bool interlaced)
+{
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colourType = 2;
+    picture.interlaced = interlaced;
+    const Mask mask =
+        PatternMask(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    for (std::size_t i = 0; i < mask.black.size(); ++i)
+        picture.values.insert(picture.values.end(), 3, mask.black[i] ? 0 : (i % 7) * 30 + 1);
+    return picture;
 }
 
 // Loads and counts, with the number of column steps.
