@@ -14,6 +14,15 @@
 
 namespace tavo::testing {
 
+// A usage error: exit status 2, nothing on standard output, the message
+// alone on standard error.
+inline void ExpectUsageError(const ReportOutcome& outcome, const std::string& message)
+{
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "lisanza-report: " + message + "\n");
+}
+
 class ReportFolder : public ::testing::Test {
 protected:
     void SetUp() override

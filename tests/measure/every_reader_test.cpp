@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,12 @@ struct Reader {
     std::function<std::vector<Claim>()> claims;
     std::size_t leastWriterRows = 1; // the writers' table holds at least so many
 };
+
+// A failing check names its reader by its format.
+void PrintTo(const Reader& reader, std::ostream* out)
+{
+    *out << reader.format;
+}
 
 // ---- Measuring as the program and the viewer do ---------------------------------------
 

@@ -186,9 +186,7 @@ TEST_F(ReportChart, AChartNameIsCheckedBeforeTheRun)
         SCOPED_TRACE(shown);
         const ReportOutcome outcome = tavo::testing::RunReport(
             LISANZA_REPORT, "LC_ALL=C", c.words, dir_, c.before, c.output);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "lisanza-report: " + c.message + "\n");
+        tavo::testing::ExpectUsageError(outcome, c.message);
         std::map<std::string, std::string> expected = before;
         if (!c.output.empty())
             expected[fs::path(c.output).filename().string()] = ""; // emptied by the shell

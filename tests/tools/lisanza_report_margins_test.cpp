@@ -81,10 +81,7 @@ TEST_F(ReportMargins, BadMarginsAreAUsageError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const ReportOutcome outcome = Run(c.words);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "lisanza-report: " + c.message + "\n");
+        tavo::testing::ExpectUsageError(Run(c.words), c.message);
     }
 }
 

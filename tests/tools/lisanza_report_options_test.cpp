@@ -64,9 +64,7 @@ TEST_F(ReportOptions, BadCommandLinesGetOneLineAndStatusTwo)
             shown += "[" + word + "] ";
         SCOPED_TRACE(shown);
         const ReportOutcome outcome = Run(c.words);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "lisanza-report: " + c.message + "\n");
+        tavo::testing::ExpectUsageError(outcome, c.message);
     }
 }
 
@@ -289,9 +287,7 @@ TEST_F(ReportOptions, APageOverWhatTheRunReadsOrWritesIsAUsageError)
         SCOPED_TRACE(shown);
         const ReportOutcome outcome = tavo::testing::RunReport(
             LISANZA_REPORT, "LC_ALL=C", c.words, dir_, c.before, c.output);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "lisanza-report: " + c.message + "\n");
+        tavo::testing::ExpectUsageError(outcome, c.message);
         std::map<std::string, std::string> expected = before;
         if (!c.output.empty())
             expected[fs::path(c.output).filename().string()] = ""; // emptied by the shell
