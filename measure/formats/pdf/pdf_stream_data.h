@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "measure/errors/error.h"
 #include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
@@ -55,6 +56,6 @@ bool CanDecode(QPDFObjectHandle stream, qpdf_stream_decode_level_e level);
 // Error(tooLarge).
 std::string ReadStream(PdfDocument& document, QPDFObjectHandle stream,
                        qpdf_stream_decode_level_e level, std::size_t most,
-                       const std::string& tooLarge);
+                       const Error& tooLarge);
 
 } // namespace tavo::pdf
