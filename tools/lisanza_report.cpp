@@ -39,7 +39,8 @@ using namespace tavo::report;
 int Print(const std::string& text)
 {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        Say("standard output: " + tavo::ErrorBoxText(tavo::messages::ErrorText(tavo::messages::kStreamWriteError)));
+        Say("standard output: "
+            + tavo::ErrorBoxText(tavo::messages::ErrorText(tavo::messages::kStreamWriteError)));
         return 1;
     }
     return 0;
@@ -139,7 +140,8 @@ int Run(int argc, char* argv[])
     // The report is out before the page is written: a page sent to standard
     // output follows it there.
     if (std::fflush(stdout) != 0) {
-        Say("standard output: " + tavo::ErrorBoxText(tavo::messages::ErrorText(tavo::messages::kStreamWriteError)));
+        Say("standard output: "
+            + tavo::ErrorBoxText(tavo::messages::ErrorText(tavo::messages::kStreamWriteError)));
         return 1;
     }
     if (result && !options.htmlPage.empty()) {

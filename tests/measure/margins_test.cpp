@@ -238,14 +238,16 @@ TEST(SheetMargins, CountsInsideMarginsMatchTheCrops)
                 count();
                 ADD_FAILURE() << "measured";
             } catch (const Error& error) {
-                const std::string expected = line.fails == "no resolution"
-                    ? "The sheet records no resolution: margins in millimetres cannot be placed on it"
-                    : "The margins leave no pixel of the sheet of " + std::to_string(picture.Width())
-                        + " x " + std::to_string(picture.Height()) + " px";
+                const bool noResolution = line.fails == "no resolution";
+                const std::string expected = noResolution
+                    ? "The sheet records no resolution: "
+                      "margins in millimetres cannot be placed on it"
+                    : "The margins leave no pixel of the sheet of "
+                        + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height())
+                        + " px";
                 EXPECT_EQ(error.what(), expected);
-                EXPECT_EQ(error.Kind(), line.fails == "no resolution"
-                                            ? tavo::ErrorKind::NoResolutionForMargins
-                                            : tavo::ErrorKind::MarginsLeaveNothing);
+                EXPECT_EQ(error.Kind(), noResolution ? tavo::ErrorKind::NoResolutionForMargins
+                                                     : tavo::ErrorKind::MarginsLeaveNothing);
             }
             continue;
         }

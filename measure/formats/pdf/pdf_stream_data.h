@@ -55,7 +55,6 @@ bool CanDecode(QPDFObjectHandle stream, qpdf_stream_decode_level_e level);
 // The stream's data as PipeStream gives it, whole: at most `most` bytes, else
 // Error(tooLarge).
 std::string ReadStream(PdfDocument& document, QPDFObjectHandle stream,
-                       qpdf_stream_decode_level_e level, std::size_t most,
-                       const Error& tooLarge);
+                       qpdf_stream_decode_level_e level, std::size_t most, const Error& tooLarge);
 
 } // namespace tavo::pdf

@@ -11,9 +11,7 @@ namespace tavo::tiff {
 std::uint64_t PageData::Add(TIFF* tiff, std::size_t page)
 {
     const std::size_t first = stretches_.size();
-    const auto tooMany = [] {
-        throw Error(messages::StripsScattered(kMostStretches));
-    };
+    const auto tooMany = [] { throw Error(messages::StripsScattered(kMostStretches)); };
     // Strips usually follow one another: each joins the stretch before it when
     // it starts inside it or where it ends.
     bool inOrder = true;
