@@ -197,18 +197,9 @@ void CalculationRunner::Run(const std::stop_token& stop)
         if (stop.stop_requested()) {
             return; // the window is going away: nobody is left to tell
         }
-    } catch (const Error& error) {
-        failed = true;
-        message = QString::fromUtf8(error.what());
-    } catch (const std::bad_alloc&) {
-        failed = true;
-        message = QStringLiteral("Out of memory");
-    } catch (const std::exception& error) {
-        failed = true;
-        message = QString::fromUtf8(error.what());
     } catch (...) {
         failed = true;
-        message = QStringLiteral("Unknown error");
+        message = QString::fromStdString(ExceptionText(std::current_exception()));
     }
     view.Flush(); // the report as far as the run got, before its end is told
     if (failed && completed_ < int(snapshot_.sheets.size())) {

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_input::Finding(kName, "a layout without pages or with too many");
     for (std::size_t i = 0; i < layout.pages.size() && i < kPagesChecked; ++i) {
         const tavo::pdf::PdfPage& page = layout.pages[i];
-        if (!page.refusal.empty()) {
-            fuzz_input::CheckMessage(kName, page.refusal);
+        if (page.refusal) {
+            fuzz_input::CheckMessage(kName, page.refusal->what());
             continue;
         }
         const std::int64_t pixels = std::int64_t{page.width} * page.height;

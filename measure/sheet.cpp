@@ -32,11 +32,6 @@ std::shared_ptr<LoadedPicture> LoadBitmap(std::unique_ptr<const ByteSource> file
     return loaded;
 }
 
-std::string MissingPage(std::int32_t page)
-{
-    return std::string(messages::kBitmapNotValid) + " (no page " + std::to_string(page) + ")";
-}
-
 // A TIFF page: its directory is found from the file's chain as the file is now
 // (read once for all its pages while it stays the same), so a file changed
 // since its pages were listed loads what it now holds, or fails.
@@ -44,7 +39,7 @@ std::shared_ptr<LoadedPicture> LoadTiffPage(std::unique_ptr<const ByteSource> fi
 {
     const tiff::TiffLayout layout = tiff::KeptTiffLayout(*file);
     if (page < 1 || static_cast<std::size_t>(page) > layout.pages.size())
-        throw Error(MissingPage(page));
+        throw Error(messages::MissingPage(page));
     auto loaded = std::make_shared<LoadedPicture>();
     loaded->kind = LoadedPicture::Kind::Tiff;
     loaded->tiffPage = layout.pages[static_cast<std::size_t>(page - 1)];
@@ -83,10 +78,10 @@ std::shared_ptr<LoadedPicture> LoadPdfPage(std::unique_ptr<const ByteSource> fil
 {
     const pdf::PdfLayout layout = pdf::KeptPdfLayout(*file);
     if (page < 1 || static_cast<std::size_t>(page) > layout.pages.size())
-        throw Error(MissingPage(page));
+        throw Error(messages::MissingPage(page));
     const pdf::PdfPage& found = layout.pages[static_cast<std::size_t>(page - 1)];
-    if (!found.refusal.empty())
-        throw Error(found.refusal);
+    if (found.refusal)
+        throw *found.refusal;
     auto loaded = std::make_shared<LoadedPicture>();
     loaded->kind = LoadedPicture::Kind::Pdf;
     loaded->pdfPage = found;
@@ -138,7 +133,7 @@ std::shared_ptr<LoadedPicture> Read(SheetKind kind, std::int32_t page,
 {
     CheckContentMatches(kind, *file);
     if (page != 1 && !FormatOf(kind)->documents)
-        throw Error(MissingPage(page));
+        throw Error(messages::MissingPage(page));
     switch (kind) {
     case SheetKind::Bitmap:
         return LoadBitmap(std::move(file));

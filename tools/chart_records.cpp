@@ -10,7 +10,7 @@ chart::ChartSheet ChartSheetOf(const SheetRecord& record)
     sheet.width = record.width.value_or(0);
     sheet.height = record.height.value_or(0);
     sheet.figures = record.figures;
-    sheet.error = record.error;
+    sheet.error = FailureText(record);
     return sheet;
 }
 

@@ -39,7 +39,8 @@ using namespace tavo::report;
 int Print(const std::string& text)
 {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        Say("standard output: " + tavo::ErrorBoxText(tavo::messages::kStreamWriteError));
+        Say("standard output: "
+            + tavo::ErrorBoxText(tavo::messages::ErrorText(tavo::messages::kStreamWriteError)));
         return 1;
     }
     return 0;
@@ -66,7 +67,7 @@ std::optional<tavo::CalculationResult> RunMachine(const std::vector<tavo::SheetR
         const MachineOutcome outcome = RunMachineForm(
             sheets, options.code, options.threshold.value_or(tavo::ThresholdRule{}), sink,
             [](const SheetRecord& record) {
-                Say(SheetFailureText(record.number, SheetRefOf(record), record.error));
+                Say(SheetFailureText(record.number, SheetRefOf(record), *record.failure));
             },
             [](const SheetRecord& record) {
                 Say(SheetNoteText(record.number, SheetRefOf(record), record.note));
@@ -139,7 +140,8 @@ int Run(int argc, char* argv[])
     // The report is out before the page is written: a page sent to standard
     // output follows it there.
     if (std::fflush(stdout) != 0) {
-        Say("standard output: " + tavo::ErrorBoxText(tavo::messages::kStreamWriteError));
+        Say("standard output: "
+            + tavo::ErrorBoxText(tavo::messages::ErrorText(tavo::messages::kStreamWriteError)));
         return 1;
     }
     if (result && !options.htmlPage.empty()) {
@@ -148,7 +150,7 @@ int Run(int argc, char* argv[])
         } catch (const tavo::Error& error) {
             const std::string shown = tavo::ErrorBoxText(error.what());
             // "Cannot create file PAGE." names the page; a write error does not.
-            if (shown.find(tavo::PrintablePath(options.htmlPage)) != std::string::npos)
+            if (error.Kind() == tavo::ErrorKind::CannotCreateFile)
                 Say(shown);
             else
                 Say("page " + tavo::PrintablePath(options.htmlPage) + ": " + shown);
@@ -160,7 +162,7 @@ int Run(int argc, char* argv[])
             tavo::chart::WriteChartSvgFile(options.chartFile, *chart);
         } catch (const tavo::Error& error) {
             const std::string shown = tavo::ErrorBoxText(error.what());
-            if (shown.find(tavo::PrintablePath(options.chartFile)) != std::string::npos)
+            if (error.Kind() == tavo::ErrorKind::CannotCreateFile)
                 Say(shown);
             else
                 Say("chart " + tavo::PrintablePath(options.chartFile) + ": " + shown);

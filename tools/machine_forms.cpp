@@ -158,7 +158,7 @@ public:
             "sheet", IntToStr(r.number), r.path, Number(r.page), Number(r.width),
             Number(r.height), SheetBlack(rule_, r),
             f ? IntToStr(f->TotalPixels) : "", f ? Number(f->Ratio) : "",
-            f ? Number(f->Density) : "", f ? Number(f->MilliDensity) : "", r.error};
+            f ? Number(f->Density) : "", f ? Number(f->MilliDensity) : "", FailureText(r)};
         if (rule_)
             Append(fields, FieldsOf(*rule_, r));
         if (regions_) {
@@ -246,7 +246,7 @@ public:
               ", \"ratio\": " + (f ? Number(f->Ratio) : "null") +
               ", \"lisanza_vok\": " + (f ? Number(f->Density) : "null") +
               ", \"lisanza_mvok\": " + (f ? Number(f->MilliDensity) : "null") +
-              ", \"error\": " + (r.error.empty() ? std::string("null") : String(r.error)) +
+              ", \"error\": " + (r.failure ? String(FailureText(r)) : std::string("null")) +
               (rule_ ? ThresholdMembers(FieldsOf(*rule_, r), r.histogram) : std::string()) +
               (regions_ ? RegionMembers(r) : std::string()) + "}");
         first_ = false;

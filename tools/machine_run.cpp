@@ -42,7 +42,7 @@ SheetRecord MeasureSheet(MeasuringPool& ahead, std::int32_t row, const SheetRef&
         record.figures.reset();
         record.histogram.reset();
         record.region.reset();
-        record.error = ErrorBoxText(error.what());
+        record.failure = error;
     }
     return record;
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "measure/errors/error.h"
-#include "measure/errors/error_messages.h"
 #include "measure/text/number_text.h"
+#include "measure/text/printable_path.h"
 
 namespace tavo::report {
 
@@ -13,11 +13,11 @@ void Say(const std::string& text)
     std::fprintf(stderr, "lisanza-report: %s\n", text.c_str());
 }
 
-std::string SheetFailureText(std::int32_t number, const SheetRef& sheet,
-                             const std::string& message)
+std::string SheetFailureText(std::int32_t number, const SheetRef& sheet, const Error& failure)
 {
-    const std::string shown = ErrorBoxText(message);
-    if (shown == ErrorBoxText(messages::CannotOpenFile(sheet.path)))
+    const std::string shown = ErrorBoxText(failure.what());
+    if (failure.Kind() == ErrorKind::CannotOpenFile && failure.Details().path == sheet.path
+        && failure.Details().page == 0)
         return shown;
     return "sheet " + IntToStr(number) + " (" + PrintablePath(SheetText(sheet)) + "): " + shown;
 }

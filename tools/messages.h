@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "measure/errors/error.h"
 #include "measure/sheet_ref.h"
 
 namespace tavo::report {
@@ -14,8 +15,7 @@ void Say(const std::string& text);
 // shows it, after "sheet K (PATH): " unless the message names the sheet itself
 // ("Cannot open file PATH.").
 // A page of a document shows as the report's "Nome file:" line shows it.
-std::string SheetFailureText(std::int32_t number, const SheetRef& sheet,
-                             const std::string& message);
+std::string SheetFailureText(std::int32_t number, const SheetRef& sheet, const Error& failure);
 
 // A note about a sheet: "sheet K (PATH): " and the note.
 std::string SheetNoteText(std::int32_t number, const SheetRef& sheet, const std::string& note);

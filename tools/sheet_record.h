@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "measure/errors/error.h"
 #include "measure/pixels/luma_histogram.h"
 #include "measure/run/calculation.h"
 #include "measure/sheet.h"
@@ -31,8 +32,14 @@ struct SheetRecord {
     // inside the margins), whose pixels are the total.
     std::optional<SheetRegion> region;
     std::string note;  // a word about the sheet (grey_note.h); empty for none
-    std::string error; // the message as the error box shows it; empty when measured
+    std::optional<Error> failure; // why the sheet was not measured; none when measured
 };
+
+// The record's failure as the error box shows it; empty when measured.
+inline std::string FailureText(const SheetRecord& record)
+{
+    return record.failure ? ErrorBoxText(record.failure->what()) : std::string();
+}
 
 // The pooled record: the figures (none when no sheet was measured), the sums
 // of pure black and of the ink, and under a threshold the threshold all

@@ -101,7 +101,7 @@ std::optional<CalculationResult> RunTextForm(const std::vector<SheetRef>& sheets
         if (view.OutputFailed())
             Say("standard output: " + ErrorBoxText(error.what()));
         else if (failing < sheets.size())
-            Say(SheetFailureText(std::int32_t(failing + 1), sheets[failing], error.what()));
+            Say(SheetFailureText(std::int32_t(failing + 1), sheets[failing], error));
         else
             Say(ErrorBoxText(error.what()));
         return std::nullopt;

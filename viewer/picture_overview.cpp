@@ -54,7 +54,7 @@ PicturePreviewData LoadPicturePreview(const std::string& path, int longSide,
         } catch (const Error& error) {
             // Only a picture without a bitmap (an icon, a metafile) is drawn
             // by Qt; damaged pixels stay unshown, as the count rejects them.
-            if (std::string(error.what()) != messages::kNotABitmap)
+            if (error.Kind() != ErrorKind::NotABitmap)
                 throw;
             QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
             reader.setAutoTransform(false);

@@ -5,104 +5,134 @@
 #include <string>
 #include <string_view>
 
-#include "measure/text/printable_path.h"
+#include "measure/errors/error.h"
 
-// The messages the core fails with that several places write or callers
-// compare, as the user reads them (before the full stop the default error box
-// may add). A reader that finds damage says which kind of picture is damaged,
-// and a picture too big for us is told apart from a damaged one. A message
-// only one reader gives (a PDF or JPEG form it cannot measure, a TIFF limit)
-// is written beside that reader.
+// The catalogue of the core's failures: every kind's text is written once, in
+// error_messages.cpp, and built from the failure's details, as the user reads
+// it (before the full stop the default error box may add). A reader that finds
+// damage says which kind of picture is damaged, and a picture too big for us
+// is told apart from a damaged one.
+//
+// `throw Error(messages::kBitmapNotValid)` fails with a kind;
+// `throw Error(messages::kBitmapNotValid, reason)` with the reader's reason;
+// the functions below make the failures that carry more.
 namespace tavo::messages {
 
+// The text of a failure of this kind with these details. A failure about a
+// page of a document names it: "... (page 2)", or inside the text's own closing
+// bracket, "... (palette page without colour map, page 2)".
+std::string ErrorText(ErrorKind kind, const ErrorDetails& details = {});
+
 // Loading and reading a sheet.
-inline constexpr char kStreamReadError[] = "Stream read error";
-inline constexpr char kBitmapNotValid[] = "Bitmap image is not valid";
-inline constexpr char kIconNotValid[] = "Icon image is not valid";
-inline constexpr char kMetafileNotValid[] = "Metafile is not valid";
-inline constexpr char kNotABitmap[] = "Can only modify an image if it contains a bitmap";
+inline constexpr ErrorKind kStreamReadError = ErrorKind::StreamRead;
+inline constexpr ErrorKind kBitmapNotValid = ErrorKind::BitmapNotValid;
+inline constexpr ErrorKind kIconNotValid = ErrorKind::IconNotValid;
+inline constexpr ErrorKind kMetafileNotValid = ErrorKind::MetafileNotValid;
+inline constexpr ErrorKind kNotABitmap = ErrorKind::NotABitmap;
 
 // The figures.
-inline constexpr char kInvalidFloatingPointOperation[] = "Invalid floating point operation";
-inline constexpr char kFloatingPointDivisionByZero[] = "Floating point division by zero";
+inline constexpr ErrorKind kInvalidFloatingPointOperation =
+    ErrorKind::InvalidFloatingPointOperation;
+inline constexpr ErrorKind kFloatingPointDivisionByZero = ErrorKind::FloatingPointDivisionByZero;
 
 // Margins (sheet_margins.h).
-inline constexpr char kNoResolutionForMargins[] =
-    "The sheet records no resolution: margins in millimetres cannot be placed on it";
-inline std::string MarginsLeaveNothing(std::int64_t width, std::int64_t height)
+inline constexpr ErrorKind kNoResolutionForMargins = ErrorKind::NoResolutionForMargins;
+inline Error MarginsLeaveNothing(std::int64_t width, std::int64_t height)
 {
-    return "The margins leave no pixel of the sheet of " + std::to_string(width) + " x "
-        + std::to_string(height) + " px";
+    return Error(ErrorKind::MarginsLeaveNothing, ErrorDetails{.width = width, .height = height});
 }
 
 // Writing a report or a page.
-inline constexpr char kStreamWriteError[] = "Stream write error";
+inline constexpr ErrorKind kStreamWriteError = ErrorKind::StreamWrite;
 
 // Failures that are not the core's own (see ExceptionText).
-inline constexpr char kOutOfMemory[] = "Out of memory";
-inline constexpr char kUnknownError[] = "Unknown error";
+inline constexpr ErrorKind kOutOfMemory = ErrorKind::OutOfMemory;
+inline constexpr ErrorKind kUnknownError = ErrorKind::UnknownError;
 
 // The path is shown with its control bytes as "?".
-inline std::string CannotOpenFile(const std::string& path)
+inline Error CannotOpenFile(const std::string& path)
 {
-    return "Cannot open file " + PrintablePath(path);
+    return Error(ErrorKind::CannotOpenFile, ErrorDetails{.path = path});
 }
 
 // Likewise.
-inline std::string CannotCreateFile(const std::string& path)
+inline Error CannotCreateFile(const std::string& path)
 {
-    return "Cannot create file " + PrintablePath(path);
+    return Error(ErrorKind::CannotCreateFile, ErrorDetails{.path = path});
 }
 
 // extension: as written in the path, without the dot; shown as the path is.
-inline std::string UnknownExtension(const std::string& extension)
+inline Error UnknownExtension(const std::string& extension)
 {
-    return "Unknown picture file extension (." + PrintablePath(extension) + ")";
+    return Error(ErrorKind::UnknownExtension, ErrorDetails{.path = extension});
 }
 
 // A file whose first bytes are those of another kind of picture than its
 // name's extension says: "the file holds a PNG picture, not a TIFF". The kinds
 // are named as a user knows them: BMP, TIFF, PNG, JPEG, PDF.
-inline std::string HoldsOtherPicture(std::string_view holds, std::string_view named)
+inline Error HoldsOtherPicture(std::string_view holds, std::string_view named)
 {
-    return "the file holds a " + std::string(holds) + " picture, not a " + std::string(named);
+    return Error(ErrorKind::HoldsOtherPicture,
+                 ErrorDetails{.holds = std::string(holds), .named = std::string(named)});
 }
 
 // A sound bitmap whose pixel total does not fit the 32-bit count: too big for
 // us, which is not the same as damaged.
-inline std::string BitmapTooBig(std::int64_t width, std::int64_t height)
+inline Error BitmapTooBig(std::int64_t width, std::int64_t height)
 {
-    return "Bitmap image is too big to measure (" + std::to_string(width) + " x "
-        + std::to_string(height) + " pixels)";
-}
-
-// The message with the page of a document it is about: "... (page 2)", or
-// inside the message's own closing bracket, "... (palette page without colour
-// map, page 2)".
-inline std::string OnPage(const std::string& message, std::size_t number)
-{
-    const std::string page = "page " + std::to_string(number);
-    if (!message.empty() && message.back() == ')')
-        return message.substr(0, message.size() - 1) + ", " + page + ")";
-    return message + " (" + page + ")";
+    return Error(ErrorKind::BitmapTooBig, ErrorDetails{.width = width, .height = height});
 }
 
 // A picture whose tiles alone are too big for the memory a page may take.
-inline std::string TileTooBig(std::int64_t width, std::int64_t height)
+inline Error TileTooBig(std::int64_t width, std::int64_t height)
 {
-    return "Bitmap image is too big to measure (tiles of " + std::to_string(width) + " x "
-        + std::to_string(height) + " pixels)";
+    return Error(ErrorKind::TilesTooBig, ErrorDetails{.width = width, .height = height});
 }
 
 // A picture whose decoding would take far more work than its bytes pay for
 // (see decode_budget.h).
-inline constexpr char kDecodingPastItsBytes[] =
-    "Bitmap image is too big to measure (far more pixels than its bytes can hold)";
+inline constexpr ErrorKind kDecodingPastItsBytes = ErrorKind::DecodingPastItsBytes;
 
 // A text that does not read as a number, shown as it was given.
-inline std::string NotAFloatingPointValue(std::string_view text)
+inline Error NotAFloatingPointValue(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid floating point value";
+    return Error(ErrorKind::NotAFloatingPointValue, ErrorDetails{.path = std::string(text)});
 }
+
+// A damaged document or file of pages: the page it names is not there.
+Error MissingPage(std::int64_t number);
+
+// A TIFF file whose strips lie in more than `most` places, or whose pages
+// `a` and `b` share their data.
+Error StripsScattered(std::int64_t most);
+Error PagesShareData(std::int64_t a, std::int64_t b);
+
+// Files and documents of more pages, or pages of more contents, than we take.
+inline Error TooManyDirectories(std::int64_t most)
+{
+    return Error(ErrorKind::TooManyDirectories, ErrorDetails{.count = most});
+}
+inline Error TooManyPages(std::int64_t most)
+{
+    return Error(ErrorKind::TooManyPages, ErrorDetails{.count = most});
+}
+inline Error PdfContentsTooLarge(std::int64_t mebibytes)
+{
+    return Error(ErrorKind::PdfContentsTooLarge, ErrorDetails{.count = mebibytes});
+}
+
+// Forms a reader cannot measure, each with the form as its reason: "TIFF pages
+// in CMYK colours cannot be measured".
+inline constexpr ErrorKind kTiffPagesNotMeasurable = ErrorKind::TiffPagesNotMeasurable;
+inline constexpr ErrorKind kJpegPicturesNotMeasurable = ErrorKind::JpegPicturesNotMeasurable;
+inline constexpr ErrorKind kPdfImagesNotMeasurable = ErrorKind::PdfImagesNotMeasurable;
+inline constexpr ErrorKind kPdfImageMasksNotMeasurable = ErrorKind::PdfImageMasksNotMeasurable;
+
+// PDF documents and pages.
+inline constexpr ErrorKind kPdfPasswordProtected = ErrorKind::PdfPasswordProtected;
+inline constexpr ErrorKind kPdfPageWithoutImage = ErrorKind::PdfPageWithoutImage;
+inline constexpr ErrorKind kPdfPageWithSeveralImages = ErrorKind::PdfPageWithSeveralImages;
+inline constexpr ErrorKind kPdfPageShowsPart = ErrorKind::PdfPageShowsPart;
+inline constexpr ErrorKind kPdfPageImageNotJpeg = ErrorKind::PdfPageImageNotJpeg;
 
 } // namespace tavo::messages

@@ -17,7 +17,7 @@ namespace tavo {
 template <std::size_t N>
 class HeaderBytes {
 public:
-    HeaderBytes(const ByteSource& source, const char* damage)
+    HeaderBytes(const ByteSource& source, ErrorKind damage)
         : size_(static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), N))),
           damage_(damage)
     {
@@ -40,7 +40,7 @@ private:
 
     std::array<std::uint8_t, N> bytes_{};
     const std::size_t size_;
-    const char* const damage_;
+    const ErrorKind damage_;
 };
 
 } // namespace tavo

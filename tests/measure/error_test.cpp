@@ -32,7 +32,7 @@ TEST(ExceptionText, EveryKindOfFailureHasItsText)
         std::string text;
     };
     const Case cases[] = {
-        {"the core's own", std::make_exception_ptr(Error("Bitmap image is not valid")),
+        {"the core's own", std::make_exception_ptr(Error(tavo::ErrorKind::BitmapNotValid)),
          "Bitmap image is not valid"},
         {"a failed allocation", std::make_exception_ptr(std::bad_alloc()), "Out of memory"},
         {"an impossible array size", FailureOf([] {

@@ -39,8 +39,8 @@ Outcome ReadAll(const ByteSource& file)
         });
         EXPECT_EQ(counted, grey);
         if (!counted.empty())
-            throw Error(counted);
-    } catch (const Error& e) {
+            throw std::runtime_error(counted); // the count's failure, as its text
+    } catch (const std::runtime_error& e) { // Error among them
         outcome.failure = e.what();
         EXPECT_EQ(outcome.failure.find('\n'), std::string::npos) << outcome.failure;
     }

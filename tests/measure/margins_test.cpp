@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "measure/errors/error.h"
-#include "measure/errors/error_messages.h"
 #include "measure/pixels/otsu_threshold.h"
 #include "measure/run/measuring_pool.h"
 #include "measure/sheet.h"
@@ -216,10 +215,16 @@ TEST(SheetMargins, CountsInsideMarginsMatchTheCrops)
                 count();
                 ADD_FAILURE() << "measured";
             } catch (const Error& error) {
-                const std::string expected = line.fails == "no resolution"
-                    ? std::string(messages::kNoResolutionForMargins)
-                    : messages::MarginsLeaveNothing(picture.Width(), picture.Height());
+                const bool noResolution = line.fails == "no resolution";
+                const std::string expected = noResolution
+                    ? "The sheet records no resolution: "
+                      "margins in millimetres cannot be placed on it"
+                    : "The margins leave no pixel of the sheet of "
+                        + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height())
+                        + " px";
                 EXPECT_EQ(error.what(), expected);
+                EXPECT_EQ(error.Kind(), noResolution ? tavo::ErrorKind::NoResolutionForMargins
+                                                     : tavo::ErrorKind::MarginsLeaveNothing);
             }
             continue;
         }

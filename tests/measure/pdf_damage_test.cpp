@@ -39,7 +39,7 @@ Outcome Measure(const std::string& bytes)
         EXPECT_NE(counted.failure, "");
         EXPECT_EQ(counted.failure.find('\n'), std::string::npos);
     }
-    if (page.width > 0 && page.refusal.empty()) {
+    if (page.width > 0 && !page.refusal) {
         try {
             pdf::DecodePdfPageRows(file, page, [&](std::int32_t, std::span<const std::uint32_t> colours) {
                 for (const std::uint32_t colour : colours)

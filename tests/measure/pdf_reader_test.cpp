@@ -124,7 +124,8 @@ TEST(PdfWriters, EveryPageGivesTheReferencesCounts)
             std::string said;
             try {
                 const pdf::PdfLayout layout = pdf::ReadPdfLayout(*file);
-                said = layout.pages.at(row.page).refusal;
+                const auto& refusal = layout.pages.at(row.page).refusal;
+                said = refusal ? refusal->what() : "";
             } catch (const Error& e) {
                 said = e.what();
             }
@@ -134,7 +135,7 @@ TEST(PdfWriters, EveryPageGivesTheReferencesCounts)
         const pdf::PdfLayout layout = pdf::ReadPdfLayout(*file);
         ASSERT_EQ(layout.pages.size(), pages[row.file]);
         const pdf::PdfPage& page = layout.pages.at(row.page);
-        EXPECT_EQ(page.refusal, "");
+        EXPECT_FALSE(page.refusal) << page.refusal->what();
         EXPECT_EQ(page.width, row.width);
         EXPECT_EQ(page.height, row.height);
         if (!row.jpeg.empty()) {
@@ -517,12 +518,17 @@ TEST(PdfPages, ADocumentsPagesAreMeasuredEachOnItsOwn)
     const MemorySource file(pdf);
     const pdf::PdfLayout layout = pdf::ReadPdfLayout(file);
     ASSERT_EQ(layout.pages.size(), 3u);
-    EXPECT_EQ(layout.pages[0].refusal, "");
+    EXPECT_FALSE(layout.pages[0].refusal) << layout.pages[0].refusal->what();
     EXPECT_EQ(pdf::CountBlackInPdfPage(file, layout.pages[0], {}), static_cast<std::uint64_t>(CountMask(Picture())));
     EXPECT_NEAR(layout.pages[0].pixelsPerInchAcross, kWidth / 2.0, 1e-9);
     EXPECT_NEAR(layout.pages[0].pixelsPerInchDown, kHeight / (96.0 / 72), 1e-9);
-    EXPECT_EQ(layout.pages[1].refusal, std::string(kNoImage) + " (page 2)");
-    EXPECT_EQ(layout.pages[2].refusal, std::string(kNoImage) + " (page 3)");
+    for (const std::size_t i : {1u, 2u}) {
+        ASSERT_TRUE(layout.pages[i].refusal);
+        const Error& refusal = *layout.pages[i].refusal;
+        EXPECT_EQ(refusal.what(), std::string(kNoImage) + " (page " + std::to_string(i + 1) + ")");
+        EXPECT_EQ(refusal.Kind(), tavo::ErrorKind::PdfPageWithoutImage);
+        EXPECT_EQ(refusal.Details().page, i + 1);
+    }
     try {
         pdf::CountBlackInPdfPage(file, layout.pages[1], {});
         ADD_FAILURE() << "a refused page was counted";

@@ -39,9 +39,9 @@ Outcome ReadAll(const std::string& path)
         });
         EXPECT_EQ(counted, decoded);
         if (!counted.empty())
-            throw Error(counted);
+            throw std::runtime_error(counted); // the count's failure, as its text
         EXPECT_EQ(shown, outcome.counted);
-    } catch (const Error& e) {
+    } catch (const std::runtime_error& e) { // Error among them
         outcome.failure = e.what();
         EXPECT_EQ(outcome.failure.find('\n'), std::string::npos) << outcome.failure;
     }

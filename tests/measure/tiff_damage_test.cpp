@@ -50,10 +50,10 @@ Outcome ReadFrom(const ByteSource& file)
             });
             EXPECT_EQ(counted, decoded);
             if (!counted.empty())
-                throw Error(counted);
+                throw std::runtime_error(counted); // the count's failure, as its text
             EXPECT_EQ(shown, outcome.counts.back());
         }
-    } catch (const Error& e) {
+    } catch (const std::runtime_error& e) { // Error among them
         outcome.failure = e.what();
         EXPECT_EQ(outcome.failure.find('\n'), std::string::npos) << outcome.failure;
     }

@@ -174,7 +174,7 @@ void MessageBoxesTest::guardedShowsAnyFailureInTheDefaultBox()
         QString shown;  // empty: no box
     };
     const Case cases[] = {
-        {"the core's own", [] { throw tavo::Error("Bitmap image is not valid"); },
+        {"the core's own", [] { throw tavo::Error(tavo::ErrorKind::BitmapNotValid); },
          "Bitmap image is not valid."},
         {"a failed allocation", [] { throw std::bad_alloc(); }, "Out of memory."},
         {"another standard exception", [] { throw std::out_of_range("index 7"); }, "index 7."},

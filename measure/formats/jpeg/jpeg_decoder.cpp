@@ -32,8 +32,8 @@ constexpr long kMaxLibraryMemory = static_cast<long>(kMaxCoefficientBytes + (16u
 
 // How a jump's message is read.
 enum class Failure {
-    Reason, // the library's reason, inside "Bitmap image is not valid (...)"
-    Whole,  // the whole message
+    Reason, // the library's or our reason why the picture is not valid
+    Form,   // the form that cannot be measured
     TooBig, // the picture is too big to measure
 };
 
@@ -109,16 +109,14 @@ State& StateOf(j_common_ptr info)
         state.failure = Failure::TooBig;
         break;
     case JERR_BAD_PRECISION:
-        state.failure = Failure::Whole;
-        std::snprintf(state.message, sizeof state.message,
-                      "JPEG pictures of %d-bit samples cannot be measured", marker);
+        state.failure = Failure::Form;
+        std::snprintf(state.message, sizeof state.message, "of %d-bit samples", marker);
         break;
     case JERR_SOF_UNSUPPORTED:
         if (marker == 0xC3 || marker == 0xCB || (marker >= 0xC5 && marker <= 0xC7)
             || (marker >= 0xCD && marker <= 0xCF)) {
-            state.failure = Failure::Whole;
-            std::snprintf(state.message, sizeof state.message,
-                          "JPEG pictures in %s coding cannot be measured",
+            state.failure = Failure::Form;
+            std::snprintf(state.message, sizeof state.message, "in %s coding",
                           marker == 0xC3 || marker == 0xCB ? "lossless" : "hierarchical");
             break;
         }
@@ -271,9 +269,8 @@ void MonitorProgress(j_common_ptr common)
         return;
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
     if (info->input_scan_number > kMaxScans) {
-        state.failure = Failure::Whole;
-        std::snprintf(state.message, sizeof state.message, "%s (more than %d scans)",
-                      messages::kBitmapNotValid, kMaxScans);
+        state.failure = Failure::Reason;
+        std::snprintf(state.message, sizeof state.message, "more than %d scans", kMaxScans);
         Jump(state);
     }
     for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
@@ -295,7 +292,7 @@ void MonitorProgress(j_common_ptr common)
 
 [[noreturn]] void Unsupported(const std::string& what)
 {
-    throw Error("JPEG pictures " + what + " cannot be measured");
+    throw Error(messages::kJpegPicturesNotMeasurable, what);
 }
 
 JpegColours ColoursOf(const jpeg_decompress_struct& info)
@@ -361,14 +358,14 @@ void JpegDecoder::Guarded(Call&& call)
         if (state.thrown)
             std::rethrow_exception(std::exchange(state.thrown, nullptr));
         switch (state.failure) {
-        case Failure::Whole:
-            throw Error(state.message);
+        case Failure::Form:
+            throw Error(messages::kJpegPicturesNotMeasurable, state.message);
         case Failure::TooBig:
             throw Error(messages::BitmapTooBig(state.info.image_width, state.info.image_height));
         case Failure::Reason:
             break;
         }
-        throw Error(std::string(messages::kBitmapNotValid) + " (" + state.message + ")");
+        throw Error(messages::kBitmapNotValid, state.message);
     }
     call();
 }
@@ -445,7 +442,7 @@ void JpegDecoder::Start(JpegOutput output, const PassProgress& progress, std::ui
     state.scanning = false;
     const unsigned everyComponent = (1u << info.num_components) - 1;
     if (layout_.multiScan && (state.scannedComponents & everyComponent) != everyComponent)
-        throw Error(std::string(messages::kBitmapNotValid) + " (a component without data)");
+        throw Error(messages::kBitmapNotValid, "a component without data");
     if (info.output_width != info.image_width || info.output_height != info.image_height)
         throw Error(messages::kBitmapNotValid);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 #include "measure/formats/pdf/pdf_image.h"
 #include "measure/formats/pdf/pdf_row_form.h"
 #include "measure/formats/tiff/tiff_reader.h"
@@ -37,7 +38,8 @@ std::string CcittTiff(const PdfImage& image, const std::string& codes)
     std::uint32_t options = 0;
     if (ccitt.k < 0) {
         if (ccitt.encodedByteAlign)
-            throw Error("PDF images in CCITT Group 4 codes aligned to bytes cannot be measured");
+            throw Error(messages::kPdfImagesNotMeasurable,
+                        "in CCITT Group 4 codes aligned to bytes");
         compression = 4;
     } else if (ccitt.k == 0 && ccitt.encodedByteAlign && !ccitt.endOfLine) {
         compression = 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 #include "measure/formats/pdf/pdf_document.h"
 #include "measure/formats/pdf/pdf_stream_data.h"
 
@@ -191,7 +192,7 @@ void CheckMeasurable(const ColourSpace& space)
     if (space.family == Family::Grey || space.family == Family::Rgb
         || (space.family == Family::Indexed && space.base != Family::Cmyk))
         return;
-    throw Error("PDF images in " + space.name + " colours cannot be measured");
+    throw Error(messages::kPdfImagesNotMeasurable, "in " + space.name + " colours");
 }
 
 } // namespace tavo::pdf

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 #include "measure/formats/pdf/pdf_colour.h"
 #include "measure/formats/pdf/pdf_document.h"
 #include "measure/formats/pdf/pdf_pages.h"
@@ -25,10 +26,6 @@ constexpr std::size_t kMaxOperands = 256;
 // Corners a clipping path may have to be looked at, and clips kept at once.
 constexpr std::size_t kMaxPathCorners = 64;
 constexpr std::size_t kMaxClips = 16;
-
-const std::string kNoImage = "PDF page holds no scanned image";
-const std::string kSeveralImages = "PDF page holds more than one image";
-const std::string kPartly = "PDF page shows only part of its image";
 
 struct Rect {
     double left = 0, bottom = 0, right = 0, top = 0;
@@ -140,11 +137,11 @@ public:
     DrawnImage Result() const
     {
         if (images_ == 0)
-            throw Error(kNoImage);
+            throw Error(messages::kPdfPageWithoutImage);
         if (images_ > 1)
-            throw Error(kSeveralImages);
+            throw Error(messages::kPdfPageWithSeveralImages);
         if (partly_)
-            throw Error(kPartly);
+            throw Error(messages::kPdfPageShowsPart);
         return drawn_;
     }
 
@@ -189,8 +186,7 @@ private:
                        return !over;
                    });
         if (over)
-            throw Error("PDF pages of more than " + std::to_string(kMaxContentBytes >> 20)
-                        + " MiB of contents cannot be measured");
+            throw Error(messages::PdfContentsTooLarge(kMaxContentBytes >> 20));
     }
 
     // Parses a content stream, or an array of them, as one.

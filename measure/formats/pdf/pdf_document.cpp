@@ -50,16 +50,14 @@ std::string QpdfReason(const std::exception& e)
     return e.what();
 }
 
-std::string NotValid(const std::string& reason)
+Error NotValid(const std::string& reason)
 {
     std::string line = reason.substr(0, kMaxReason);
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < ' ')
             c = ' ';
     }
-    if (line.empty())
-        return messages::kBitmapNotValid;
-    return std::string(messages::kBitmapNotValid) + " (" + line + ")";
+    return Error(messages::kBitmapNotValid, line);
 }
 
 namespace {
@@ -83,7 +81,7 @@ PdfDocument::PdfDocument(const ByteSource& file)
     } catch (const QPDFExc& e) {
         CheckRead();
         if (e.getErrorCode() == qpdf_e_password)
-            throw Error("PDF document is protected by a password");
+            throw Error(messages::kPdfPasswordProtected);
         Fail(e);
     } catch (const std::runtime_error& e) {
         Fail(e);
@@ -129,8 +127,8 @@ void PdfDocument::CheckWarnings(std::size_t from, std::size_t to,
 
 void PdfDocument::CheckRead() const
 {
-    if (!input_->ReadFailure().empty())
-        throw Error(input_->ReadFailure());
+    if (input_->ReadFailure())
+        throw *input_->ReadFailure();
 }
 
 void PdfDocument::Fail(const std::exception& e) const

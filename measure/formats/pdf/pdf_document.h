@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/errors/error.h"
 #include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo {
@@ -59,7 +60,7 @@ private:
 };
 
 // "Bitmap image is not valid (reason)", the reason made one short line.
-std::string NotValid(const std::string& reason);
+Error NotValid(const std::string& reason);
 // What an exception of qpdf's says (a QPDFExc's detail without the file's name).
 std::string QpdfReason(const std::exception& e);
 

@@ -64,7 +64,7 @@ bool IsGeneralFilter(const std::string& name)
 
 [[noreturn]] void Unsupported(const std::string& what)
 {
-    throw Error("PDF images " + what + " cannot be measured");
+    throw Error(messages::kPdfImagesNotMeasurable, what);
 }
 
 // A dimension: a whole number above 0 (beyond 2^31 - 1 as that).
@@ -148,8 +148,8 @@ void ReadMask(PdfImage& image, const DrawnImage& drawn)
 {
     image.mask = true;
     if (!drawn.fill.known)
-        throw Error("PDF image masks painted in " + drawn.fill.space
-                    + " colours cannot be measured");
+        throw Error(messages::kPdfImageMasksNotMeasurable,
+                    "painted in " + drawn.fill.space + " colours");
     image.maskColour = drawn.fill.colour;
     image.bits = 1;
 }

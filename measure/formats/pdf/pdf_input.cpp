@@ -20,13 +20,13 @@ bool ByteSourceInput::Fill()
     const auto at = static_cast<std::uint64_t>(position_);
     if (at >= chunkStart_ && at < chunkStart_ + chunkLength_)
         return true;
-    if (at >= size_ || !readFailure_.empty())
+    if (at >= size_ || readFailure_)
         return false;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - at));
     try {
         file_.ReadExactlyAt(at, reinterpret_cast<std::uint8_t*>(chunk_.get()), n);
     } catch (const Error& e) {
-        readFailure_ = e.what();
+        readFailure_ = e;
         chunkLength_ = 0;
         return false;
     }

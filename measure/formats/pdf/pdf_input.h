@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "measure/errors/error.h"
 #include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo {
@@ -22,7 +24,7 @@ public:
 
     explicit ByteSourceInput(const ByteSource& file);
 
-    const std::string& ReadFailure() const { return readFailure_; }
+    const std::optional<Error>& ReadFailure() const { return readFailure_; }
 
     qpdf_offset_t findAndSkipNextEOL() override;
     const std::string& getName() const override { return name_; }
@@ -43,7 +45,7 @@ private:
     std::unique_ptr<char[]> chunk_;
     std::uint64_t chunkStart_ = 0;
     std::size_t chunkLength_ = 0;
-    std::string readFailure_;
+    std::optional<Error> readFailure_;
 };
 
 } // namespace tavo::pdf

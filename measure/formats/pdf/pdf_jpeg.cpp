@@ -3,6 +3,7 @@
 #include <string>
 
 #include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 #include "measure/formats/jpeg/jpeg_reader.h"
 #include "measure/formats/pdf/pdf_document.h"
 #include "measure/formats/pdf/pdf_image.h"
@@ -35,8 +36,8 @@ void CheckMatches(const PdfImage& image, const jpeg::JpegLayout& layout)
     // markers, so the two must agree.
     if (components == 3 && image.colourTransform >= 0
         && (image.colourTransform == 1) != (layout.colours == jpeg::JpegColours::YCbCr))
-        throw Error("PDF images in JPEG compression whose colour transform differs from the "
-                    "JPEG's own cannot be measured");
+        throw Error(messages::kPdfImagesNotMeasurable,
+                    "in JPEG compression whose colour transform differs from the JPEG's own");
 }
 
 } // namespace

@@ -151,7 +151,7 @@ private:
 
 [[noreturn]] void Unsupported(const std::string& what)
 {
-    throw Error("PDF images " + what + " cannot be measured");
+    throw Error(messages::kPdfImagesNotMeasurable, what);
 }
 
 // The components the image's colours are made of, the image's colour space
@@ -403,7 +403,7 @@ void ReadJpxRows(PdfDocument& document, const PdfImage& image, const RowSink& si
                  const std::function<void()>& pulse)
 {
     if (image.mask)
-        throw Error("PDF image masks in JPEG 2000 cannot be measured");
+        throw Error(messages::kPdfImageMasksNotMeasurable, "in JPEG 2000");
     const std::string bytes = CodedBytes(document, image);
     Decoder decoder(bytes);
     const opj_image_t& header = *decoder.Image();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "measure/errors/error.h"
+#include "measure/errors/error_messages.h"
 #include "measure/formats/pdf/pdf_document.h"
 
 namespace tavo::pdf {
@@ -11,7 +12,7 @@ namespace {
 
 [[noreturn]] void TooMany(std::size_t most)
 {
-    throw Error("PDF document has more than " + std::to_string(most) + " pages");
+    throw Error(messages::TooManyPages(static_cast<std::int64_t>(most)));
 }
 
 bool IsInnerNode(QPDFObjectHandle node)

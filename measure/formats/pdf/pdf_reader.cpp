@@ -46,19 +46,18 @@ PdfImage PageImage(PdfDocument& document, QPDFObjectHandle pageObject, PdfPage& 
 template <typename Read>
 auto OnPage(const PdfDocument& document, const PdfPage& page, Read&& read)
 {
-    std::string message;
+    std::optional<Error> failure;
     try {
         return read();
     } catch (const Error& e) {
-        message = e.what();
+        failure = e;
     } catch (const std::runtime_error& e) {
-        message = NotValid(QpdfReason(e));
+        failure = NotValid(QpdfReason(e));
     } catch (const std::logic_error& e) {
-        message = NotValid(QpdfReason(e));
+        failure = NotValid(QpdfReason(e));
     }
     document.CheckRead();
-    throw Error(page.named ? messages::OnPage(message, static_cast<std::size_t>(page.number))
-                           : message);
+    throw page.named ? failure->OnPage(static_cast<std::size_t>(page.number)) : *failure;
 }
 
 // Opens the document at the page and reads its image again, as the layout
@@ -66,8 +65,8 @@ auto OnPage(const PdfDocument& document, const PdfPage& page, Read&& read)
 void ReadPageRows(const ByteSource& file, const PdfPage& page, const RowSink& sink,
                   const std::function<void()>& pulse)
 {
-    if (!page.refusal.empty())
-        throw Error(page.refusal);
+    if (page.refusal)
+        throw *page.refusal;
     PdfDocument document(file);
     PdfPage found = page;
     OnPage(document, page, [&] {
@@ -107,7 +106,7 @@ PdfLayout ReadPdfLayout(const ByteSource& file)
         } catch (const Error& e) {
             document.CheckRead();
             page.width = page.height = 0;
-            page.refusal = e.what();
+            page.refusal = e;
         }
         layout.pages.push_back(std::move(page));
     }
@@ -172,23 +171,23 @@ void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowW
 
 std::unique_ptr<ByteSource> PdfPageJpegFile(const ByteSource& file, const PdfPage& page)
 {
-    if (!page.refusal.empty())
-        throw Error(page.refusal);
+    if (page.refusal)
+        throw *page.refusal;
     PdfDocument document(file);
     PdfPage found = page;
     return OnPage(document, page, [&] {
         const PdfImage image =
             PageImage(document, document.Qpdf().getObject(page.object, page.generation), found);
         if (image.codec != Codec::Dct)
-            throw Error("PDF page's image is not in JPEG compression");
+            throw Error(messages::kPdfPageImageNotJpeg);
         return JpegFile(document, image);
     });
 }
 
 std::unique_ptr<ByteSource> PdfPageLumaJpeg(const ByteSource& file, const PdfPage& page)
 {
-    if (!page.refusal.empty())
-        throw Error(page.refusal);
+    if (page.refusal)
+        throw *page.refusal;
     PdfDocument document(file);
     PdfPage found = page;
     return OnPage(document, page, [&]() -> std::unique_ptr<ByteSource> {

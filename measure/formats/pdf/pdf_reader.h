@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "measure/errors/error.h"
 #include "measure/pixels/packed_rows.h"
 
 namespace tavo {
@@ -45,9 +47,9 @@ struct PdfPage {
     std::int32_t height = 0;
     double pixelsPerInchAcross = 0;
     double pixelsPerInchDown = 0;
-    // Why the page cannot be measured (what the count then throws); empty
+    // Why the page cannot be measured (what the count then throws); none
     // when it can.
-    std::string refusal;
+    std::optional<Error> refusal;
 };
 
 struct PdfLayout {

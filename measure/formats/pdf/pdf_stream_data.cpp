@@ -70,8 +70,7 @@ bool CanDecode(QPDFObjectHandle stream, qpdf_stream_decode_level_e level)
 }
 
 std::string ReadStream(PdfDocument& document, QPDFObjectHandle stream,
-                       qpdf_stream_decode_level_e level, std::size_t most,
-                       const std::string& tooLarge)
+                       qpdf_stream_decode_level_e level, std::size_t most, const Error& tooLarge)
 {
     std::string data;
     bool over = false;
@@ -84,7 +83,7 @@ std::string ReadStream(PdfDocument& document, QPDFObjectHandle stream,
         return true;
     });
     if (over)
-        throw Error(tooLarge);
+        throw tooLarge;
     return data;
 }
 

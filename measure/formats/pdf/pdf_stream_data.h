@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "measure/errors/error.h"
 #include "measure/formats/pdf/qpdf_headers.h"
 
 namespace tavo::pdf {
@@ -54,7 +55,6 @@ bool CanDecode(QPDFObjectHandle stream, qpdf_stream_decode_level_e level);
 // The stream's data as PipeStream gives it, whole: at most `most` bytes, else
 // Error(tooLarge).
 std::string ReadStream(PdfDocument& document, QPDFObjectHandle stream,
-                       qpdf_stream_decode_level_e level, std::size_t most,
-                       const std::string& tooLarge);
+                       qpdf_stream_decode_level_e level, std::size_t most, const Error& tooLarge);
 
 } // namespace tavo::pdf

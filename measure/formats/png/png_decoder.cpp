@@ -28,7 +28,7 @@ bool Take(PngDecoder::Stream& stream, std::uint64_t at, std::uint8_t* out, std::
             try {
                 stream.file->ReadExactlyAt(at, stream.buffer.get(), fill);
             } catch (const Error& e) {
-                stream.readFailure = e.what();
+                stream.readFailure = e;
                 stream.buffered = 0;
                 return false;
             }
@@ -64,7 +64,7 @@ int ReadStream(spng_ctx*, void* user, void* into, std::size_t length)
             // A chunk starts: its length and type say whether it is handed on.
             std::uint8_t head[8];
             if (!Take(*stream, stream->position, head, sizeof head)) {
-                if (!stream->readFailure.empty())
+                if (stream->readFailure)
                     return SPNG_IO_ERROR;
                 stream->nextChunk = UINT64_MAX; // a cut header: libspng finds the end
             } else {
@@ -211,13 +211,13 @@ void PngDecoder::Finish()
 
 void PngDecoder::Fail(int code) const
 {
-    if (!stream_.readFailure.empty())
-        throw Error(stream_.readFailure);
+    if (stream_.readFailure)
+        throw *stream_.readFailure;
     // libspng may meet the end reading ahead and fail only at its next call,
     // then for its state: the end is the reason either way.
     const std::string what =
         code == SPNG_IO_EOF || stream_.endReached ? "the data ends early" : spng_strerror(code);
-    throw Error(std::string(messages::kBitmapNotValid) + " (" + what + ")");
+    throw Error(messages::kBitmapNotValid, what);
 }
 
 } // namespace tavo::png

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <spng.h>
 
+#include "measure/errors/error.h"
 #include "measure/pixels/packed_rows.h"
 
 namespace tavo {
@@ -57,7 +59,7 @@ public:
         std::uint64_t bufferAt = 0;  // the file offset of the buffer's first byte
         std::size_t buffered = 0;
         std::unique_ptr<std::uint8_t[]> buffer;
-        std::string readFailure;
+        std::optional<Error> readFailure;
         bool endReached = false; // libspng asked for bytes past the end
     };
 

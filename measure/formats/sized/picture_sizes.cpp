@@ -14,7 +14,7 @@ namespace {
 
 // The first N bytes of a source, or "Stream read error" when it is shorter.
 template <std::size_t N>
-HeaderBytes<N> Head(const ByteSource& source, const char* damage)
+HeaderBytes<N> Head(const ByteSource& source, ErrorKind damage)
 {
     if (source.Size() < N)
         throw Error(messages::kStreamReadError);
@@ -25,7 +25,7 @@ HeaderBytes<N> Head(const ByteSource& source, const char* damage)
 // |extent| < 2^32 and numerator < 2^31, so the product stays below 2^63 and
 // adding half the denominator (< 2^38) stays below 2^64.
 std::int32_t Scale(std::int64_t extent, std::int64_t numerator, std::int64_t denominator,
-                   const char* damage)
+                   ErrorKind damage)
 {
     if (denominator <= 0 || numerator < 0)
         throw Error(damage);

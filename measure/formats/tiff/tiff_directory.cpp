@@ -16,7 +16,7 @@ constexpr std::uint64_t kMostEntries = 4096;
 
 [[noreturn]] void CutShort()
 {
-    throw Error(std::string(messages::kBitmapNotValid) + " (image directory cut short)");
+    throw Error(messages::kBitmapNotValid, "image directory cut short");
 }
 
 std::uint64_t Number(const std::uint8_t* at, int size, bool bigEndian)

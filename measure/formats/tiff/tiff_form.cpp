@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void Unsupported(const std::string& what)
 {
-    throw Error("TIFF pages " + what + " cannot be measured");
+    throw Error(messages::kTiffPagesNotMeasurable, what);
 }
 
 std::string ColourSpaceName(std::uint16_t photometric)
@@ -48,7 +48,7 @@ std::vector<std::uint32_t> PaletteColours(TIFF* tiff, int bits)
     std::uint16_t* blue = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || red == nullptr
         || green == nullptr || blue == nullptr)
-        throw Error(std::string(messages::kBitmapNotValid) + " (palette page without colour map)");
+        throw Error(messages::kBitmapNotValid, "palette page without colour map");
     const std::size_t entries = std::size_t{1} << bits;
     bool eightBit = true;
     for (std::size_t i = 0; i < entries; ++i)
@@ -73,7 +73,7 @@ TiffPage ReadPageSize(TIFF* tiff)
     std::uint32_t height = 0;
     if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1
         || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)
-        throw Error(std::string(messages::kBitmapNotValid) + " (page without a size)");
+        throw Error(messages::kBitmapNotValid, "page without a size");
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if (width > INT32_MAX || height > INT32_MAX || pixels > INT32_MAX)
         throw Error(messages::BitmapTooBig(width, height));
@@ -133,7 +133,7 @@ PageForm ReadPageForm(TIFF* tiff)
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t compression = COMPRESSION_NONE;
     if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
-        throw Error(std::string(messages::kBitmapNotValid) + " (page without a colour space)");
+        throw Error(messages::kBitmapNotValid, "page without a colour space");
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);

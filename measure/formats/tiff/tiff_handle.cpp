@@ -73,8 +73,8 @@ tmsize_t Read(thandle_t handle, void* into, tmsize_t size)
         state->file->ReadExactlyAt(state->position, static_cast<std::uint8_t*>(into),
                                    static_cast<std::size_t>(n));
     } catch (const Error& e) {
-        if (state->readFailure.empty())
-            state->readFailure = e.what();
+        if (!state->readFailure)
+            state->readFailure = e;
         return -1;
     }
     const std::uint64_t fieldEnd = state->headerFieldAt + state->headerField.size();
@@ -191,10 +191,10 @@ TiffHandle::~TiffHandle()
 
 void TiffHandle::Fail() const
 {
-    if (!state_.readFailure.empty())
-        throw Error(state_.readFailure);
+    if (state_.readFailure)
+        throw *state_.readFailure;
     if (!state_.message.empty())
-        throw Error(std::string(messages::kBitmapNotValid) + " (" + state_.message + ")");
+        throw Error(messages::kBitmapNotValid, state_.message);
     throw Error(messages::kBitmapNotValid);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <tiffio.h>
+
+#include "measure/errors/error.h"
 
 namespace tavo {
 class ByteSource;
@@ -40,7 +43,7 @@ public:
     TiffHandle& operator=(const TiffHandle&) = delete;
 
     TIFF* Get() const { return tiff_; }
-    bool Failed() const { return !state_.message.empty() || !state_.readFailure.empty(); }
+    bool Failed() const { return !state_.message.empty() || state_.readFailure.has_value(); }
 
     // Throws Error with what went wrong: the file's own read failure first,
     // then libtiff's first message, else "Bitmap image is not valid".
@@ -50,7 +53,7 @@ public:
         const ByteSource* file = nullptr;
         std::uint64_t position = 0;
         std::string message;     // libtiff's first complaint
-        std::string readFailure; // the ByteSource's own error
+        std::optional<Error> readFailure; // the ByteSource's own error
         // The header's first-directory field as the reads show it: where it
         // starts in the file, and its bytes (none: as stored).
         std::uint64_t headerFieldAt = 0;

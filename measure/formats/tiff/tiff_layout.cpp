@@ -36,8 +36,7 @@ TiffPage CheckedPage(TiffHandle& handle, const StoredDirectory& stored, std::siz
         TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
         // libtiff reads a palette page of 8 bits without a colour map as grey.
         if (stored.photometric == PHOTOMETRIC_PALETTE && photometric != PHOTOMETRIC_PALETTE)
-            throw Error(std::string(messages::kBitmapNotValid)
-                        + " (palette page without colour map)");
+            throw Error(messages::kBitmapNotValid, "palette page without colour map");
         const PageForm form = ReadPageForm(tiff);
         if (form.form.RowBytes(static_cast<std::uint64_t>(page.width)) > kMaxRowBand)
             throw Error(messages::BitmapTooBig(page.width, page.height));
@@ -46,7 +45,7 @@ TiffPage CheckedPage(TiffHandle& handle, const StoredDirectory& stored, std::siz
     } catch (const Error& e) {
         if (number == 1 && TIFFLastDirectory(tiff))
             throw; // the file's only directory: the file is the page
-        throw Error(messages::OnPage(e.what(), number));
+        throw e.OnPage(number);
     }
 }
 
@@ -61,8 +60,8 @@ void WeighWork(TiffLayout& layout, const std::vector<std::uint64_t>& needed,
         page.workAllowed = AllowedWork(ownBytes[i], pages);
         if (needed[i] <= page.workAllowed)
             continue;
-        const std::string message = messages::kDecodingPastItsBytes;
-        throw Error(pages == 1 ? message : messages::OnPage(message, i + 1));
+        const Error error(messages::kDecodingPastItsBytes);
+        throw pages == 1 ? error : error.OnPage(i + 1);
     }
 }
 
@@ -92,13 +91,12 @@ TiffLayout ReadTiffLayout(const ByteSource& file)
         if (TIFFLastDirectory(tiff))
             break;
         if (directory == kMaxDirectories)
-            throw Error("TIFF file has more than " + std::to_string(kMaxDirectories)
-                        + " image directories");
+            throw Error(messages::TooManyDirectories(kMaxDirectories));
         if (TIFFReadDirectory(tiff) != 1)
             handle.Fail(); // a damaged or looping chain: pages would go missing
     }
     if (layout.pages.empty())
-        throw Error(std::string(messages::kBitmapNotValid) + " (no full-size page)");
+        throw Error(messages::kBitmapNotValid, "no full-size page");
     data.CheckNoneShared();
     WeighWork(layout, pageWork, pageBytes);
     return layout;

@@ -11,10 +11,7 @@ namespace tavo::tiff {
 std::uint64_t PageData::Add(TIFF* tiff, std::size_t page)
 {
     const std::size_t first = stretches_.size();
-    const auto tooMany = [] {
-        throw Error(std::string(messages::kBitmapNotValid) + " (strips scattered over more than "
-                    + std::to_string(kMostStretches) + " places)");
-    };
+    const auto tooMany = [] { throw Error(messages::StripsScattered(kMostStretches)); };
     // Strips usually follow one another: each joins the stretch before it when
     // it starts inside it or where it ends.
     bool inOrder = true;
@@ -67,8 +64,8 @@ void PageData::CheckNoneShared()
         if (stretch.begin < reach) {
             const std::size_t a = std::min(stretch.page, reachPage);
             const std::size_t b = std::max(stretch.page, reachPage);
-            throw Error(std::string(messages::kBitmapNotValid) + " (pages " + std::to_string(a)
-                        + " and " + std::to_string(b) + " share their data)");
+            throw Error(messages::PagesShareData(static_cast<std::int64_t>(a),
+                                                 static_cast<std::int64_t>(b)));
         }
         if (stretch.end > reach) {
             reach = stretch.end;
