@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -79,6 +81,53 @@ std::optional<QRect> LabelPaint(const QLabel* label)
     return QRect(label->mapToParent(painted.topLeft()), painted.size());
 }
 
+// A label's ink as it paints it, in an image of its size: its text at its
+// font and alignment, or its picture.
+QImage LabelInk(const QLabel* label)
+{
+    QImage ink(label->size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    QPainter painter(&ink);
+    const int margin = label->margin();
+    const QRect room =
+        label->contentsRect().marginsRemoved(QMargins(margin, margin, margin, margin));
+    const Qt::Alignment align =
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (!label->pixmap().isNull()) {
+        const QSize size = label->pixmap().deviceIndependentSize().toSize();
+        painter.drawPixmap(QStyle::alignedRect(label->layoutDirection(), align, size, room),
+                           label->pixmap());
+    } else {
+        painter.setFont(label->font());
+        painter.setPen(Qt::black);
+        painter.drawText(room,
+                         int(align) | Qt::TextShowMnemonic
+                             | (label->wordWrap() ? int(Qt::TextWordWrap) : 0),
+                         label->text());
+    }
+    return ink;
+}
+
+// Whether two labels' inks meet within `where` (in their parent): a pixel at
+// least half covered by each. Type may tuck one text into the corner of
+// another's box (a subscript under a letter's tail) without touching it.
+bool InksMeet(const QLabel* a, const QLabel* b, const QRect& where)
+{
+    const QImage inkA = LabelInk(a);
+    const QImage inkB = LabelInk(b);
+    for (int y = where.top(); y <= where.bottom(); ++y) {
+        for (int x = where.left(); x <= where.right(); ++x) {
+            const QPoint inA = QPoint(x, y) - a->pos();
+            const QPoint inB = QPoint(x, y) - b->pos();
+            if (inkA.valid(inA) && inkB.valid(inB) && qAlpha(inkA.pixel(inA)) >= 128
+                && qAlpha(inkB.pixel(inB)) >= 128) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Where a control paints, in its parent.
 std::optional<QRect> Paint(const QWidget* control)
 {
@@ -114,8 +163,18 @@ QStringList ControlsOutside(QWidget* window)
     return outside;
 }
 
-QStringList OverlappingControls(QWidget* window)
+QStringList OverlappingControls(QWidget* window,
+                                const std::vector<std::pair<QString, QString>>& drawnTogether)
 {
+    const auto together = [&drawnTogether](const QWidget* a, const QWidget* b) {
+        for (const auto& [first, second] : drawnTogether) {
+            if ((a->objectName() == first && b->objectName() == second)
+                || (a->objectName() == second && b->objectName() == first)) {
+                return true;
+            }
+        }
+        return false;
+    };
     QStringList overlapping;
     std::vector<QWidget*> containers{window};
     for (QWidget* widget : ShownControls(window)) {
@@ -134,7 +193,11 @@ QStringList OverlappingControls(QWidget* window)
             for (std::size_t j = i + 1; j < painted.size(); ++j) {
                 const auto& [a, aRect] = painted[i];
                 const auto& [b, bRect] = painted[j];
-                if (aRect.intersects(bRect)) {
+                const auto* aLabel = qobject_cast<const QLabel*>(a);
+                const auto* bLabel = qobject_cast<const QLabel*>(b);
+                if (aRect.intersects(bRect) && !together(a, b)
+                    && (aLabel == nullptr || bLabel == nullptr
+                        || InksMeet(aLabel, bLabel, aRect & bRect))) {
                     overlapping << QStringLiteral("%1 and %2 meet in %3 x %4 at %5, %6")
                                        .arg(Named(a, ShownText(a)), Named(b, ShownText(b)))
                                        .arg((aRect & bRect).width())

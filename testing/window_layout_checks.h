@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -15,9 +18,11 @@ QStringList ControlsOutside(QWidget* window);
 
 // The controls that cover one another: two visible controls side by side in
 // one container whose painted parts meet. A label paints only its text (or
-// its picture), so two labels may share room where their texts do not meet;
-// every other control paints its whole rectangle.
-QStringList OverlappingControls(QWidget* window);
+// its picture), so two labels may share room where their inks do not meet;
+// every other control paints its whole rectangle. The pairs drawnTogether
+// (by object name) make one sign of two controls and may meet.
+QStringList OverlappingControls(QWidget* window,
+                                const std::vector<std::pair<QString, QString>>& drawnTogether = {});
 
 // The texts that do not show whole: a label's, a button's or a drop-down
 // list's text (each of its items, as any may be picked) wider or taller than

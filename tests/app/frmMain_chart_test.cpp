@@ -98,7 +98,7 @@ private:
     // The chart that "Grafico" opened, shown.
     ChartWindow* OpenChart();
     // The viewer window of the window showing ref, if one is open.
-    QWidget* ViewerOf(const tavo::SheetRef& ref) const;
+    QWidget* ViewerOf(const tavo::SheetRef& ref);
 
     // The mixed list's sheets and the chart its run must give.
     std::vector<tavo::SheetRef> sheets_;
@@ -140,7 +140,7 @@ ChartWindow* TfrmMainChartTest::OpenChart()
     return charts.first();
 }
 
-QWidget* TfrmMainChartTest::ViewerOf(const tavo::SheetRef& ref) const
+QWidget* TfrmMainChartTest::ViewerOf(const tavo::SheetRef& ref)
 {
     for (auto* viewer : fixture_.Window().findChildren<tavo::viewer::SheetViewerWindow*>()) {
         if (viewer->isVisible() && viewer->windowTitle() == tavo::viewer::SheetTitle(ref)) {

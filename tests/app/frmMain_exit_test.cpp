@@ -17,6 +17,7 @@
 #include "app/frmMainUnit.h"
 #include "app/report_box.h"
 #include "output/frmTargaUnit.h"
+#include "viewer/sheet_viewer_window.h"
 #include "testing/dialog_answers.h"
 #include "testing/main_window_test.h"
 #include "testing/main_window_steps.h"

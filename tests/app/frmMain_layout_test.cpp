@@ -2,11 +2,13 @@
 // another, every text whole, at the default size and larger; the controls'
 // order on the window; the room a larger window gives.
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <map>
 #include <utility>
@@ -70,7 +72,8 @@ void TfrmMainLayoutTest::everyControlShowsWholeAndApart()
     const auto check = [&w] {
         const std::pair<const char*, QStringList> found[] = {
             {"outside", ControlsOutside(&w)},
-            {"overlapping", OverlappingControls(&w)},
+            // The efficiency's sign: the subscript L set into the tail of the η.
+            {"overlapping", OverlappingControls(&w, {{"Label5", "Label2"}})},
             {"clipped", ClippedTexts(&w)},
         };
         for (const auto& [what, wrong] : found) {

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "app/frmMainUnit.h"
+#include "app/picture_dialog.h"
 #include "app/report_box.h"
 #include "output/frmTargaUnit.h"
 #include "output/remembered_settings.h"
