@@ -29,8 +29,6 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfrmMainTest;
-
 namespace tavo {
 
 class CalculationRunner;
@@ -42,6 +40,9 @@ class ReportBox;
 class MarginsPicker;
 class ThresholdPicker;
 struct CalculationResult;
+namespace testing {
+class MainWindowFixture;
+}
 
 // The main window: the sheet list, the sheet type, the calculation with its
 // report and result, saving, About and Exit.
@@ -110,7 +111,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class ::TfrmMainTest;
+    // The window tests read what the window keeps to itself.
+    friend class testing::MainWindowFixture;
 
     // Event handlers.
     void Button1Click();

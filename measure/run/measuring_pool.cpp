@@ -9,6 +9,21 @@
 
 namespace tavo {
 
+namespace {
+
+MeasuringPool::ThreadStarter& Starter()
+{
+    static MeasuringPool::ThreadStarter starter;
+    return starter;
+}
+
+} // namespace
+
+void MeasuringPool::SetThreadStarter(ThreadStarter starter)
+{
+    Starter() = std::move(starter);
+}
+
 int MeasuringPool::MachineThreads()
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -87,7 +102,8 @@ void MeasuringPool::Offer(std::int32_t row, const SheetRef& sheetRef)
     // none at all the sheets are measured in place.
     if (!refused_ && static_cast<int>(threads_.size()) < threadCount_) {
         try {
-            threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
+            auto serve = [this](std::stop_token stop) { Serve(stop); };
+            threads_.push_back(Starter() ? Starter()(serve) : std::jthread(serve));
             return;
         } catch (const std::system_error&) {
             refused_ = true;

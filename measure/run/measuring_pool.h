@@ -71,6 +71,11 @@ public:
     // As many threads as the machine has cores, within reason.
     static int MachineThreads();
 
+    // How the measuring threads are started; tests swap it for one the
+    // system refuses, in part or in whole. Set it while no pool is alive.
+    using ThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
+    static void SetThreadStarter(ThreadStarter starter); // empty: std::jthread itself
+
     explicit MeasuringPool(int threads, std::stop_token stop = {},
                            Reading reading = Reading::Black, SheetMargins margins = {});
     ~MeasuringPool();

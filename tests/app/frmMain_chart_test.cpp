@@ -14,17 +14,14 @@
 #include <memory>
 
 #include "app/frmMainUnit.h"
-#include "app/qt_translations.h"
 #include "app/threshold_picker.h"
 #include "chart/chart_canvas.h"
 #include "chart/chart_svg.h"
 #include "chart/chart_window.h"
 #include "testing/chart_runs.h"
-#include "testing/scratch_settings.h"
-#include "testing/sheet_writer.h"
-#include "testing/shell_recorder.h"
+#include "testing/main_window_test.h"
+#include "testing/main_window_steps.h"
 #include "testing/tiff_test_files.h"
-#include "tests/app/window_test_support.h"
 #include "viewer/luma_histogram_view.h"
 #include "viewer/sheet_viewer_window.h"
 #include "viewer/viewed_sheet.h"
@@ -36,33 +33,17 @@ using tavo::chart::ChartRun;
 using tavo::chart::ChartWindow;
 using tavo::chart::testing::Measured;
 using tavo::chart::testing::Pooled;
+using tavo::testing::Bytes;
 
 namespace {
 
 constexpr int kWidth = 20;
 constexpr int kHeight = 10;
 
-std::string Bytes(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 // A sheet of kWidth x kHeight whose first `black` pixels are black.
 std::vector<bool> Pixels(int black)
 {
-    auto mask = tavo::testing::Mask::Blank(kWidth, kHeight);
-    for (int i = 0; i < black; ++i) {
-        mask.black[std::size_t(i)] = true;
-    }
-    return mask.black;
-}
-
-void WriteBitmap(const std::string& path, int black)
-{
-    auto mask = tavo::testing::Mask::Blank(kWidth, kHeight);
-    mask.black = Pixels(black);
-    tavo::testing::WriteFile(
-        path, tavo::testing::WriteSheet(mask, tavo::testing::SheetForm::Rgb24));
+    return tavo::testing::FirstPixelsBlack(kWidth, kHeight, black).black;
 }
 
 void Click(QWidget* widget, QPointF point)
@@ -102,88 +83,40 @@ QPointF OnSlot(const ChartCanvas* canvas, int slot)
 
 } // namespace
 
-class TfrmMainChartTest : public QObject {
+class TfrmMainChartTest : public tavo::testing::MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void graficoIsEnabledWithDatiDiTarga();
     void theChartIsTheLastCompletedRunSheetBySheet();
     void aBarOpensItsSheetInTheViewer();
     void oneChartWindowAtATime();
 
 private:
-    void Calculate();
     // The mixed list: a.bmp, the three pages of lettera.tif, b.bmp.
     void AddMixedList();
     // The chart that "Grafico" opened, shown.
     ChartWindow* OpenChart();
     // The viewer window of the window showing ref, if one is open.
-    QWidget* ViewerOf(const tavo::SheetRef& ref) const;
+    QWidget* ViewerOf(const tavo::SheetRef& ref);
 
-    std::unique_ptr<tavo::testing::ScratchSettings> settings_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<tavo::ShellRecorder> shell_;
-    std::unique_ptr<tavo::ScopedShell> shellInstalled_;
-    std::unique_ptr<TfrmMain> window_;
     // The mixed list's sheets and the chart its run must give.
     std::vector<tavo::SheetRef> sheets_;
     ChartRun expected_;
 };
 
-void TfrmMainChartTest::initTestCase()
-{
-    QVERIFY(tavo::LoadQtTranslations());
-}
-
-void TfrmMainChartTest::init()
-{
-    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    shell_ = std::make_unique<tavo::ShellRecorder>();
-    shellInstalled_ = std::make_unique<tavo::ScopedShell>(*shell_);
-    window_ = std::make_unique<TfrmMain>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TfrmMainChartTest::cleanup()
-{
-    QCOMPARE(tavo::testing::ForgetPendingAnswers(), 0);
-    window_.reset();
-    shellInstalled_.reset();
-    shell_.reset();
-    QVERIFY2(QApplication::activeModalWidget() == nullptr, "a dialog was left open");
-    folder_.reset();
-    settings_.reset();
-    sheets_.clear();
-}
-
-void TfrmMainChartTest::Calculate()
-{
-    QSignalSpy finished(window_.get(), &TfrmMain::CalculationFinished);
-    window_->BitBtn1->click();
-    QVERIFY(finished.count() == 1 || finished.wait(60000));
-}
-
 void TfrmMainChartTest::AddMixedList()
 {
-    const std::string a = Bytes(folder_->filePath(QStringLiteral("a.bmp")));
-    const std::string letter = Bytes(folder_->filePath(QStringLiteral("lettera.tif")));
-    const std::string b = Bytes(folder_->filePath(QStringLiteral("b.bmp")));
     // 500 mVoK; the pages 200, 600 and 0 (blank); b the highest, 800.
-    WriteBitmap(a, 50);
+    const std::string a = Bytes(fixture_.Sheet(QStringLiteral("a.bmp"), kWidth, kHeight, 50));
+    const std::string letter = Bytes(fixture_.File(QStringLiteral("lettera.tif")));
+    const std::string b = Bytes(fixture_.Sheet(QStringLiteral("b.bmp"), kWidth, kHeight, 80));
     tavo::testing::WriteTiff(letter,
         {tavo::testing::G4Page(kWidth, kHeight, Pixels(20)),
             tavo::testing::G4Page(kWidth, kHeight, Pixels(60)),
             tavo::testing::G4Page(kWidth, kHeight, Pixels(0))});
-    WriteBitmap(b, 80);
-    window_->AddSheetsOneByOne({a, letter, b});
-    QCOMPARE(window_->lista->topLevelItemCount(), 5);
+    fixture_.Window().AddSheetsOneByOne({a, letter, b});
+    QCOMPARE(fixture_.Window().lista->topLevelItemCount(), 5);
     sheets_ = {{a}, {letter, 1, 3}, {letter, 2, 3}, {letter, 3, 3}, {b}};
     expected_ = Pooled({
         Measured(1, sheets_[0], kWidth, kHeight, 50),
@@ -196,8 +129,8 @@ void TfrmMainChartTest::AddMixedList()
 
 ChartWindow* TfrmMainChartTest::OpenChart()
 {
-    window_->sbutChart->click();
-    const QList<ChartWindow*> charts = window_->findChildren<ChartWindow*>();
+    fixture_.Window().sbutChart->click();
+    const QList<ChartWindow*> charts = fixture_.Window().findChildren<ChartWindow*>();
     if (charts.size() != 1) {
         return nullptr;
     }
@@ -207,9 +140,9 @@ ChartWindow* TfrmMainChartTest::OpenChart()
     return charts.first();
 }
 
-QWidget* TfrmMainChartTest::ViewerOf(const tavo::SheetRef& ref) const
+QWidget* TfrmMainChartTest::ViewerOf(const tavo::SheetRef& ref)
 {
-    for (auto* viewer : window_->findChildren<tavo::viewer::SheetViewerWindow*>()) {
+    for (auto* viewer : fixture_.Window().findChildren<tavo::viewer::SheetViewerWindow*>()) {
         if (viewer->isVisible() && viewer->windowTitle() == tavo::viewer::SheetTitle(ref)) {
             return viewer;
         }
@@ -221,18 +154,17 @@ QWidget* TfrmMainChartTest::ViewerOf(const tavo::SheetRef& ref) const
 // run that stopped on a sheet, and a later run that stops leaves them be.
 void TfrmMainChartTest::graficoIsEnabledWithDatiDiTarga()
 {
-    TfrmMain& w = *window_;
+    TfrmMain& w = fixture_.Window();
     const auto same = [&w](bool enabled) {
         return w.sbut2->isEnabled() == enabled && w.sbutChart->isEnabled() == enabled;
     };
     QVERIFY(same(false));
 
-    const QString gone = folder_->filePath(QStringLiteral("rotta.bmp"));
-    WriteBitmap(Bytes(gone), 5);
+    const QString gone = fixture_.Sheet(QStringLiteral("rotta.bmp"), kWidth, kHeight, 5);
     AddMixedList();
     w.AddSheetsOneByOne({Bytes(gone)});
     QVERIFY(QFile::remove(gone));
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     QCOMPARE(w.lista->currentItem(), w.lista->topLevelItem(5)); // the run stopped on it
     QVERIFY(same(false));
     w.sbutChart->click(); // disabled: nothing opens
@@ -241,12 +173,12 @@ void TfrmMainChartTest::graficoIsEnabledWithDatiDiTarga()
     w.lista->setCurrentItem(w.lista->topLevelItem(5));
     w.SpeedButton2->click();
     QCOMPARE(w.lista->topLevelItemCount(), 5);
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     QVERIFY(same(true));
 
     // Stopped again, on a sheet that went missing: the last completed run stays.
     QVERIFY(QFile::remove(QString::fromStdString(sheets_[0].path)));
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     QVERIFY(same(true));
     ChartWindow* chart = OpenChart();
     QVERIFY(chart != nullptr);
@@ -257,7 +189,7 @@ void TfrmMainChartTest::graficoIsEnabledWithDatiDiTarga()
 void TfrmMainChartTest::theChartIsTheLastCompletedRunSheetBySheet()
 {
     AddMixedList();
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     ChartWindow* chart = OpenChart();
     QVERIFY(chart != nullptr);
     QCOMPARE(chart->windowTitle(), QStringLiteral("Grafico"));
@@ -289,9 +221,9 @@ void TfrmMainChartTest::theChartIsTheLastCompletedRunSheetBySheet()
 // sheet is the run's, whatever the list holds since.
 void TfrmMainChartTest::aBarOpensItsSheetInTheViewer()
 {
-    TfrmMain& w = *window_;
+    TfrmMain& w = fixture_.Window();
     AddMixedList();
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     ChartWindow* chart = OpenChart();
     QVERIFY(chart != nullptr);
     ChartCanvas* canvas = chart->Canvas();
@@ -331,23 +263,23 @@ void TfrmMainChartTest::aBarOpensItsSheetInTheViewer()
     QVERIFY(viewer->Histogram() != nullptr);
     QCOMPARE(viewer->Histogram()->Threshold(), 100);
     viewer->close();
-    QVERIFY(shell_->events.empty());
+    QVERIFY(fixture_.Shell().events.empty());
 }
 
 // "Grafico" again brings the open chart forward; after another run it
 // replaces it with that run's chart.
 void TfrmMainChartTest::oneChartWindowAtATime()
 {
-    TfrmMain& w = *window_;
+    TfrmMain& w = fixture_.Window();
     AddMixedList();
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     QPointer<ChartWindow> first = OpenChart();
     QVERIFY(first != nullptr);
     QVERIFY(OpenChart() == first);
 
     w.SpeedButton1->click();
     w.AddSheetsOneByOne({sheets_[4].path});
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     QVERIFY(first != nullptr); // the earlier run's chart stays until asked
     w.sbutChart->click();
     QTRY_VERIFY(first.isNull());

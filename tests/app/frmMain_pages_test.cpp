@@ -14,42 +14,27 @@
 #include <memory>
 
 #include "app/frmMainUnit.h"
-#include "app/qt_translations.h"
 #include "app/report_box.h"
-#include "testing/scratch_settings.h"
-#include "testing/sheet_writer.h"
-#include "testing/shell_recorder.h"
+#include "testing/main_window_test.h"
+#include "testing/main_window_steps.h"
 #include "testing/tiff_test_files.h"
-#include "tests/app/window_test_support.h"
+
+using namespace tavo::testing;
 
 namespace {
 
 constexpr int kPages = 40;
 
-std::string Bytes(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 // Page k of the document: a fax page whose size and writing differ by page.
-tavo::testing::TiffPagePicture Page(int k)
+TiffPagePicture Page(int k)
 {
     const int width = 40 + 3 * k;
     const int height = 30 + k % 7;
-    auto mask = tavo::testing::Mask::Blank(width, height);
+    auto mask = Mask::Blank(width, height);
     for (int i = 0; i < width * height; ++i) {
         mask.black[std::size_t(i)] = (i * 31 + k * 17) % (k + 5) == 0;
     }
-    return tavo::testing::G4Page(std::uint32_t(width), std::uint32_t(height), mask.black);
-}
-
-QStringList Column(const QTreeWidget* list, int column)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(column);
-    }
-    return texts;
+    return G4Page(std::uint32_t(width), std::uint32_t(height), mask.black);
 }
 
 // The run's closing lines: black and total megapixels, the pooled lisanza.
@@ -61,85 +46,42 @@ std::vector<std::string> ClosingLines(const tavo::ReportBox* report)
 
 } // namespace
 
-class TfrmMainPagesTest : public QObject {
+class TfrmMainPagesTest : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void aDocumentIsARowPerPage();
     void aDroppedDocumentIsARowPerPage();
     void deletingPagesSelectsNoOtherRow_data();
     void deletingPagesSelectsNoOtherRow();
 
 private:
-    void Calculate();
     // The document of kPages pages, and each page alone in a file of its own.
     QString WriteDocument();
 
-    std::unique_ptr<tavo::testing::ScratchSettings> settings_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<tavo::ShellRecorder> shell_;
-    std::unique_ptr<tavo::ScopedShell> shellInstalled_;
-    std::unique_ptr<tavo::TfrmMain> window_;
     std::vector<std::string> singlePages_;
 };
 
-void TfrmMainPagesTest::initTestCase()
-{
-    QVERIFY(tavo::LoadQtTranslations());
-}
-
-void TfrmMainPagesTest::init()
-{
-    settings_ = std::make_unique<tavo::testing::ScratchSettings>();
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    shell_ = std::make_unique<tavo::ShellRecorder>();
-    shellInstalled_ = std::make_unique<tavo::ScopedShell>(*shell_);
-    window_ = std::make_unique<tavo::TfrmMain>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TfrmMainPagesTest::cleanup()
-{
-    tavo::testing::ForgetPendingAnswers();
-    window_.reset();
-    shellInstalled_.reset();
-    shell_.reset();
-    folder_.reset();
-    singlePages_.clear();
-}
-
-void TfrmMainPagesTest::Calculate()
-{
-    QSignalSpy finished(window_.get(), &tavo::TfrmMain::CalculationFinished);
-    window_->BitBtn1->click();
-    QVERIFY(finished.count() == 1 || finished.wait(60000));
-}
-
 QString TfrmMainPagesTest::WriteDocument()
 {
-    std::vector<tavo::testing::TiffPagePicture> pages;
+    std::vector<TiffPagePicture> pages;
+    singlePages_.clear();
     for (int k = 1; k <= kPages; ++k) {
         pages.push_back(Page(k));
-        singlePages_.push_back(Bytes(folder_->filePath(QStringLiteral("page%1.tif").arg(k))));
-        tavo::testing::WriteTiff(singlePages_.back(), {pages.back()});
+        const QString single = fixture_.File(QStringLiteral("page%1.tif").arg(k));
+        singlePages_.push_back(Bytes(single));
+        WriteTiff(singlePages_.back(), {pages.back()});
     }
-    const QString path = folder_->filePath(QStringLiteral("document.tif"));
-    tavo::testing::WriteTiff(Bytes(path), pages);
+    const QString path = fixture_.File(QStringLiteral("document.tif"));
+    WriteTiff(Bytes(path), pages);
     return path;
 }
 
 void TfrmMainPagesTest::aDocumentIsARowPerPage()
 {
-    tavo::TfrmMain& w = *window_;
+    tavo::TfrmMain& w = fixture_.Window();
     const QString document = WriteDocument();
-    tavo::testing::AnswerFileDialog(document);
-    w.Button1->click();
+    fixture_.AddThroughDialog(document);
 
     QStringList numbers;
     QStringList texts;
@@ -151,9 +93,9 @@ void TfrmMainPagesTest::aDocumentIsARowPerPage()
     QCOMPARE(Column(w.lista, 1), texts);
     QCOMPARE(w.txtimage->text(), document);
     QCOMPARE(w.lcount->text(), QString::number(kPages));
-    QCOMPARE(shell_->events.size(), std::size_t(0));
+    QCOMPARE(fixture_.Shell().events.size(), std::size_t(0));
 
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     const std::vector<std::string> lines = w.mem->Lines();
     QCOMPARE(lines[6], "#1 - Nome file: " + Bytes(document) + " [pagina 1/40]");
     const QString pooled = w.lrend->text();
@@ -163,26 +105,20 @@ void TfrmMainPagesTest::aDocumentIsARowPerPage()
     w.SpeedButton1->click();
     w.AddSheetsOneByOne(singlePages_);
     QCOMPARE(w.lista->topLevelItemCount(), kPages);
-    Calculate();
+    QVERIFY(fixture_.Calculate());
     QCOMPARE(w.lrend->text(), pooled);
     QCOMPARE(ClosingLines(w.mem), closing);
     QCOMPARE(w.mem->Lines().size(), lines.size());
-    QCOMPARE(shell_->events.size(), std::size_t(0));
+    QCOMPARE(fixture_.Shell().events.size(), std::size_t(0));
 }
 
 void TfrmMainPagesTest::aDroppedDocumentIsARowPerPage()
 {
-    tavo::TfrmMain& w = *window_;
+    tavo::TfrmMain& w = fixture_.Window();
     const QString document = WriteDocument();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(document), QUrl::fromLocalFile(document)});
-    QWidget* target = w.lista->viewport();
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
+    QVERIFY(DropOnList(w, data));
     QCOMPARE(w.lista->topLevelItemCount(), 2 * kPages);
     QCOMPARE(w.txtimage->text(), QStringLiteral("[2 files scelti]"));
     QCOMPARE(w.lista->topLevelItem(kPages)->text(1),
@@ -203,15 +139,11 @@ void TfrmMainPagesTest::deletingPagesSelectsNoOtherRow_data()
 void TfrmMainPagesTest::deletingPagesSelectsNoOtherRow()
 {
     QFETCH(int, deleted);
-    tavo::TfrmMain& w = *window_;
+    tavo::TfrmMain& w = fixture_.Window();
     QTreeWidget* list = w.lista;
-    const QString document = folder_->filePath(QStringLiteral("three.tif"));
-    tavo::testing::WriteTiff(Bytes(document), {Page(1), Page(2), Page(3)});
-    const auto add = [&] {
-        tavo::testing::AnswerFileDialog(document);
-        w.Button1->click();
-    };
-    add();
+    const QString document = fixture_.File(QStringLiteral("three.tif"));
+    WriteTiff(Bytes(document), {Page(1), Page(2), Page(3)});
+    fixture_.AddThroughDialog(document);
     QStringList rows;
     for (int k = 1; k <= 3; ++k) {
         rows << document + QStringLiteral(" [pagina %1/3]").arg(k);
@@ -239,7 +171,7 @@ void TfrmMainPagesTest::deletingPagesSelectsNoOtherRow()
     QCOMPARE(list->selectedItems().first()->text(1), rows.first());
 
     w.SpeedButton1->click(); // "Cancella lista"
-    add();
+    fixture_.AddThroughDialog(document);
     QCOMPARE(list->topLevelItemCount(), 3);
     QVERIFY(list->selectedItems().isEmpty());
     QCOMPARE(w.lcount->text(), QStringLiteral("3"));

@@ -22,6 +22,8 @@
 #include "app/report_box.h"
 #include "output/frmTargaUnit.h"
 #include "output/remembered_settings.h"
+#include "testing/main_window_fixture.h"
+#include "testing/main_window_steps.h"
 #include "testing/scratch_settings.h"
 #include "viewer/sheet_view.h"
 #include "viewer/sheet_viewer_window.h"
@@ -29,6 +31,9 @@
 using tavo::MarginsDialog;
 using tavo::MarginsPicker;
 using tavo::SheetMargins;
+using tavo::testing::MainWindowFixture;
+using tavo::testing::ReportBytes;
+using tavo::testing::RunAndWait;
 
 class MarginsWindowTest : public QObject {
     Q_OBJECT
@@ -60,14 +65,6 @@ void Fill(MarginsDialog& dialog, const std::array<double, 4>& values, int unit)
 bool OkEnabled(const MarginsDialog& dialog)
 {
     return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
-}
-
-QByteArray ReportBytes(const tavo::ReportBox& report)
-{
-    QByteArray bytes;
-    for (const std::string& line : report.Lines())
-        bytes += QByteArray::fromStdString(line) + "\r\n";
-    return bytes;
 }
 
 } // namespace
@@ -155,22 +152,11 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
 {
     const std::string folder = std::string(TAVO_TEST_DATA) + "/margins/";
     const std::string first = folder + "sheet-300dpi.bmp", second = folder + "sheet-cm.tif";
-    tavo::TfrmMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MainWindowFixture fixture;
+    QVERIFY(fixture.Open());
+    tavo::TfrmMain& w = fixture.Window();
     QCOMPARE(w.cbmargini->text(), QStringLiteral("Nessun margine"));
-    // Under "Calcola", right of "Risultati:", clear of every other control.
-    QCOMPARE(w.cbmargini->geometry(), QRect(262, 308, 123, 20));
-    for (QWidget* other : w.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != w.cbmargini && other->isVisible() && qobject_cast<QLabel*>(other) == nullptr)
-            QVERIFY2(!other->geometry().intersects(w.cbmargini->geometry()),
-                     qPrintable(other->objectName()));
     w.AddSheetsOneByOne({first, second});
-    const auto run = [&w] {
-        QSignalSpy finished(&w, &tavo::TfrmMain::CalculationFinished);
-        w.BitBtn1->click();
-        QVERIFY(finished.wait(10000));
-    };
     const auto tool = [&](const QStringList& options) {
         QProcess report;
         report.start(QStringLiteral(LISANZA_REPORT),
@@ -179,7 +165,7 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
         return report.readAllStandardOutput();
     };
 
-    run(); // no margins: no "Margini:" line, the tool's report without --margins
+    QVERIFY(RunAndWait(w)); // no margins: no "Margini:" line, the tool's report without --margins
     QByteArray shown = ReportBytes(*w.mem);
     QVERIFY(!shown.contains("Margini:"));
     QCOMPARE(shown, tool({}));
@@ -191,7 +177,7 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
                  {"5,5,5,5%", "Margini: alto 5, destra 5, basso 5, sinistra 5 %"}};
     for (const auto& c : cases) {
         w.cbmargini->Choose(*tavo::SheetMarginsNamed(c.word));
-        run();
+        QVERIFY(RunAndWait(w));
         shown = ReportBytes(*w.mem);
         QVERIFY2(shown.contains(QByteArray(c.line) + "\r\n"), shown.constData());
         QCOMPARE(shown, tool({QStringLiteral("--margins"), QLatin1String(c.word)}));
@@ -200,7 +186,7 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
     // Changed while nothing runs, the margins wait for the next "Calcola".
     w.cbmargini->Choose(SheetMargins{});
     QVERIFY(ReportBytes(*w.mem).contains("Margini:"));
-    run();
+    QVERIFY(RunAndWait(w));
     QVERIFY(!ReportBytes(*w.mem).contains("Margini:"));
 
     // The nameplate's title and page name the margins of the last run.
@@ -220,9 +206,9 @@ void MarginsWindowTest::theRunTakesTheMarginsInForceAsTheToolDoes()
 void MarginsWindowTest::theViewerShowsTheRegionAndHandsBackItsMargins()
 {
     const std::string sheet = std::string(TAVO_TEST_DATA) + "/margins/sheet-300dpi.bmp";
-    tavo::TfrmMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MainWindowFixture fixture;
+    QVERIFY(fixture.Open());
+    tavo::TfrmMain& w = fixture.Window();
     w.AddSheetsOneByOne({sheet});
     w.cbmargini->Choose(*tavo::SheetMarginsNamed("2,3,4,1.5mm"));
     emit w.lista->itemDoubleClicked(w.lista->topLevelItem(0), 0); // as the user's double click

@@ -29,7 +29,7 @@
 #include "app/typed_names.h"
 #include "output/frmTargaUnit.h"
 #include "testing/scratch_settings.h"
-#include "tests/app/window_test_support.h"
+#include "testing/modal_answer.h"
 #include "viewer/load_stop.h"
 
 using tavo::PictureDialog;

@@ -18,6 +18,8 @@
 #include "app/threshold_picker.h"
 #include "output/frmTargaUnit.h"
 #include "output/remembered_settings.h"
+#include "testing/main_window_fixture.h"
+#include "testing/main_window_steps.h"
 #include "testing/png_test_files.h"
 #include "testing/scratch_settings.h"
 #include "testing/sheet_writer.h"
@@ -26,6 +28,9 @@
 
 using tavo::ThresholdPicker;
 using tavo::ThresholdRule;
+using tavo::testing::MainWindowFixture;
+using tavo::testing::OpenRow;
+using tavo::testing::RunAndWait;
 
 class ThresholdWindowTest : public QObject {
     Q_OBJECT
@@ -124,24 +129,17 @@ void ThresholdWindowTest::aFixedThresholdAsksForItsValue()
 void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
 {
     const std::string grey = std::string(TAVO_TEST_DATA) + "/threshold/grey8.png";
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    tavo::TfrmMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MainWindowFixture fixture;
+    QVERIFY(fixture.Open());
+    tavo::TfrmMain& w = fixture.Window();
     w.AddSheetsOneByOne({grey, grey});
-    const auto run = [&w] {
-        QSignalSpy finished(&w, &tavo::TfrmMain::CalculationFinished);
-        w.BitBtn1->click();
-        QVERIFY(finished.wait(10000));
-    };
 
-    run(); // pure black, as always
+    QVERIFY(RunAndWait(w)); // pure black, as always
     QVERIFY(HasLine(*w.mem, "Nero: 5 px"));
     QVERIFY(!HasLine(*w.mem, "Soglia: Otsu per foglio"));
 
     Pick(*w.cbsoglia, 2);
-    run();
+    QVERIFY(RunAndWait(w));
     QVERIFY(HasLine(*w.mem, "Soglia: Otsu per foglio"));
     QVERIFY(HasLine(*w.mem, "Soglia: 152"));
     QVERIFY(HasLine(*w.mem, "Inchiostro: 1185 px"));
@@ -149,19 +147,19 @@ void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
 
     // Under pure black, sheets that look like grey scans: the control offers
     // a threshold once the run is over, until a rule is picked.
-    tavo::testing::PngPicture drawing{20, 10, 0, 8, false, {}, std::vector<std::uint32_t>(200, 100)};
-    const QString scan = dir.filePath(QStringLiteral("scan.png"));
-    tavo::testing::WriteFile(scan.toStdString(), tavo::testing::PngBytes(drawing));
+    tavo::testing::PngPicture spec{20, 10, 0, 8, false, {}, std::vector<std::uint32_t>(200, 100)};
+    const QString scan = fixture.File(QStringLiteral("scan.png"));
+    tavo::testing::WriteFile(scan.toStdString(), tavo::testing::PngBytes(spec));
     w.AddSheetsOneByOne({scan.toStdString()});
     Pick(*w.cbsoglia, 0);
     QVERIFY(!w.cbsoglia->Offering());
-    run();
+    QVERIFY(RunAndWait(w));
     QVERIFY(w.cbsoglia->Offering());
     QVERIFY2(w.cbsoglia->toolTip().startsWith(QStringLiteral("Fogli 3: ")),
              qPrintable(w.cbsoglia->toolTip()));
     Pick(*w.cbsoglia, 2);
     QVERIFY(!w.cbsoglia->Offering());
-    run(); // under Otsu nothing is offered
+    QVERIFY(RunAndWait(w)); // under Otsu nothing is offered
     QVERIFY(!w.cbsoglia->Offering());
 
     // The nameplate's page names the rule of the last run.
@@ -174,9 +172,9 @@ void ThresholdWindowTest::theRunTakesTheRuleInForceAndNamesIt()
 void ThresholdWindowTest::theViewerTakesTheRuleInForceAndHandsBackItsThreshold()
 {
     const std::string grey = std::string(TAVO_TEST_DATA) + "/threshold/grey8.png";
-    tavo::TfrmMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MainWindowFixture fixture;
+    QVERIFY(fixture.Open());
+    tavo::TfrmMain& w = fixture.Window();
     w.AddSheetsOneByOne({grey});
     const auto openViewer = [&w]() -> tavo::viewer::SheetViewerWindow* {
         emit w.lista->itemDoubleClicked(w.lista->topLevelItem(0), 0); // as the user's double click

@@ -1,14 +1,14 @@
-// A run whose measuring threads cannot be started (a process or thread limit)
-// measures its sheets on its own thread and still gives the whole report; so
-// does the measuring pool taken without column steps, as the headless report
-// takes it.
+// A run whose measuring threads the system refuses (a process or thread limit),
+// every one or all but the first, measures what no thread takes on its own
+// thread and still gives the whole report, the very report of a run with its
+// threads; so does the measuring pool taken without column steps, as the
+// headless report takes it.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -24,90 +24,107 @@ namespace {
 using namespace tavo;
 using namespace tavo::testing;
 
-// The process's address space now, in bytes.
-rlim_t AddressSpaceInUse()
-{
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
+// For as long as it lives, the system gives the measuring threads only the
+// first `given` asked for, and refuses the rest.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(int given)
+    {
+        MeasuringPool::SetThreadStarter([this, given](std::function<void(std::stop_token)> work) {
+            if (asked_++ >= given)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::jthread(std::move(work));
+        });
     }
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
+    ~ThreadLimit() { MeasuringPool::SetThreadStarter({}); }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
 
-enum ChildResult { kWholeReport = 0, kWrongReport = 1, kFailed = 2, kThreadsStarted = 3 };
+    int Asked() const { return asked_; }
 
-// In a child process whose address space leaves no room for a thread's stack
-// (a limit that binds root too, unlike a process limit), so that every thread
-// the run asks for is refused with std::system_error.
-int RunWithoutThreads(const std::vector<std::string>& paths)
-{
-    const rlim_t room = AddressSpaceInUse() + 4 * 1024 * 1024; // below one 8 MiB stack
-    const rlimit limit{room, room};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-        return kFailed;
-    try {
-        std::thread([] {}).join();
-        return kThreadsStarted; // this system gives threads smaller stacks
-    } catch (const std::system_error&) {
-    }
-    ReportView view;
-    for (const std::string& path : paths)
-        view.sheets.push_back(SheetRef{path});
-    try {
-        RunCalculation(view);
-    } catch (...) {
-        return kFailed;
-    }
-    const bool whole = view.stored && view.report.size() == 6 + 10 * paths.size() + 3
-        && view.report[9] == "Nero: 5 px" && view.report[19] == "Nero: 12 px"
-        && view.report[29] == "Nero: 0 px";
-    if (!whole)
-        return kWrongReport;
-    // The pool as the headless report drives it: no steps, every sheet taken.
-    try {
-        MeasuringPool pool(4);
-        for (std::size_t row = 0; row < paths.size(); ++row)
-            pool.Offer(std::int32_t(row), SheetRef{paths[row]});
-        const std::int32_t counts[] = {5, 12, 0};
-        const std::int32_t widths[] = {7, 30, 9};
-        for (std::int32_t row = 0; row < 3; ++row) {
-            if (pool.TakeSize(row).width != widths[row] || pool.TakeCount(row, {}) != counts[row])
-                return kWrongReport;
-        }
-    } catch (...) {
-        return kFailed;
-    }
-    return kWholeReport;
-}
+private:
+    int asked_ = 0;
+};
 
-TEST(CalculationWithoutThreads, TheRunMeasuresOnItsOwnThread)
-{
+struct Sheets {
     TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::int32_t> widths;
+    std::vector<std::int32_t> counts;
+};
+
+// Three sheets in three forms, with 5, 12 and no black pixels; and as many
+// again, so that a thread the system gave has sheets to take beside the run.
+void WriteSheets(Sheets& sheets)
+{
     Mask five = Mask::Blank(7, 3);
     for (int i = 0; i < 5; ++i)
         five.black[std::size_t(i) * 4] = true;
     Mask twelve = Mask::Blank(30, 20);
     for (int i = 0; i < 12; ++i)
         twelve.black[std::size_t(i) * 37] = true;
-    const std::vector<std::string> paths = {
-        dir.Write("five.bmp", WriteSheet(five, SheetForm::Mono1)),
-        dir.Write("twelve.bmp", WriteSheet(twelve, SheetForm::Rle8)),
-        dir.Write("blank.bmp", WriteSheet(Mask::Blank(9, 9), SheetForm::Rgb24)),
+    const std::string forms[] = {
+        sheets.dir.Write("five.bmp", WriteSheet(five, SheetForm::Mono1)),
+        sheets.dir.Write("twelve.bmp", WriteSheet(twelve, SheetForm::Rle8)),
+        sheets.dir.Write("blank.bmp", WriteSheet(Mask::Blank(9, 9), SheetForm::Rgb24)),
     };
-    // No thread has run in this process yet, so no freed stack is kept for
-    // reuse: the child's threads would need fresh ones.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        _exit(RunWithoutThreads(paths));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kThreadsStarted)
-        GTEST_SKIP() << "threads start within the limit here";
-    EXPECT_EQ(WEXITSTATUS(status), kWholeReport);
+    for (int round = 0; round < 2; ++round) {
+        sheets.paths.insert(sheets.paths.end(), std::begin(forms), std::end(forms));
+        sheets.widths.insert(sheets.widths.end(), {7, 30, 9});
+        sheets.counts.insert(sheets.counts.end(), {5, 12, 0});
+    }
 }
+
+std::vector<std::string> Report(const Sheets& sheets)
+{
+    ReportView view;
+    for (const std::string& path : sheets.paths)
+        view.sheets.push_back(SheetRef{path});
+    RunCalculation(view);
+    EXPECT_TRUE(view.stored);
+    return view.report;
+}
+
+class CalculationWithoutThreads : public ::testing::TestWithParam<int> { };
+
+TEST_P(CalculationWithoutThreads, TheRunMeasuresWhatNoThreadTakes)
+{
+    Sheets sheets;
+    WriteSheets(sheets);
+    const std::vector<std::string> withThreads = Report(sheets);
+    ASSERT_EQ(withThreads.size(), 6 + 10 * sheets.paths.size() + 3);
+    EXPECT_EQ(withThreads[9], "Nero: 5 px");
+    EXPECT_EQ(withThreads[19], "Nero: 12 px");
+    EXPECT_EQ(withThreads[29], "Nero: 0 px");
+
+    const int given = GetParam();
+    const ThreadLimit limit(given);
+    EXPECT_EQ(Report(sheets), withThreads);
+    // Once refused, the run asks for no more.
+    EXPECT_EQ(limit.Asked(), std::min(given + 1, MeasuringPool::MachineThreads()));
+}
+
+TEST_P(CalculationWithoutThreads, ThePoolTakenWithoutStepsMeasuresWhatNoThreadTakes)
+{
+    Sheets sheets;
+    WriteSheets(sheets);
+    const int given = GetParam();
+    const ThreadLimit limit(given);
+    MeasuringPool pool(4);
+    for (std::size_t row = 0; row < sheets.paths.size(); ++row)
+        pool.Offer(std::int32_t(row), SheetRef{sheets.paths[row]});
+    for (std::size_t row = 0; row < sheets.paths.size(); ++row) {
+        EXPECT_EQ(pool.TakeSize(std::int32_t(row)).width, sheets.widths[row]) << row;
+        EXPECT_EQ(pool.TakeCount(std::int32_t(row), {}), sheets.counts[row]) << row;
+    }
+    EXPECT_EQ(limit.Asked(), given + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calculation, CalculationWithoutThreads, ::testing::Values(0, 1),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return info.param == 0 ? std::string("EveryThreadRefused")
+                               : std::string("AllButTheFirstRefused");
+    });
 
 } // namespace
