@@ -1766,7 +1766,7 @@ void TfrmMainTest::keyboardCommands()
              std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         bool closed = false;
         using tavo::TfrmTarga;
-        tavo::testing::AnswerModal<TfrmTarga>([&closed, key, modifiers](TfrmTarga* shown) {
+        tavo::testing::AnswerModal<TfrmTarga>([&closed, key = key, modifiers = modifiers](TfrmTarga* shown) {
             QTest::keyClick(shown, key, modifiers);
             closed = !shown->isVisible();
             if (!closed) {
