@@ -1766,8 +1766,9 @@ void TfrmMainTest::keyboardCommands()
              std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         bool closed = false;
         using tavo::TfrmTarga;
-        tavo::testing::AnswerModal<TfrmTarga>([&closed, key = key, modifiers = modifiers](TfrmTarga* shown) {
-            QTest::keyClick(shown, key, modifiers);
+        tavo::testing::AnswerModal<TfrmTarga>([&closed, pressed = key, held = modifiers](
+                                                  TfrmTarga* shown) {
+            QTest::keyClick(shown, pressed, held);
             closed = !shown->isVisible();
             if (!closed) {
                 shown->reject();
