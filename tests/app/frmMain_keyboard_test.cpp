@@ -125,8 +125,9 @@ void TfrmMainKeyboardTest::keyboardCommands()
           std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         bool closed = false;
         using tavo::TfrmTarga;
-        tavo::testing::AnswerModal<TfrmTarga>([&closed, key, modifiers](TfrmTarga* shown) {
-            QTest::keyClick(shown, key, modifiers);
+        tavo::testing::AnswerModal<TfrmTarga>([&closed, pressed = key, held = modifiers](
+                                                  TfrmTarga* shown) {
+            QTest::keyClick(shown, pressed, held);
             closed = !shown->isVisible();
             if (!closed) {
                 shown->reject();

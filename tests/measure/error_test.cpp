@@ -8,6 +8,17 @@
 
 #include "measure/errors/error.h"
 
+// AddressSanitizer's operator new ends the process on a size it cannot give
+// instead of throwing: under it the impossible size throws what the library's
+// operator new would.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVO_UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVO_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace {
 
 using tavo::Error;
@@ -36,8 +47,12 @@ TEST(ExceptionText, EveryKindOfFailureHasItsText)
          "Bitmap image is not valid"},
         {"a failed allocation", std::make_exception_ptr(std::bad_alloc()), "Out of memory"},
         {"an impossible array size", FailureOf([] {
+#ifdef TAVO_UNDER_ADDRESS_SANITIZER
+             throw std::bad_array_new_length();
+#else
              volatile std::size_t n = SIZE_MAX;
              delete[] new int[n];
+#endif
          }),
          "Out of memory"},
         {"another standard exception", std::make_exception_ptr(std::out_of_range("index 7")),

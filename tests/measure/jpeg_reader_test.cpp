@@ -474,12 +474,13 @@ TEST(JpegReader, AWindowGetsTheRowsTheWholePassGives)
                 std::int32_t next = top;
                 jpeg::DecodeJpegRegion(
                     file, whole.layout, output, RowWindow{5, top, 20, height},
-                    [&](std::int32_t y, const PackedForm&, const std::uint8_t* row, std::uint32_t) {
+                    [&, from = top](std::int32_t y, const PackedForm&, const std::uint8_t* row,
+                                    std::uint32_t) {
                         ASSERT_EQ(y, next++);
                         EXPECT_TRUE(std::equal(row, row + rowBytes,
                                                all.begin() + static_cast<std::ptrdiff_t>(
                                                                  rowBytes * static_cast<std::size_t>(y))))
-                            << "row " << y << " of the window from " << top;
+                            << "row " << y << " of the window from " << from;
                     });
                 EXPECT_EQ(next, top + height);
             }

@@ -20,6 +20,7 @@ namespace {
 
 using namespace tavo;
 using namespace tavo::testing;
+namespace tiff = tavo::tiff; // not libtiff's struct tiff
 
 constexpr std::uint16_t kShort = 3;
 constexpr std::uint16_t kLong = 4;

@@ -21,6 +21,7 @@ namespace {
 
 using namespace tavo;
 using namespace tavo::testing;
+namespace tiff = tavo::tiff; // not libtiff's struct tiff
 
 struct PageRead {
     std::uint64_t counted = 0;
