@@ -55,7 +55,7 @@ void DecodeSheetRows(const LoadedPicture& loaded, const ColourRowVisitor& visit,
                      std::stop_token stop)
 {
     const ByteSource& file = *loaded.file;
-    const RowWindow whole{0, 0, loaded.width, loaded.height};
+    const Region whole{0, 0, loaded.width, loaded.height};
     switch (loaded.kind) {
     case LoadedPicture::Kind::Tiff:
         return tiff::DecodePageRows(file, loaded.tiffPage, visit);
@@ -72,7 +72,7 @@ void DecodeSheetRows(const LoadedPicture& loaded, const ColourRowVisitor& visit,
     }
 }
 
-void DecodeSheetRegion(const LoadedPicture& loaded, const RowWindow& window,
+void DecodeSheetRegion(const LoadedPicture& loaded, const Region& window,
                        const PackedRowVisitor& visit, std::stop_token stop)
 {
     const ByteSource& file = *loaded.file;

@@ -27,7 +27,7 @@ void DecodeSheetRows(const LoadedPicture& loaded, const ColourRowVisitor& visit,
 
 // The window's rows, top to bottom (see PackedRowVisitor), until its last row
 // or until stop is requested.
-void DecodeSheetRegion(const LoadedPicture& loaded, const RowWindow& window,
+void DecodeSheetRegion(const LoadedPicture& loaded, const Region& window,
                        const PackedRowVisitor& visit, std::stop_token stop);
 
 } // namespace tavo

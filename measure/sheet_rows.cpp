@@ -6,6 +6,7 @@
 #include "measure/decoded_sheet.h"
 #include "measure/errors/error.h"
 #include "measure/errors/error_messages.h"
+#include "measure/formats/bmp/bmp_region.h"
 #include "measure/formats/bmp/bmp_rows.h"
 #include "measure/formats/png/png_reader.h"
 #include "measure/loaded_picture.h"
@@ -138,7 +139,7 @@ void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, Sh
     const std::shared_ptr<const LoadedPicture> loaded = WithPixels(picture);
     if (!loaded)
         return;
-    const RowWindow window{region.left, region.top, region.width, region.height};
+    const Region window{region.left, region.top, region.width, region.height};
     std::vector<std::uint32_t> colours;
     const auto toSink = [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row,
                             std::uint32_t rowStart) {
@@ -182,7 +183,7 @@ void VisitSheetPixels(const SheetPicture& picture, const SheetRegion& region,
     std::vector<std::uint32_t> colours;
     StepOneSink stepOne(sink);
     png::DecodePngStoredRows(
-        *loaded->file, loaded->png, RowWindow{region.left, region.top, region.width, region.height},
+        *loaded->file, loaded->png, Region{region.left, region.top, region.width, region.height},
         [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row, std::uint32_t first,
             std::uint32_t step) {
             if (step == 1)

@@ -377,7 +377,7 @@ pixels::LumaHistogram JpegRegionLumas(const ByteSource& file, const jpeg::JpegLa
     const auto width = static_cast<std::uint32_t>(region.width);
     jpeg::DecodeJpegRegion(
         file, layout, jpeg::JpegOutput::Grey,
-        RowWindow{region.left, region.top, region.width, region.height},
+        Region{region.left, region.top, region.width, region.height},
         [&histogram, &region, left, width](std::int32_t y, const PackedForm& form,
                                            const std::uint8_t* row, std::uint32_t) {
             if (y >= region.top && y - region.top < region.height)

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "measure/pixels/luma_form.h"
+#include "measure/pixels/region.h"
 
 namespace tavo {
-
-// The part of a picture a viewer asks for: rows top .. top + height - 1 and
-// columns left .. left + width - 1, inside the picture.
-struct RowWindow {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
 
 // How many decoded rows pass between two reports of a pass's progress: 256,
 // or fewer when rows are wide, so that a report (and with it a chance to stop)
@@ -104,7 +96,7 @@ public:
     // Only the pixels at columns first, first + step, ... below width.
     std::uint64_t CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
                                   std::uint32_t first, std::uint32_t step) const;
-    // count colours from column first on, as 0xRRGGBB (or kSheetPastTable),
+    // count colours from column first on, as 0xRRGGBB (or kPastTable),
     // 0 exactly where counted.
     void Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                  std::uint32_t* out) const;
