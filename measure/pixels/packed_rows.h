@@ -34,6 +34,14 @@ using PackedRowVisitor = std::function<void(std::int32_t y, const PackedForm& fo
 using ColourRowVisitor =
     std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>;
 
+// Gets a stored row's pixels in a region: y, how they decide black, the row
+// (whole, the pixels of its pass at their places), and the columns of the
+// pass: first, first + step, ... (step 1 but for
+// an interlaced PNG's passes).
+using PassRowVisitor = std::function<void(std::int32_t y, const PackedForm& form,
+                                          const std::uint8_t* row, std::uint32_t first,
+                                          std::uint32_t step)>;
+
 // Gets each row a count reads, beside the count: how its pixels are stored,
 // the row (whole), and the columns the row holds: first, first + step, ...
 // below the width (0 and 1 but for an interlaced PNG's passes).

@@ -60,13 +60,6 @@ void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVis
 void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const Region& window,
                      const PackedRowVisitor& visit, std::stop_token stop = {});
 
-// Gets a stored row's pixels in the window: y, how they decide black, the row
-// (whole, the pixels of its pass at their places), and the columns of the
-// pass: first, first + step, ... (step 1 unless interlaced).
-using PassRowVisitor = std::function<void(std::int32_t y, const PackedForm& form,
-                                          const std::uint8_t* row, std::uint32_t first,
-                                          std::uint32_t step)>;
-
 // The window's rows in the order the file stores them, for a viewer that needs
 // only sums over the pixels: the rows of an interlaced image come pass by
 // pass, each time with other columns, every pixel once in all. One pass of
