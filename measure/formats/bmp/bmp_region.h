@@ -20,4 +20,11 @@ namespace tavo::bmp {
 void DecodeRegion(const ByteSource& source, const BmpLayout& layout, const Region& region,
                   SpanSink& sink);
 
+// The same for run-length codes, read from `start`: a place in the codes (a
+// mark of an earlier pass over them) at or below the region's lowest row, so
+// that the rows below it are not decoded again.
+struct RlePosition;
+void DecodeRegionFrom(const ByteSource& source, const BmpLayout& layout, const RlePosition& start,
+                      const Region& region, SpanSink& sink);
+
 } // namespace tavo::bmp
