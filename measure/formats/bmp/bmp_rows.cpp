@@ -98,14 +98,25 @@ private:
     std::vector<std::uint32_t>& colours_;
 };
 
-// Plain rows: each row is a region of its own, so memory stays a row.
+// Plain rows: each row decoded into its colours as the region decoder
+// decodes them, but in place (a region would hand its pieces over once more).
 void DecodePlainRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
-    const auto width = static_cast<std::size_t>(layout.width);
+    const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
+    const std::uint64_t bits = static_cast<std::uint64_t>(layout.format.BitCount());
+    const std::uint64_t piecePixels = ReadBuffer::kSize * 8 / bits; // as in the count
+    ReadBuffer buffer;
     std::vector<std::uint32_t> colours(width);
     for (std::int32_t y = 0; y < layout.height; ++y) {
-        RowsPainter painter(y, width, colours);
-        DecodeRegion(file, layout, Region{0, y, layout.width, 1}, painter);
+        const std::int32_t stored = layout.topDown ? y : layout.height - 1 - y;
+        const std::uint64_t rowStart =
+            layout.dataOffset + static_cast<std::uint64_t>(stored) * layout.rowStride;
+        for (std::uint64_t x = 0; x < width; x += piecePixels) {
+            const std::uint64_t pixels = std::min(piecePixels, width - x);
+            const std::uint64_t bytes = (pixels * bits + 7) / 8;
+            file.ReadExactlyAt(rowStart + x * bits / 8, buffer.Data(), static_cast<std::size_t>(bytes));
+            DecodePlainPixels(layout.format, buffer.Data(), pixels, colours.data() + x);
+        }
         visit(y, colours);
     }
 }
