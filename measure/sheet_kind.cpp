@@ -43,7 +43,8 @@ constexpr std::array kPdfSignatures{"%PDF-"sv};
 constexpr std::span<const std::string_view> kNone;
 
 const std::array kFormats{
-    SheetFormat{SheetKind::Bitmap, "BMP", kBmpExtensions, kBmpSignatures, true, false, bmp::Reader},
+    SheetFormat{SheetKind::Bitmap, "BMP", kBmpExtensions, kBmpSignatures, true, false, bmp::Reader,
+                "Bitmaps"},
     SheetFormat{SheetKind::Tiff, "TIFF", kTiffExtensions, kTiffSignatures, true, true, tiff::Reader},
     SheetFormat{SheetKind::Png, "PNG", kPngExtensions, kPngSignatures, true, false, png::Reader},
     SheetFormat{SheetKind::Jpeg, "JPEG", kJpegExtensions, kJpegSignatures, true, false, jpeg::Reader},

@@ -28,6 +28,8 @@ struct SheetFormat {
     bool measured;  // its pixels are counted (a sheet the window lists)
     bool documents; // a file may hold several pages, a sheet each
     const SheetReader& (*reader)(); // its reader (in its folder under formats/)
+    // Its name in the file dialog's list of filters, when not `name`.
+    std::string_view filterName = {};
 };
 
 // Every kind, measured ones first, in the order a file dialog offers them.
