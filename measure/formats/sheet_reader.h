@@ -137,6 +137,21 @@ protected:
     ~SheetReader() = default;
 };
 
+// The reader of a format whose file is one sheet: its layout as readLayout
+// reads it (throwing for what cannot be loaded), its page a Page of the file
+// and that layout.
+template <typename Page, auto readLayout>
+class OneSheetReader final : public SheetReader {
+public:
+    std::optional<LoadedPicture> Open(std::unique_ptr<const ByteSource> file,
+                                      std::int32_t) const override
+    {
+        const auto layout = readLayout(*file);
+        return LoadedPicture{layout.width, layout.height,
+                             std::make_unique<Page>(std::move(file), layout)};
+    }
+};
+
 // A count's progress in rows done, told in the measure of the columns a
 // decoded page's steps take: rows times the width.
 PassProgress RowsAsColumns(std::int32_t width, const PassProgress& progress);

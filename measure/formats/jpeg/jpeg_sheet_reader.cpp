@@ -97,22 +97,11 @@ private:
     const JpegLayout layout_;
 };
 
-class JpegReader final : public SheetReader {
-public:
-    std::optional<LoadedPicture> Open(std::unique_ptr<const ByteSource> file,
-                                      std::int32_t) const override
-    {
-        const JpegLayout layout = ReadJpegLayout(*file);
-        return LoadedPicture{layout.width, layout.height,
-                             std::make_unique<JpegPage>(std::move(file), layout)};
-    }
-};
-
 } // namespace
 
 const SheetReader& Reader()
 {
-    static const JpegReader reader;
+    static const OneSheetReader<JpegPage, ReadJpegLayout> reader;
     return reader;
 }
 

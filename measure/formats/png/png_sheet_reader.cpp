@@ -90,22 +90,11 @@ private:
     const PngLayout layout_;
 };
 
-class PngReader final : public SheetReader {
-public:
-    std::optional<LoadedPicture> Open(std::unique_ptr<const ByteSource> file,
-                                      std::int32_t) const override
-    {
-        const PngLayout layout = ReadPngLayout(*file);
-        return LoadedPicture{layout.width, layout.height,
-                             std::make_unique<PngPage>(std::move(file), layout)};
-    }
-};
-
 } // namespace
 
 const SheetReader& Reader()
 {
-    static const PngReader reader;
+    static const OneSheetReader<PngPage, ReadPngLayout> reader;
     return reader;
 }
 
