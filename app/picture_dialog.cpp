@@ -41,9 +41,9 @@ QStringList SheetNameFilters()
                                                    static_cast<qsizetype>(extension.size()));
         }
         all << patterns;
-        const QString name = format.kind == SheetKind::Bitmap
-            ? QStringLiteral("Bitmaps")
-            : QString::fromLatin1(format.name.data(), static_cast<qsizetype>(format.name.size()));
+        const std::string_view shown = format.filterName.empty() ? format.name : format.filterName;
+        const QString name =
+            QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
         each << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
     }
     return QStringList{QStringLiteral("Fogli (%1)").arg(all.join(QLatin1Char(' ')))} + each;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz_input::Outcome shown = fuzz_input::Shown(
         kName, layout.width, layout.height, [&](const auto& visit) {
             jpeg::DecodeJpegRegion(
-                file, layout, jpeg::JpegOutput::Rgb, RowWindow{0, 0, layout.width, layout.height},
+                file, layout, jpeg::JpegOutput::Rgb, Region{0, 0, layout.width, layout.height},
                 AsColourRows(layout.width, [&](std::int32_t y, auto colours) {
                     for (std::size_t x = 0; x < colours.size(); ++x)
                         black[static_cast<std::size_t>(y) * width + x] = colours[x] == 0;
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz_input::Outcome window = fuzz_input::Run(kName, [&](fuzz_input::Outcome&) {
         jpeg::DecodeJpegRegion(
             file, layout, jpeg::JpegOutput::Rgb,
-            RowWindow{0, top, layout.width, layout.height - top},
+            Region{0, top, layout.width, layout.height - top},
             AsColourRows(layout.width, [&](std::int32_t y, auto colours) {
                 for (std::size_t x = 0; x < colours.size(); ++x)
                     if (black[static_cast<std::size_t>(y) * width + x] != (colours[x] == 0))

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "measure/errors/error.h"
-#include "measure/loaded_picture.h"
+#include "measure/sheet_kind.h"
 #include "measure/sheet.h"
 #include "measure/sheet_rows.h"
 #include "measure/sheet_tally.h"
@@ -256,9 +256,10 @@ Outcome CountVisitedBlack(const tavo::SheetPicture& picture)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     tavo::SheetPicture picture;
+    const std::string name = std::string("sheet.") + ExtensionFor(data, size);
     try {
         tavo::LoadSheetFromMemory(picture, std::string(reinterpret_cast<const char*>(data), size),
-                                  std::string("sheet.") + ExtensionFor(data, size));
+                                  name);
     } catch (const tavo::Error& e) {
         CheckMessage(e.what());
         if (picture.Width() != 0 || picture.Height() != 0)
@@ -270,10 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // far as a total (its count fails), so its size need only be positive.
     const std::int64_t width = picture.Width();
     const std::int64_t height = picture.Height();
-    const tavo::LoadedPicture::Kind kind = tavo::SheetPictureAccess::Loaded(picture)->kind;
-    const bool decodedRows =
-        kind == tavo::LoadedPicture::Kind::Tiff || kind == tavo::LoadedPicture::Kind::Png;
-    const bool bitmap = kind == tavo::LoadedPicture::Kind::Bitmap || decodedRows;
+    const tavo::SheetKind kind = tavo::KindOfPath(name);
+    const bool decodedRows = kind == tavo::SheetKind::Tiff || kind == tavo::SheetKind::Png;
+    const bool bitmap = kind == tavo::SheetKind::Bitmap || decodedRows;
     if (width < 0 || height < 0 || (bitmap && width * height > INT32_MAX))
         Finding("a size outside the 32-bit pixel count");
 

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "measure/formats/bmp/bmp_sheet_reader.h"
+#include "measure/formats/jpeg/jpeg_sheet_reader.h"
+#include "measure/formats/pdf/pdf_sheet_reader.h"
+#include "measure/formats/png/png_sheet_reader.h"
+#include "measure/formats/sized/sized_sheet_reader.h"
+#include "measure/formats/tiff/tiff_sheet_reader.h"
+
 namespace tavo {
 
 namespace {
@@ -36,16 +43,17 @@ constexpr std::array kPdfSignatures{"%PDF-"sv};
 constexpr std::span<const std::string_view> kNone;
 
 const std::array kFormats{
-    SheetFormat{SheetKind::Bitmap, "BMP", kBmpExtensions, kBmpSignatures, true, false},
-    SheetFormat{SheetKind::Tiff, "TIFF", kTiffExtensions, kTiffSignatures, true, true},
-    SheetFormat{SheetKind::Png, "PNG", kPngExtensions, kPngSignatures, true, false},
-    SheetFormat{SheetKind::Jpeg, "JPEG", kJpegExtensions, kJpegSignatures, true, false},
-    SheetFormat{SheetKind::Pdf, "PDF", kPdfExtensions, kPdfSignatures, true, true},
+    SheetFormat{SheetKind::Bitmap, "BMP", kBmpExtensions, kBmpSignatures, true, false, bmp::Reader,
+                "Bitmaps"},
+    SheetFormat{SheetKind::Tiff, "TIFF", kTiffExtensions, kTiffSignatures, true, true, tiff::Reader},
+    SheetFormat{SheetKind::Png, "PNG", kPngExtensions, kPngSignatures, true, false, png::Reader},
+    SheetFormat{SheetKind::Jpeg, "JPEG", kJpegExtensions, kJpegSignatures, true, false, jpeg::Reader},
+    SheetFormat{SheetKind::Pdf, "PDF", kPdfExtensions, kPdfSignatures, true, true, pdf::Reader},
     // Loaded with their size only: never measured, not told by their content.
-    SheetFormat{SheetKind::Icon, "ICO", kIconExtensions, kNone, false, false},
-    SheetFormat{SheetKind::Metafile, "WMF", kMetafileExtensions, kNone, false, false},
+    SheetFormat{SheetKind::Icon, "ICO", kIconExtensions, kNone, false, false, IconReader},
+    SheetFormat{SheetKind::Metafile, "WMF", kMetafileExtensions, kNone, false, false, MetafileReader},
     SheetFormat{SheetKind::EnhancedMetafile, "EMF", kEnhancedMetafileExtensions, kNone, false,
-                false},
+                false, EnhancedMetafileReader},
 };
 
 } // namespace

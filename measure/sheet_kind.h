@@ -7,12 +7,15 @@
 
 namespace tavo {
 
+class SheetReader; // formats/sheet_reader.h
+
 // Which reader a sheet's file goes to, by the extension of its name (any case).
 enum class SheetKind { Bitmap, Tiff, Png, Jpeg, Pdf, Icon, Metafile, EnhancedMetafile, Unknown };
 
 // What the program knows of each kind of file it loads, in one table: the
 // extensions that choose it, the first bytes that show it, its name in
-// messages, and whether its pixels are measured.
+// messages, whether its pixels are measured, and its reader: a format is
+// its folder under formats/ and its line in this table.
 struct SheetFormat {
     SheetKind kind;
     // As a user knows it: "BMP", "TIFF", "PNG", "JPEG", "PDF".
@@ -24,6 +27,9 @@ struct SheetFormat {
     std::span<const std::string_view> signatures;
     bool measured;  // its pixels are counted (a sheet the window lists)
     bool documents; // a file may hold several pages, a sheet each
+    const SheetReader& (*reader)(); // its reader (in its folder under formats/)
+    // Its name in the file dialog's list of filters, when not `name`.
+    std::string_view filterName = {};
 };
 
 // Every kind, measured ones first, in the order a file dialog offers them.

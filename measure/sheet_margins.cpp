@@ -1,11 +1,9 @@
 #include "measure/sheet_margins.h"
 
 #include <cmath>
-#include <tiffio.h>
 
 #include "measure/errors/error.h"
 #include "measure/errors/error_messages.h"
-#include "measure/formats/tiff/tiff_handle.h"
 #include "measure/loaded_picture.h"
 
 namespace tavo {
@@ -58,107 +56,6 @@ std::string DecimalOf(std::int64_t thousandths)
         text += "." + digits;
     }
     return text;
-}
-
-std::uint32_t BigEndian32(const std::uint8_t* bytes)
-{
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16
-        | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-std::int32_t LittleEndian32(const std::uint8_t* bytes)
-{
-    return static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
-                                     | std::uint32_t(bytes[2]) << 16
-                                     | std::uint32_t(bytes[3]) << 24);
-}
-
-// A bitmap's pixels per metre, from an information header of 40 bytes or more
-// (the old 12-byte core header has none).
-std::optional<SheetResolution> BitmapResolution(const ByteSource& file)
-{
-    std::uint8_t header[46];
-    if (file.Size() < sizeof header)
-        return std::nullopt;
-    file.ReadExactlyAt(0, header, sizeof header);
-    if (static_cast<std::uint32_t>(LittleEndian32(header + 14)) < 40)
-        return std::nullopt;
-    const std::int32_t across = LittleEndian32(header + 38);
-    const std::int32_t down = LittleEndian32(header + 42);
-    if (across <= 0 || down <= 0)
-        return std::nullopt;
-    return SheetResolution{static_cast<long double>(across), static_cast<long double>(down), 1000000};
-}
-
-// A PNG's pHYs in pixels per metre, from the chunks before its image data.
-std::optional<SheetResolution> PngResolution(const ByteSource& file)
-{
-    std::uint64_t at = 8; // past the signature
-    std::uint8_t chunk[9];
-    while (at + 12 <= file.Size()) {
-        file.ReadExactlyAt(at, chunk, 8);
-        const std::uint32_t length = BigEndian32(chunk);
-        const std::string type(reinterpret_cast<const char*>(chunk + 4), 4);
-        if (type == "IDAT" || type == "IEND")
-            break;
-        if (type == "pHYs") {
-            if (length != 9 || at + 8 + 9 > file.Size())
-                return std::nullopt;
-            file.ReadExactlyAt(at + 8, chunk, 9);
-            const std::uint32_t across = BigEndian32(chunk);
-            const std::uint32_t down = BigEndian32(chunk + 4);
-            if (chunk[8] != 1 || across == 0 || down == 0)
-                return std::nullopt; // an aspect ratio only
-            return SheetResolution{static_cast<long double>(across), static_cast<long double>(down), 1000000};
-        }
-        at += 12 + std::uint64_t(length);
-    }
-    return std::nullopt;
-}
-
-// A TIFF page's resolution and its unit (an inch unless it says otherwise).
-std::optional<SheetResolution> TiffResolution(const LoadedPicture& loaded)
-{
-    tiff::TiffHandle handle(*loaded.file, tiff::TiffHandle::Strips::Whole,
-                            loaded.tiffPage.directoryOffset);
-    float across = 0;
-    float down = 0;
-    std::uint16_t unit = RESUNIT_INCH;
-    if (TIFFGetField(handle.Get(), TIFFTAG_XRESOLUTION, &across) != 1
-        || TIFFGetField(handle.Get(), TIFFTAG_YRESOLUTION, &down) != 1)
-        return std::nullopt;
-    TIFFGetFieldDefaulted(handle.Get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (!(std::isfinite(across) && std::isfinite(down) && across > 0 && down > 0))
-        return std::nullopt;
-    if (unit == RESUNIT_INCH)
-        return SheetResolution{across, down, 25400};
-    if (unit == RESUNIT_CENTIMETER)
-        return SheetResolution{across, down, 10000};
-    return std::nullopt; // RESUNIT_NONE: an aspect ratio only
-}
-
-// A JPEG's density (the JFIF header's, else the EXIF block's), when it names
-// its unit.
-std::optional<SheetResolution> JpegResolution(const jpeg::PixelDensity& density)
-{
-    if (density.x <= 0 || density.y <= 0)
-        return std::nullopt;
-    switch (density.unit) {
-    case jpeg::PixelDensity::Unit::PerInch:
-        return SheetResolution{density.x, density.y, 25400};
-    case jpeg::PixelDensity::Unit::PerCentimetre:
-        return SheetResolution{density.x, density.y, 10000};
-    default:
-        return std::nullopt;
-    }
-}
-
-// A PDF page's image: its pixels over the size it is drawn at on the page.
-std::optional<SheetResolution> PdfResolution(const pdf::PdfPage& page)
-{
-    if (!(page.pixelsPerInchAcross > 0) || !(page.pixelsPerInchDown > 0))
-        return std::nullopt;
-    return SheetResolution{page.pixelsPerInchAcross, page.pixelsPerInchDown, 25400};
 }
 
 // A margin rounded half up to whole pixels, at most `size`.
@@ -230,22 +127,9 @@ std::string SheetMarginsText(const SheetMargins& margins)
 std::optional<SheetResolution> ReadSheetResolution(const SheetPicture& picture)
 {
     const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
-    if (!loaded || !loaded->file)
+    if (!loaded || !loaded->page)
         return std::nullopt;
-    switch (loaded->kind) {
-    case LoadedPicture::Kind::Bitmap:
-        return BitmapResolution(*loaded->file);
-    case LoadedPicture::Kind::Png:
-        return PngResolution(*loaded->file);
-    case LoadedPicture::Kind::Tiff:
-        return TiffResolution(*loaded);
-    case LoadedPicture::Kind::Jpeg:
-        return JpegResolution(loaded->jpeg.density);
-    case LoadedPicture::Kind::Pdf:
-        return PdfResolution(loaded->pdfPage);
-    default:
-        return std::nullopt;
-    }
+    return loaded->page->Resolution();
 }
 
 SheetRegion MarginRegion(std::int32_t width, std::int32_t height,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "measure/formats/sheet_reader.h"
 #include "measure/sheet.h"
 #include "measure/sheet_rows.h"
 
@@ -36,16 +37,8 @@ std::string SheetMarginsWord(const SheetMargins& margins);
 // "alto 20, destra 15, basso 20, sinistra 25 mm". Empty for none.
 std::string SheetMarginsText(const SheetMargins& margins);
 
-// A sheet's resolution in pixels per unit length, across and down, with the
-// unit's length in micrometres (25400 for an inch, 10000 for a centimetre,
-// 1000000 for a metre): a margin in thousandths of a millimetre times the
-// resolution over the unit is its pixels, in a single rounding of the
-// division.
-struct SheetResolution {
-    long double across = 0;
-    long double down = 0;
-    std::int64_t unitMicrometres = 1000000;
-};
+// SheetResolution (formats/sheet_reader.h): pixels per unit length, across and
+// down, and the unit's length in micrometres.
 
 // The resolution the loaded sheet's file records: a bitmap's pixels per
 // metre, a TIFF page's resolution and unit, a PNG's pHYs in pixels per metre.

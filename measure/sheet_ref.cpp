@@ -1,7 +1,6 @@
 #include "measure/sheet_ref.h"
 
-#include "measure/formats/pdf/pdf_reader.h"
-#include "measure/formats/tiff/tiff_reader.h"
+#include "measure/formats/sheet_reader.h"
 #include "measure/io/byte_source.h"
 #include "measure/sheet_kind.h"
 
@@ -15,18 +14,6 @@ std::string SheetText(const SheetRef& sheet)
         + std::to_string(sheet.pages) + "]";
 }
 
-namespace {
-
-// The pages of a document's layout, kept for the loads of its pages.
-std::size_t PagesOf(SheetKind kind, const ByteSource& file)
-{
-    if (kind == SheetKind::Pdf)
-        return pdf::KeptPdfLayout(file).pages.size();
-    return tiff::KeptTiffLayout(file).pages.size();
-}
-
-} // namespace
-
 std::vector<SheetRef> SheetsOfFile(const std::string& path)
 {
     const SheetKind kind = KindOfPath(path);
@@ -36,7 +23,7 @@ std::vector<SheetRef> SheetsOfFile(const std::string& path)
     std::int32_t pages = 1;
     try {
         const auto opened = FileSource::Open(path);
-        pages = static_cast<std::int32_t>(PagesOf(kind, *opened));
+        pages = static_cast<std::int32_t>(format->reader().Pages(*opened));
     } catch (...) {
         return {SheetRef{path}}; // its load tells what is wrong
     }

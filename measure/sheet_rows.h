@@ -5,8 +5,7 @@
 #include <span>
 #include <stop_token>
 
-#include "measure/formats/bmp/bmp_format.h"
-#include "measure/formats/bmp/bmp_region.h"
+#include "measure/pixels/region.h"
 #include "measure/sheet.h"
 
 namespace tavo {
@@ -14,8 +13,8 @@ namespace tavo {
 // Colours of the row visitor: 0xRRGGBB, or one of the reader's two values for
 // pixels that hold no colour at all. Both are blank paper; a viewer may show
 // them as it likes.
-inline constexpr std::uint32_t kSheetNeverSet = bmp::kNeverSet;   // skipped by run-length codes
-inline constexpr std::uint32_t kSheetPastTable = bmp::kPastTable; // index beyond the table
+inline constexpr std::uint32_t kSheetNeverSet = kNeverSet;   // skipped by run-length codes
+inline constexpr std::uint32_t kSheetPastTable = kPastTable; // index beyond the table
 
 // Visits the loaded sheet's rows top to bottom, whole: y and Width() colours
 // (for the tests, the fuzz target and the preview benchmark, which look at
@@ -32,7 +31,7 @@ void VisitSheetRows(const SheetPicture& picture,
 
 // A viewer's way to a part of the loaded sheet: the pixels of region (inside
 // the sheet) as stretches of rows, in the order the file stores them (see
-// bmp::SpanSink). Unlike the row visitor, work follows the bytes behind the
+// SpanSink). Unlike the row visitor, work follows the bytes behind the
 // region and memory stays small whatever the sheet's claimed size (a TIFF
 // page or a PNG is decoded row by row down to the region's last row, which is
 // the most its compression allows; their rows come top down). Throws as
@@ -41,8 +40,8 @@ void VisitSheetRows(const SheetPicture& picture,
 // memory as the file stores them (up to 16 MiB; a larger region takes a decoding
 // for each 16 MiB of it: a viewer that needs only sums takes VisitSheetPixels).
 // Returns early, having told the stretches so far, once stop is requested.
-using SheetRegion = bmp::Region;
-using SheetSpanSink = bmp::SpanSink;
+using SheetRegion = Region;
+using SheetSpanSink = SpanSink;
 void VisitSheetRegion(const SheetPicture& picture, const SheetRegion& region, SheetSpanSink& sink,
                       std::stop_token stop = {});
 

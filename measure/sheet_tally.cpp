@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "measure/errors/error.h"
 #include "measure/errors/error_messages.h"
-#include "measure/formats/bmp/bmp_count.h"
-#include "measure/formats/jpeg/jpeg_reader.h"
-#include "measure/formats/pdf/pdf_reader.h"
 #include "measure/loaded_picture.h"
 #include "measure/pixels/luma.h"
-#include "measure/pixels/packed_histogram.h"
 #include "measure/pixels/pass_steps.h"
 #include "measure/sheet_rows.h"
 
@@ -25,178 +20,6 @@ std::uint8_t LumaOfColour(std::uint32_t colour)
     if (colour > 0xFFFFFFu)
         return 255; // no colour at all: blank paper
     return pixels::LumaOfRgb(colour >> 16, colour >> 8 & 0xFF, colour & 0xFF);
-}
-
-// A TIFF page or a PNG: the reader's count, each row weighed as it passes.
-SheetTally TallyDecodedRows(const LoadedPicture& loaded, const std::function<void()>& step)
-{
-    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
-    const auto width = static_cast<std::uint64_t>(loaded.width);
-    const auto progress = [&steps, width](std::uint64_t done, std::uint64_t total) {
-        steps.Progress(done * width, total * width);
-    };
-    PackedHistogram histogram;
-    const auto tap = [&histogram, &loaded](const PackedForm& form, const std::uint8_t* row,
-                                           std::uint32_t first, std::uint32_t every) {
-        histogram.AddRow(form, row, static_cast<std::uint32_t>(loaded.width), first, every);
-    };
-    const std::uint64_t black = loaded.kind == LoadedPicture::Kind::Tiff
-        ? tiff::CountBlackInPage(*loaded.file, loaded.tiffPage, progress, tap)
-        : png::CountBlackInPng(*loaded.file, loaded.png, progress, tap);
-    steps.Finish();
-    return {static_cast<std::int32_t>(black), histogram.Histogram()};
-}
-
-// The lumas of a JPEG's grey decoding, in one pass, told as the given pass of
-// `passes` through steps.
-pixels::LumaHistogram JpegLumas(const ByteSource& file, const jpeg::JpegLayout& layout,
-                                PassSteps& steps, std::uint64_t pass, std::uint64_t passes)
-{
-    const auto width = static_cast<std::uint32_t>(layout.width);
-    PackedHistogram histogram;
-    jpeg::ReadJpegRows(
-        file, layout, jpeg::JpegOutput::Grey,
-        [&steps, pass, passes](std::uint64_t done, std::uint64_t total) {
-            steps.Progress(pass * total + done, passes * total);
-        },
-        [&histogram, width](std::int32_t, const PackedForm& form, const std::uint8_t* row,
-                            std::uint32_t) { histogram.AddRow(form, row, width, 0, 1); });
-    return histogram.Histogram();
-}
-
-// A JPEG: its lumas are the library's grey decoding, and its pure black the
-// RGB decoding's (0, 0, 0). A grey file gives both in one pass (its RGB is its
-// grey thrice); a colour one is decoded once each way, the first pass the
-// first half of the steps.
-SheetTally TallyJpeg(const LoadedPicture& loaded, const std::function<void()>& step)
-{
-    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
-    const bool grey = loaded.jpeg.colours == jpeg::JpegColours::Grey;
-    SheetTally tally{0, JpegLumas(*loaded.file, loaded.jpeg, steps, 0, grey ? 1 : 2)};
-    tally.black = grey ? static_cast<std::int32_t>(tally.histogram.bins[0])
-                       : static_cast<std::int32_t>(jpeg::CountBlackInJpeg(
-                           *loaded.file, loaded.jpeg,
-                           [&steps](std::uint64_t done, std::uint64_t total) {
-                               steps.Progress(total + done, 2 * total);
-                           }));
-    steps.Finish();
-    return tally;
-}
-
-// A PDF page whose image is a plain DCT one: its pure black as the page's
-// count has it, then its lumas as the JPEG reader's grey decoding of the
-// image, as for a .jpg file. None for any other page.
-std::optional<SheetTally> TallyDctPage(const LoadedPicture& loaded,
-                                       const std::function<void()>& step)
-{
-    const std::unique_ptr<ByteSource> jpegFile = pdf::PdfPageLumaJpeg(*loaded.file, loaded.pdfPage);
-    if (!jpegFile)
-        return std::nullopt;
-    PassSteps steps(loaded.width, 8 * loaded.file->Size(), step);
-    SheetTally tally;
-    tally.black = static_cast<std::int32_t>(pdf::CountBlackInPdfPage(
-        *loaded.file, loaded.pdfPage,
-        [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, 2 * total); }));
-    tally.histogram = JpegLumas(*jpegFile, jpeg::ReadJpegLayout(*jpegFile), steps, 1, 2);
-    steps.Finish();
-    return tally;
-}
-
-// The luma form of a bitmap's plain rows, for the forms the histogram kernels
-// take: indices into a table, and blue, green, red in whole bytes.
-std::optional<pixels::LumaForm> BitmapLumaForm(const bmp::BmpLayout& layout)
-{
-    if (layout.encoding != bmp::Encoding::Plain)
-        return std::nullopt;
-    const bmp::PixelFormat& format = layout.format;
-    if (format.IsIndexed()) {
-        std::vector<std::uint32_t> colours;
-        for (int i = 0; i < format.PaletteSize(); ++i)
-            colours.push_back(format.IndexColour(static_cast<unsigned>(i)));
-        return pixels::LumaForm::Palette(format.BitCount(), colours);
-    }
-    if ((format.BitCount() == 24 || format.BitCount() == 32) && format.IsPlainRgb())
-        return pixels::LumaForm::Bgr(format.BitCount() / 8);
-    return std::nullopt;
-}
-
-// A bitmap of plain rows whose form the kernels take: the count's own read,
-// each stretch of pixels weighed as it passes.
-SheetTally TallyPlainBitmap(const LoadedPicture& loaded, const pixels::LumaForm& form,
-                            const std::function<void()>& step)
-{
-    PassSteps steps(loaded.width, static_cast<std::uint64_t>(loaded.width), step);
-    pixels::HistogramCounter histogram(form);
-    const std::uint64_t black = bmp::CountBlackInPlainRows(
-        *loaded.file, loaded.layout,
-        [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, total); },
-        [&histogram](const std::uint8_t* bytes, std::uint64_t pixels) {
-            // A stretch is at most a read buffer's pixels: it fits 32 bits.
-            histogram.AddRow(bytes, static_cast<std::uint32_t>(pixels));
-        });
-    steps.Finish();
-    return {static_cast<std::int32_t>(black), histogram.Histogram()};
-}
-
-// A region of a bitmap of plain rows whose pixels are whole bytes: the
-// count's own read of the region's bytes alone, its rows and columns as a
-// bitmap of their own laid over the file's (the rows above its last stored
-// one with the file's stride, that one alone, so that no read passes the
-// region's last byte). With a histogram, each stretch weighed as it passes.
-// None for any other sheet.
-std::optional<SheetTally> TallyPlainBitmapRegion(const LoadedPicture& loaded,
-                                                 const SheetRegion& region, bool histogram,
-                                                 const std::function<void()>& step)
-{
-    const bmp::BmpLayout& layout = loaded.layout;
-    if (loaded.kind != LoadedPicture::Kind::Bitmap || layout.encoding != bmp::Encoding::Plain
-        || layout.format.BitCount() % 8 != 0)
-        return std::nullopt;
-    std::optional<pixels::LumaForm> form;
-    if (histogram) {
-        form = BitmapLumaForm(layout);
-        if (!form)
-            return std::nullopt;
-    }
-    const auto bytesPerPixel = static_cast<std::uint64_t>(layout.format.BitCount() / 8);
-    const std::int32_t storedFirst =
-        layout.topDown ? region.top : layout.height - region.top - region.height;
-    bmp::BmpLayout part = layout;
-    part.width = region.width;
-    part.dataOffset = layout.dataOffset + static_cast<std::uint64_t>(storedFirst) * layout.rowStride
-        + static_cast<std::uint64_t>(region.left) * bytesPerPixel;
-    const std::uint64_t lastRowBytes = static_cast<std::uint64_t>(region.width) * bytesPerPixel;
-    const std::uint64_t aboveBytes =
-        static_cast<std::uint64_t>(region.height - 1) * layout.rowStride;
-    const std::uint64_t total = aboveBytes + lastRowBytes;
-
-    PassSteps steps(region.width, static_cast<std::uint64_t>(region.width), step);
-    std::optional<pixels::HistogramCounter> weighed;
-    if (form)
-        weighed.emplace(*form);
-    const auto tap = [&weighed](const std::uint8_t* bytes, std::uint64_t pixels) {
-        if (weighed)
-            weighed->AddRow(bytes, static_cast<std::uint32_t>(pixels));
-    };
-    std::uint64_t black = 0;
-    std::uint64_t before = 0;
-    const auto progress = [&steps, &before, total](std::uint64_t done, std::uint64_t) {
-        steps.Progress(before + done, total);
-    };
-    if (region.height > 1) {
-        part.height = region.height - 1;
-        black += bmp::CountBlackInPlainRows(*loaded.file, part, progress, tap);
-    }
-    before = aboveBytes;
-    part.height = 1;
-    part.dataOffset += aboveBytes;
-    part.rowStride = lastRowBytes;
-    black += bmp::CountBlackInPlainRows(*loaded.file, part, progress, tap);
-    steps.Finish();
-    SheetTally tally{static_cast<std::int32_t>(black), {}};
-    if (weighed)
-        tally.histogram = weighed->Histogram();
-    return tally;
 }
 
 // The steps of a pass over pixels told in any order: they follow the share of
@@ -323,13 +146,6 @@ private:
     std::uint64_t black_ = 0;
 };
 
-std::uint64_t MostSteps(const LoadedPicture& loaded)
-{
-    if (loaded.kind == LoadedPicture::Kind::Bitmap && loaded.layout.encoding == bmp::Encoding::Plain)
-        return static_cast<std::uint64_t>(loaded.width);
-    return loaded.file ? 8 * loaded.file->Size() : static_cast<std::uint64_t>(loaded.width);
-}
-
 } // namespace
 
 SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& afterEachColumn)
@@ -341,52 +157,19 @@ SheetTally TallySheet(const SheetPicture& picture, const std::function<void()>& 
         PassSteps(loaded->width, 0, afterEachColumn).Finish();
         return {};
     }
-    if (loaded->kind == LoadedPicture::Kind::Tiff || loaded->kind == LoadedPicture::Kind::Png)
-        return TallyDecodedRows(*loaded, afterEachColumn);
-    if (loaded->kind == LoadedPicture::Kind::Jpeg)
-        return TallyJpeg(*loaded, afterEachColumn);
-    if (loaded->kind == LoadedPicture::Kind::Pdf) {
-        if (std::optional<SheetTally> tally = TallyDctPage(*loaded, afterEachColumn))
-            return *tally;
-    }
-    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+    if (!loaded->page)
         throw Error(messages::kNotABitmap); // at the first pixel, before any step
+    if (std::optional<SheetTally> tally = loaded->page->Tally(afterEachColumn))
+        return *tally;
 
-    if (loaded->kind == LoadedPicture::Kind::Bitmap) {
-        if (const std::optional<pixels::LumaForm> form = BitmapLumaForm(loaded->layout))
-            return TallyPlainBitmap(*loaded, *form, afterEachColumn);
-    }
-    PassSteps steps(loaded->width, MostSteps(*loaded), afterEachColumn);
+    PassSteps steps(loaded->width, loaded->page->ColourSteps(), afterEachColumn);
     const std::uint64_t total =
         static_cast<std::uint64_t>(loaded->width) * static_cast<std::uint64_t>(loaded->height);
-    ColourTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    ColourTally tally(steps, total, loaded->page->FileBytes());
     VisitSheetPixels(picture, SheetRegion{0, 0, loaded->width, loaded->height}, tally);
     steps.Finish();
     return tally.Tally();
 }
-
-namespace {
-
-// The lumas inside a region of a JPEG file (a .jpg, or a PDF page's plain DCT
-// image), as the JPEG reader's grey decoding gives them.
-pixels::LumaHistogram JpegRegionLumas(const ByteSource& file, const jpeg::JpegLayout& layout,
-                                      const SheetRegion& region)
-{
-    PackedHistogram histogram;
-    const auto left = static_cast<std::size_t>(region.left);
-    const auto width = static_cast<std::uint32_t>(region.width);
-    jpeg::DecodeJpegRegion(
-        file, layout, jpeg::JpegOutput::Grey,
-        RowWindow{region.left, region.top, region.width, region.height},
-        [&histogram, &region, left, width](std::int32_t y, const PackedForm& form,
-                                           const std::uint8_t* row, std::uint32_t) {
-            if (y >= region.top && y - region.top < region.height)
-                histogram.AddRow(form, row + left, width, 0, 1); // a byte a pixel
-        });
-    return histogram.Histogram();
-}
-
-} // namespace
 
 SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& region,
                             const std::function<void()>& afterEachColumn)
@@ -398,28 +181,19 @@ SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& regi
         PassSteps(region.width, 0, afterEachColumn).Finish();
         return {};
     }
-    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+    if (!loaded->page)
         throw Error(messages::kNotABitmap);
     if (std::optional<SheetTally> tally =
-            TallyPlainBitmapRegion(*loaded, region, true, afterEachColumn))
+            loaded->page->TallyRegion(region, true, afterEachColumn))
         return *tally;
-    if (loaded->kind == LoadedPicture::Kind::Jpeg) {
-        // Pure black as for every sheet, then the lumas of the grey decoding.
-        const std::int32_t black = CountBlackInRegion(picture, region, afterEachColumn);
-        return {black, JpegRegionLumas(*loaded->file, loaded->jpeg, region)};
-    }
-    if (loaded->kind == LoadedPicture::Kind::Pdf) {
-        // A page's plain DCT image likewise, its JPEG file taken out once.
-        if (const std::unique_ptr<ByteSource> jpegFile =
-                pdf::PdfPageLumaJpeg(*loaded->file, loaded->pdfPage)) {
-            const std::int32_t black = CountBlackInRegion(picture, region, afterEachColumn);
-            return {black, JpegRegionLumas(*jpegFile, jpeg::ReadJpegLayout(*jpegFile), region)};
-        }
-    }
-    PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
+    // A page whose lumas are not its colours': pure black as for every sheet.
+    if (std::optional<SheetTally> tally = loaded->page->TallyRegionLumas(
+            region, [&] { return CountBlackInRegion(picture, region, afterEachColumn); }))
+        return *tally;
+    PassSteps steps(region.width, loaded->page->ColourSteps(), afterEachColumn);
     const std::uint64_t total =
         static_cast<std::uint64_t>(region.width) * static_cast<std::uint64_t>(region.height);
-    ColourTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    ColourTally tally(steps, total, loaded->page->FileBytes());
     VisitSheetPixels(picture, region, tally);
     steps.Finish();
     return tally.Tally();
@@ -428,9 +202,7 @@ SheetTally TallySheetRegion(const SheetPicture& picture, const SheetRegion& regi
 bool RegionBlackIsFast(const SheetPicture& picture)
 {
     const std::shared_ptr<const LoadedPicture> loaded = SheetPictureAccess::Loaded(picture);
-    return loaded && loaded->kind == LoadedPicture::Kind::Bitmap
-        && loaded->layout.encoding == bmp::Encoding::Plain
-        && loaded->layout.format.BitCount() % 8 == 0;
+    return loaded && loaded->page && loaded->page->RegionBlackIsFast();
 }
 
 std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& region,
@@ -443,15 +215,15 @@ std::int32_t CountBlackInRegion(const SheetPicture& picture, const SheetRegion& 
         PassSteps(region.width, 0, afterEachColumn).Finish();
         return 0;
     }
-    if (loaded->kind == LoadedPicture::Kind::Icon || loaded->kind == LoadedPicture::Kind::Metafile)
+    if (!loaded->page)
         throw Error(messages::kNotABitmap);
     if (std::optional<SheetTally> tally =
-            TallyPlainBitmapRegion(*loaded, region, false, afterEachColumn))
+            loaded->page->TallyRegion(region, false, afterEachColumn))
         return tally->black;
-    PassSteps steps(region.width, MostSteps(*loaded), afterEachColumn);
+    PassSteps steps(region.width, loaded->page->ColourSteps(), afterEachColumn);
     const std::uint64_t total =
         static_cast<std::uint64_t>(region.width) * static_cast<std::uint64_t>(region.height);
-    BlackTally tally(steps, total, loaded->file ? loaded->file->Size() : 0);
+    BlackTally tally(steps, total, loaded->page->FileBytes());
     VisitSheetPixels(picture, region, tally);
     steps.Finish();
     return static_cast<std::int32_t>(tally.Black());

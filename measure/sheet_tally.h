@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <functional>
 
-#include "measure/pixels/luma_histogram.h"
+#include "measure/formats/sheet_reader.h"
 #include "measure/sheet.h"
 #include "measure/sheet_rows.h"
 
 namespace tavo {
 
-// What one read of a sheet gives under an ink threshold: its pure-black
-// pixels (as CountWrittenPixels counts them) and the luma histogram of all
-// its pixels (pixels/luma.h), from which the ink at any threshold is a sum.
-struct SheetTally {
-    std::int32_t black = 0;
-    pixels::LumaHistogram histogram;
-};
+// SheetTally (formats/sheet_reader.h): what one read of a sheet gives under an
+// ink threshold, its pure black and the luma histogram of all its pixels.
 
 // Reads the loaded sheet once for both (a colour JPEG twice: its lumas are the
 // library's grey decoding), with the column steps that

@@ -6,7 +6,6 @@
 
 #include "measure/pixels/byte_counts.h"
 #include "measure/pixels/luma.h"
-#include "measure/sheet_rows.h"
 
 namespace tavo {
 
@@ -156,7 +155,7 @@ std::uint32_t PackedForm::PixelColour(const std::uint8_t* row, std::uint32_t x, 
     case Kind::Palette: {
         const std::uint32_t index = Sample(row, first);
         if (index >= colours_.size())
-            return kSheetPastTable;
+            return kPastTable;
         const std::uint32_t colour = colours_[index];
         if (alpha == max)
             return colour;
@@ -373,7 +372,7 @@ void PackedForm::Colours(const std::uint8_t* row, std::uint32_t first, std::uint
             break;
         case Kind::Palette:
             for (std::uint32_t i = 0; i < count; ++i, at += stride)
-                out[i] = at[0] < colours_.size() ? colours_[at[0]] : kSheetPastTable;
+                out[i] = at[0] < colours_.size() ? colours_[at[0]] : kPastTable;
             break;
         case Kind::Rgb:
             for (std::uint32_t i = 0; i < count; ++i, at += stride)

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "measure/pixels/luma_form.h"
+#include "measure/pixels/region.h"
 
 namespace tavo {
-
-// The part of a picture a viewer asks for: rows top .. top + height - 1 and
-// columns left .. left + width - 1, inside the picture.
-struct RowWindow {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
 
 // How many decoded rows pass between two reports of a pass's progress: 256,
 // or fewer when rows are wide, so that a report (and with it a chance to stop)
@@ -41,6 +33,14 @@ using PackedRowVisitor = std::function<void(std::int32_t y, const PackedForm& fo
 // PackedForm::Colours).
 using ColourRowVisitor =
     std::function<void(std::int32_t y, std::span<const std::uint32_t> colours)>;
+
+// Gets a stored row's pixels in a region: y, how they decide black, the row
+// (whole, the pixels of its pass at their places), and the columns of the
+// pass: first, first + step, ... (step 1 but for
+// an interlaced PNG's passes).
+using PassRowVisitor = std::function<void(std::int32_t y, const PackedForm& form,
+                                          const std::uint8_t* row, std::uint32_t first,
+                                          std::uint32_t step)>;
 
 // Gets each row a count reads, beside the count: how its pixels are stored,
 // the row (whole), and the columns the row holds: first, first + step, ...
@@ -104,7 +104,7 @@ public:
     // Only the pixels at columns first, first + step, ... below width.
     std::uint64_t CountBlackEvery(const std::uint8_t* row, std::uint32_t width,
                                   std::uint32_t first, std::uint32_t step) const;
-    // count colours from column first on, as 0xRRGGBB (or kSheetPastTable),
+    // count colours from column first on, as 0xRRGGBB (or kPastTable),
     // 0 exactly where counted.
     void Colours(const std::uint8_t* row, std::uint32_t first, std::uint32_t count,
                  std::uint32_t* out) const;

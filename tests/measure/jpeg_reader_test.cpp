@@ -473,7 +473,7 @@ TEST(JpegReader, AWindowGetsTheRowsTheWholePassGives)
                                               std::pair{33, 37}, std::pair{69, 1}}) {
                 std::int32_t next = top;
                 jpeg::DecodeJpegRegion(
-                    file, whole.layout, output, RowWindow{5, top, 20, height},
+                    file, whole.layout, output, Region{5, top, 20, height},
                     [&, from = top](std::int32_t y, const PackedForm&, const std::uint8_t* row,
                                     std::uint32_t) {
                         ASSERT_EQ(y, next++);
@@ -499,7 +499,7 @@ TEST(JpegReader, AWindowAboveTheDamageIsShown)
     const MemorySource cut(whole.substr(0, (data + whole.size()) / 2));
     const JpegLayout layout = jpeg::ReadJpegLayout(cut);
     std::int32_t rows = 0;
-    jpeg::DecodeJpegRegion(cut, layout, JpegOutput::Rgb, RowWindow{0, 10, 64, 50},
+    jpeg::DecodeJpegRegion(cut, layout, JpegOutput::Rgb, Region{0, 10, 64, 50},
                            [&](std::int32_t, const PackedForm&, const std::uint8_t*, std::uint32_t) { ++rows; });
     EXPECT_EQ(rows, 50);
     EXPECT_EQ(MessageOf([&] { jpeg::CountBlackInJpeg(cut, layout, {}); }),

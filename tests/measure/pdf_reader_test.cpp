@@ -623,7 +623,7 @@ TEST(PdfRows, AWindowGetsItsRowsOnlyAndTheProgressRunsToTheLastRow)
         const pdf::PdfPage page = pdf::ReadPdfLayout(file).pages.front();
         std::vector<std::int32_t> rows;
         std::int64_t black = 0;
-        pdf::DecodePdfPageRegion(file, page, RowWindow{3, 2, 5, 3},
+        pdf::DecodePdfPageRegion(file, page, Region{3, 2, 5, 3},
                                  [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row,
                                      std::uint32_t) {
                                      rows.push_back(y);

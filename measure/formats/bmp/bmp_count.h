@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "measure/formats/bmp/bmp_header.h"
+#include "measure/pixels/region.h"
 
 namespace tavo {
 class ByteSource;
@@ -11,9 +12,7 @@ class ByteSource;
 
 namespace tavo::bmp {
 
-// Told, now and then during a pass, how much of the pixel data is behind it:
-// done out of total (bytes), done <= total, total > 0.
-using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// A pass's progress (PassProgress) counts the bytes of pixel data behind it.
 
 // Counts the black pixels of a bitmap in one pass over its pixel data, read
 // in large chunks into one reused buffer; memory does not grow with the sheet.

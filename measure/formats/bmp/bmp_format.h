@@ -3,16 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "measure/pixels/region.h"
+
 // How a bitmap's stored pixel values become colours, and which of them are
 // black (pure black, the counted pixels). This is the one place that decides
 // it: the fast counters derive their tables from it, and the viewer's colours
 // come from it, so what is shown black is exactly what is counted.
 namespace tavo::bmp {
 
-// Colours are 0xRRGGBB. Two values outside that range stand for pixels that
-// hold no colour; both are blank paper.
-inline constexpr std::uint32_t kNeverSet = 0x01000000;  // skipped by a run-length code
-inline constexpr std::uint32_t kPastTable = 0x02000000; // index beyond the colour table
+// Colours are 0xRRGGBB, or kNeverSet, kPastTable (pixels/region.h).
 
 struct ChannelMasks {
     std::uint32_t red = 0;

@@ -159,9 +159,17 @@ void DecodeRegion(const ByteSource& source, const BmpLayout& layout, const Regio
     }
     // The codes run bottom up from the first stored row: those below the
     // region are decoded and dropped, those above its top are never read.
+    DecodeRegionFrom(source, layout, {layout.dataOffset, 0, 0}, region, sink);
+}
+
+void DecodeRegionFrom(const ByteSource& source, const BmpLayout& layout, const RlePosition& start,
+                      const Region& region, SpanSink& sink)
+{
+    if (region.width <= 0 || region.height <= 0)
+        return;
     ReadBuffer buffer;
     RegionPainter painter(layout, region, sink);
-    DecodeRle(source, layout, buffer, {layout.dataOffset, 0, 0}, painter.StopRow(), painter);
+    DecodeRle(source, layout, buffer, start, painter.StopRow(), painter);
 }
 
 } // namespace tavo::bmp

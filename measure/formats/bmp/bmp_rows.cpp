@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "measure/formats/bmp/bmp_region.h"
 #include "measure/formats/bmp/bmp_rle.h"
 #include "measure/io/byte_source.h"
 #include "measure/io/read_buffer.h"
@@ -66,6 +67,39 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes,
 
 namespace {
 
+// A region's stretches painted into rows of colours: the region's rows, each
+// `width` pixels from column 0, the region's top row first.
+class RowsPainter final : public SpanSink {
+public:
+    RowsPainter(std::int32_t top, std::size_t width, std::vector<std::uint32_t>& colours)
+        : top_(top), width_(width), colours_(colours)
+    {
+    }
+
+    void Run(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint32_t colour) override
+    {
+        std::fill_n(At(x, y), count, colour);
+    }
+
+    void Colours(std::int32_t x, std::int32_t y, std::span<const std::uint32_t> colours) override
+    {
+        std::copy(colours.begin(), colours.end(), At(x, y));
+    }
+
+private:
+    std::uint32_t* At(std::int32_t x, std::int32_t y)
+    {
+        return colours_.data() + static_cast<std::size_t>(y - top_) * width_
+            + static_cast<std::size_t>(x);
+    }
+
+    const std::int32_t top_;
+    const std::size_t width_;
+    std::vector<std::uint32_t>& colours_;
+};
+
+// Plain rows: each row decoded into its colours as the region decoder
+// decodes them, but in place (a region would hand its pieces over once more).
 void DecodePlainRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
     const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
@@ -120,56 +154,9 @@ private:
     std::size_t next_ = 1;
 };
 
-// Second pass: paints one block of stored rows.
-class BlockPainter {
-public:
-    BlockPainter(const BmpLayout& layout, std::int32_t firstRow, std::vector<std::uint32_t>& colours)
-        : format_(layout.format), fourBits_(layout.encoding == Encoding::Rle4),
-          width_(static_cast<std::size_t>(layout.width)), firstRow_(firstRow), colours_(colours)
-    {
-    }
-
-    void Fill(std::int32_t x, std::int32_t y, std::uint32_t count, std::uint8_t indices)
-    {
-        std::uint32_t* to = At(x, y);
-        if (!fourBits_) {
-            std::fill_n(to, count, format_.IndexColour(indices));
-            return;
-        }
-        const std::uint32_t high = format_.IndexColour(indices >> 4);
-        const std::uint32_t low = format_.IndexColour(indices & 15);
-        for (std::uint32_t i = 0; i < count; ++i)
-            to[i] = i % 2 == 0 ? high : low;
-    }
-
-    void Literal(std::int32_t x, std::int32_t y, const std::uint8_t* bytes,
-                 std::uint32_t count)
-    {
-        std::uint32_t* to = At(x, y);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const unsigned index = !fourBits_ ? bytes[i]
-                : i % 2 == 0                  ? bytes[i / 2] >> 4
-                                              : bytes[i / 2] & 15;
-            to[i] = format_.IndexColour(index);
-        }
-    }
-
-    void RowChanged(const RlePosition&) {}
-
-private:
-    std::uint32_t* At(std::int32_t x, std::int32_t y)
-    {
-        return colours_.data() + static_cast<std::size_t>(y - firstRow_) * width_
-            + static_cast<std::size_t>(x);
-    }
-
-    const PixelFormat& format_;
-    const bool fourBits_;
-    const std::size_t width_;
-    const std::int32_t firstRow_;
-    std::vector<std::uint32_t>& colours_;
-};
-
+// Coded rows: the codes run bottom up, so a first pass marks where each block
+// of stored rows begins, and each block (the top one first) is then a region
+// decoded from its mark.
 void DecodeCodedRows(const ByteSource& file, const BmpLayout& layout, const RowVisitor& visit)
 {
     constexpr std::int64_t kBlockPixels = 256 * 1024; // 1 MiB of colours
@@ -177,26 +164,30 @@ void DecodeCodedRows(const ByteSource& file, const BmpLayout& layout, const RowV
         std::clamp<std::int64_t>(kBlockPixels / layout.width, 1, layout.height));
     const std::size_t blocks =
         static_cast<std::size_t>((layout.height + std::int64_t{rowsPerBlock} - 1) / rowsPerBlock);
-    ReadBuffer buffer;
-
     BlockMarks marks(rowsPerBlock, blocks, {layout.dataOffset, 0, 0});
-    DecodeRle(file, layout, buffer, {layout.dataOffset, 0, 0}, layout.height, marks);
+    {
+        ReadBuffer buffer; // given back before the blocks' regions take it
+        DecodeRle(file, layout, buffer, {layout.dataOffset, 0, 0}, layout.height, marks);
+    }
 
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(rowsPerBlock) * static_cast<std::size_t>(layout.width));
-    const std::size_t width = static_cast<std::size_t>(layout.width);
+    const auto width = static_cast<std::size_t>(layout.width);
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(rowsPerBlock) * width);
     for (std::size_t block = blocks; block-- > 0;) {
         const std::int32_t first = static_cast<std::int32_t>(block) * rowsPerBlock;
         // first + rowsPerBlock may pass 2^31 - 1 in the last block of a tall sheet.
         const auto end = static_cast<std::int32_t>(
             std::min<std::int64_t>(layout.height, std::int64_t{first} + rowsPerBlock));
+        // The block's stored rows first .. end - 1, shown from top on.
+        const std::int32_t top = layout.height - end;
         std::fill(colours.begin(), colours.end(), kNeverSet);
         if (const auto& mark = marks.Mark(block)) {
-            BlockPainter painter(layout, first, colours);
-            DecodeRle(file, layout, buffer, *mark, end, painter);
+            RowsPainter painter(top, width, colours);
+            DecodeRegionFrom(file, layout, *mark, Region{0, top, layout.width, end - first},
+                             painter);
         }
-        for (std::int32_t stored = end - 1; stored >= first; --stored) {
-            const std::uint32_t* row = colours.data() + static_cast<std::size_t>(stored - first) * width;
-            visit(layout.height - 1 - stored, std::span<const std::uint32_t>(row, width));
+        for (std::int32_t y = top; y < top + (end - first); ++y) {
+            const std::uint32_t* row = colours.data() + static_cast<std::size_t>(y - top) * width;
+            visit(y, std::span<const std::uint32_t>(row, width));
         }
     }
 }

@@ -23,7 +23,8 @@ void DecodePlainPixels(const PixelFormat& format, const std::uint8_t* bytes, std
 // but it decides through the same PixelFormat and the same run-length decoder,
 // so a pixel is shown as colour 0 exactly when the count counts it. Memory:
 // one row of colours for plain rows; for coded rows a block of rows of about
-// 1 MiB (at least one row) and a mark per block, since the codes run bottom up.
+// 1 MiB (at least one row) and a mark per block, since the codes run bottom up:
+// each block is a region of the region decoder's, read from its mark.
 // Throws what the count throws, before any row for coded bitmaps.
 void DecodeRows(const ByteSource& source, const BmpLayout& layout, const RowVisitor& visit);
 

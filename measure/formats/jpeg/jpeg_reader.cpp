@@ -111,7 +111,7 @@ void ReadJpegRows(const ByteSource& file, const JpegLayout& layout, JpegOutput o
 }
 
 void DecodeJpegRegion(const ByteSource& file, const JpegLayout& layout, JpegOutput output,
-                      const RowWindow& window, const PackedRowVisitor& visit)
+                      const Region& window, const PackedRowVisitor& visit)
 {
     if (window.height <= 0)
         return;

@@ -22,10 +22,9 @@ class ByteSource;
 // at most kMaxCoefficientBytes.
 namespace tavo::jpeg {
 
-// Told, now and then during a pass, how far it is: done out of total, done
-// <= total, total > 0. Rows for a file of one scan; for a file of several the
-// reading of its scans first (the first half), then the rows.
-using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// A pass's progress (PassProgress) counts rows for a file of one scan; for a
+// file of several the reading of its scans first (the first half), then the
+// rows.
 
 // The largest coefficient store a file of several scans may ask for: an A4
 // page of colour at 600 dpi takes 104 MB (4:2:0) or 209 MB (4:4:4), one of
@@ -91,6 +90,6 @@ void ReadJpegRows(const ByteSource& file, const JpegLayout& layout, JpegOutput o
 // the end marker, and fails as the count does). Memory: a row and the
 // library's own.
 void DecodeJpegRegion(const ByteSource& file, const JpegLayout& layout, JpegOutput output,
-                      const RowWindow& window, const PackedRowVisitor& visit);
+                      const Region& window, const PackedRowVisitor& visit);
 
 } // namespace tavo::jpeg

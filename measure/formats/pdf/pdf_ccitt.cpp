@@ -99,7 +99,7 @@ void ReadCcittRows(PdfDocument& document, const PdfImage& image, const RowSink& 
     struct Stop {};
     try {
         tiff::DecodePageRegion(file, layout.pages.front(),
-                               RowWindow{0, 0, layout.pages.front().width, image.height},
+                               Region{0, 0, layout.pages.front().width, image.height},
                                // a window of whole rows: each comes from its column 0
                                [&](std::int32_t y, const PackedForm&, const std::uint8_t* row,
                                    std::uint32_t) {

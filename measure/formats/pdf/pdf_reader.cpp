@@ -146,11 +146,11 @@ std::uint64_t CountBlackInPdfPage(const ByteSource& file, const PdfPage& page,
 
 void DecodePdfPageRows(const ByteSource& file, const PdfPage& page, const RowVisitor& visit)
 {
-    DecodePdfPageRegion(file, page, RowWindow{0, 0, page.width, page.height},
+    DecodePdfPageRegion(file, page, Region{0, 0, page.width, page.height},
                         AsColourRows(page.width, visit));
 }
 
-void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowWindow& window,
+void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const Region& window,
                          const PackedRowVisitor& visit)
 {
     const std::int32_t bottom = window.top + window.height;

@@ -25,10 +25,8 @@ class ByteSource;
 // refused on its own; the document's other pages are measured.
 namespace tavo::pdf {
 
-// Told, now and then during a pass, how many of the image's rows are behind
-// it: done out of total, done <= total, total > 0.
-using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kSheetPastTable).
+// A pass's progress (PassProgress) counts the image's rows behind it.
+// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kPastTable).
 using RowVisitor = ColourRowVisitor;
 
 // Pages read before a document is taken as hostile, as the TIFF reader's
@@ -89,7 +87,7 @@ void DecodePdfPageRows(const ByteSource& file, const PdfPage& page, const RowVis
 // passed over, the decoding stops after its last row (a window down to the
 // image's last row reads the image's data to its end, as the count does). Memory: a row (a band
 // of rows or tiles for JPEG 2000) and the decoder's own.
-void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const RowWindow& window,
+void DecodePdfPageRegion(const ByteSource& file, const PdfPage& page, const Region& window,
                          const PackedRowVisitor& visit);
 
 // A DCT page's JPEG file, the bytes the JPEG reader is to decode. Throws Error

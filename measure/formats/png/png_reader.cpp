@@ -221,12 +221,12 @@ std::uint64_t CountBlackInPng(const ByteSource& file, const PngLayout& layout,
 
 void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVisitor& visit)
 {
-    DecodePngRegion(file, layout, RowWindow{0, 0, layout.width, layout.height},
+    DecodePngRegion(file, layout, Region{0, 0, layout.width, layout.height},
                     AsColourRows(layout.width, visit));
 }
 
 void DecodePngStoredRows(const ByteSource& file, const PngLayout& layout,
-                         const RowWindow& window, const PassRowVisitor& visit,
+                         const Region& window, const PassRowVisitor& visit,
                          std::stop_token stop)
 {
     if (stop.stop_requested())
@@ -261,7 +261,7 @@ void DecodePngStoredRows(const ByteSource& file, const PngLayout& layout,
     decoding.Finish();
 }
 
-void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
+void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const Region& window,
                      const PackedRowVisitor& visit, std::stop_token stop)
 {
     const auto bottom = static_cast<std::uint32_t>(window.top + window.height);
@@ -292,7 +292,7 @@ void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowW
         std::optional<PackedForm> bandForm;
         DecodePngStoredRows(
             file, layout,
-            RowWindow{window.left, static_cast<std::int32_t>(top), window.width,
+            Region{window.left, static_cast<std::int32_t>(top), window.width,
                       static_cast<std::int32_t>(bandRows)},
             [&](std::int32_t y, const PackedForm& form, const std::uint8_t* row, std::uint32_t,
                 std::uint32_t) {

@@ -15,11 +15,9 @@ class ByteSource;
 // not, decoded one row at a time, never a whole picture. A PNG is one sheet.
 namespace tavo::png {
 
-// Told, now and then during a pass, how many of the image's stored rows are
-// behind it (an interlaced image stores more, shorter rows): done out of
-// total, done <= total, total > 0.
-using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kSheetPastTable).
+// A pass's progress (PassProgress) counts the image's stored rows (an
+// interlaced image stores more, shorter rows).
+// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kPastTable).
 using RowVisitor = ColourRowVisitor;
 
 struct PngLayout {
@@ -59,15 +57,8 @@ void DecodePngRows(const ByteSource& file, const PngLayout& layout, const RowVis
 // once for the window, each pass scattering the window's pixels into a band
 // of its rows (memory: the window's pixels as stored), or once per band of
 // kInterlacedBand bytes of them when the window is larger.
-void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const RowWindow& window,
+void DecodePngRegion(const ByteSource& file, const PngLayout& layout, const Region& window,
                      const PackedRowVisitor& visit, std::stop_token stop = {});
-
-// Gets a stored row's pixels in the window: y, how they decide black, the row
-// (whole, the pixels of its pass at their places), and the columns of the
-// pass: first, first + step, ... (step 1 unless interlaced).
-using PassRowVisitor = std::function<void(std::int32_t y, const PackedForm& form,
-                                          const std::uint8_t* row, std::uint32_t first,
-                                          std::uint32_t step)>;
 
 // The window's rows in the order the file stores them, for a viewer that needs
 // only sums over the pixels: the rows of an interlaced image come pass by
@@ -75,7 +66,7 @@ using PassRowVisitor = std::function<void(std::int32_t y, const PackedForm& form
 // the decoder whatever the window; memory: a row. Stops after the window's
 // last stored row or when stop is requested (then returning).
 void DecodePngStoredRows(const ByteSource& file, const PngLayout& layout,
-                         const RowWindow& window, const PassRowVisitor& visit,
+                         const Region& window, const PassRowVisitor& visit,
                          std::stop_token stop = {});
 
 } // namespace tavo::png

@@ -22,10 +22,8 @@ class ByteSource;
 // time (strips) or one band of tiles at a time, never a whole page.
 namespace tavo::tiff {
 
-// Told, now and then during a pass, how many of the page's rows are behind it:
-// done out of total, done <= total, total > 0.
-using PassProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kSheetPastTable).
+// A pass's progress (PassProgress) counts the page's rows behind it.
+// Gets the rows top to bottom: y, and width colours 0xRRGGBB (or kPastTable).
 using RowVisitor = ColourRowVisitor;
 
 struct TiffPage {
@@ -79,7 +77,7 @@ void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisit
 // passed over, the decoding stops after its last row, or as soon as stop is
 // requested (it then returns, with the rows so far). Memory: a row of the file
 // as stored and the decoder's own.
-void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
+void DecodePageRegion(const ByteSource& file, const TiffPage& page, const Region& window,
                       const PackedRowVisitor& visit, std::stop_token stop = {});
 
 } // namespace tavo::tiff

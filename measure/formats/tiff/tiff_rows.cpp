@@ -297,11 +297,11 @@ std::uint64_t CountBlackInPage(const ByteSource& file, const TiffPage& page,
 
 void DecodePageRows(const ByteSource& file, const TiffPage& page, const RowVisitor& visit)
 {
-    DecodePageRegion(file, page, RowWindow{0, 0, page.width, page.height},
+    DecodePageRegion(file, page, Region{0, 0, page.width, page.height},
                      AsColourRows(page.width, visit));
 }
 
-void DecodePageRegion(const ByteSource& file, const TiffPage& page, const RowWindow& window,
+void DecodePageRegion(const ByteSource& file, const TiffPage& page, const Region& window,
                       const PackedRowVisitor& visit, std::stop_token stop)
 {
     struct WindowDone {}; // the rows below the window are not decoded
