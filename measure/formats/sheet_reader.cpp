@@ -52,14 +52,12 @@ SheetTally TallyCountedRows(
     const std::function<std::uint64_t(const PassProgress&, const CountedRowTap&)>& count)
 {
     PassSteps steps(width, 8 * fileBytes, step);
-    const auto columns = static_cast<std::uint64_t>(width);
-    const auto progress = [&steps, columns](std::uint64_t done, std::uint64_t total) {
-        steps.Progress(done * columns, total * columns);
-    };
+    const PassProgress progress = RowsAsColumns(
+        width, [&steps](std::uint64_t done, std::uint64_t total) { steps.Progress(done, total); });
     PackedHistogram histogram;
-    const auto tap = [&histogram, columns](const PackedForm& form, const std::uint8_t* row,
-                                           std::uint32_t first, std::uint32_t every) {
-        histogram.AddRow(form, row, static_cast<std::uint32_t>(columns), first, every);
+    const auto tap = [&histogram, width](const PackedForm& form, const std::uint8_t* row,
+                                         std::uint32_t first, std::uint32_t every) {
+        histogram.AddRow(form, row, static_cast<std::uint32_t>(width), first, every);
     };
     const std::uint64_t black = count(progress, tap);
     steps.Finish();
